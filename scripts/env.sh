@@ -9,21 +9,22 @@ kestrun_configure() {
   fi
 }
 
-# Starts Xvfb on a free display number (24-bit screen) unless DISPLAY already works.
+# Starts a private Xvfb (24-bit screen) on a free display number; with "reuse", an
+# existing DISPLAY is kept instead.
 kestrun_start_display() {
-  if [ -n "${DISPLAY:-}" ] && [ -z "${KESTRUN_OWN_XVFB:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  if [ "${1:-}" = reuse ] && [ -n "${DISPLAY:-}" ]; then
     return 0
   fi
-  local n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display number itself and writes it to the pipe.
+  local fifo
+  fifo=$(mktemp -u /tmp/kestrun-xvfb.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   KESTRUN_XVFB_PID=$!
+  local n
+  read -r n <"$fifo"
+  rm -f "$fifo"
   export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.05
-  done
 }
 
 kestrun_stop_display() {

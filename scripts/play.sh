@@ -17,7 +17,7 @@ if [ ! -f "$game" ]; then
   echo "play: the build has no game executable yet ($game)"
   exit 0
 fi
-kestrun_start_display
+kestrun_start_display reuse
 trap kestrun_stop_display EXIT
 kestrun_start_wine "$build"
 cd "$(dirname "$game")"

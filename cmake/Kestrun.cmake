@@ -1,17 +1,22 @@
 # Helpers shared by every folder's CMakeLists.
 
-# kestrun_test(<name> SOURCES <files...> [LIBS <libs...>] [WHOLE <libs...>])
+# kestrun_test(<name> SOURCES <files...> [LIBS <libs...>] [WHOLE <libs...>] [PARALLEL])
 # One GoogleTest executable, run by CTest under Wine from its own folder so tests can
 # find fixtures beside it. WHOLE libraries are linked whole so their self-registering
 # objects (codecs, states, GUI classes) are kept.
+# Log lines go to whichever "Lumbrix V2" window exists on the shared Wine desktop, so
+# tests run one at a time unless marked PARALLEL (they neither log nor capture).
 function(kestrun_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;WHOLE" ${ARGN})
+  cmake_parse_arguments(T "PARALLEL" "" "SOURCES;LIBS;WHOLE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock gtest_main)
   kestrun_link_whole(${name} ${T_WHOLE})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
            WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(NOT T_PARALLEL)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK debug_window)
+  endif()
 endfunction()
 
 # Links static libraries whole, so objects nothing references (registrations) stay in.

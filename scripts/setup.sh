@@ -12,6 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth xdotool x11-apps cmake ninja-build googletest dpkg-dev
+  libgl1-mesa-dri libglx-mesa0
   imagemagick python3-pil netpbm icoutils fonts-dejavu-core
 )
 

@@ -1,0 +1,169 @@
+// ByteBuffer: exact growth, zero fill on reallocation, bounded stores; MemSet24.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/ByteBuffer.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+// Test programs run side by side and every capture window has the same title, so a line
+// can land in another program's window: repeat the action until this one receives it.
+template <class Action>
+bool LogsLine(TestSupport::LogCapture& capture, const std::string& text, Action action) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    capture.Clear();
+    action();
+    if (capture.Contains(text)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+std::vector<uint8_t> Contents(const ByteBuffer& b) {
+  return std::vector<uint8_t>(b.Data, b.Data + b.Size);
+}
+
+TEST(ByteBuffers, TruncateZeroFillsOnlyWhatReallocationGains) {
+  ByteBuffer b;
+  b.AppendData("\x01\x02\x03\x04", 4);
+  ASSERT_EQ(b.Capacity, 4u);
+  b.Truncate(8);
+  EXPECT_EQ(b.Size, 8u);
+  EXPECT_EQ(b.Capacity, 8u);
+  EXPECT_EQ(Contents(b), (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0}));
+  b.SetU32At(4, 0x08070605u);
+  b.Truncate(2);
+  EXPECT_EQ(b.Size, 2u);
+  EXPECT_EQ(b.Capacity, 8u);
+  // Growing again inside the capacity shows the old bytes, not zeros.
+  b.Truncate(6);
+  EXPECT_EQ(Contents(b), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+  b.Truncate(6);
+  EXPECT_EQ(b.Size, 6u);
+}
+
+TEST(ByteBuffers, GrowthIsExact) {
+  ByteBuffer b;
+  b.AppendData("abc", 3);
+  EXPECT_EQ(b.Capacity, 3u);
+  b.AppendU32(0x11223344u);
+  EXPECT_EQ(b.Size, 7u);
+  EXPECT_EQ(b.Capacity, 7u);
+  EXPECT_EQ(Contents(b), (std::vector<uint8_t>{'a', 'b', 'c', 0x44, 0x33, 0x22, 0x11}));
+  b.Reserve(20);
+  const uint8_t* storage = b.Data;
+  b.AppendData("defg", 4);
+  EXPECT_EQ(b.Data, storage);  // appended in place
+  EXPECT_EQ(b.Capacity, 20u);
+  b.AppendData(nullptr, 4);
+  b.AppendData("x", 0);
+  EXPECT_EQ(b.Size, 11u);
+}
+
+TEST(ByteBuffers, ReserveReallocatesFromTheCapacityUp) {
+  ByteBuffer b;
+  b.AppendData("xy", 2);
+  b.Reserve(1);
+  EXPECT_EQ(b.Capacity, 2u);
+  const uint8_t* before = b.Data;
+  b.Reserve(2);  // equal capacity reallocates as well
+  EXPECT_NE(b.Data, before);
+  EXPECT_EQ(Contents(b), (std::vector<uint8_t>{'x', 'y'}));
+  b.Reserve(5);
+  EXPECT_EQ(b.Size, 2u);
+  EXPECT_EQ(b.Capacity, 5u);
+  EXPECT_EQ(b.Data[2] | b.Data[3] | b.Data[4], 0);
+}
+
+TEST(ByteBuffers, CopiesAreExactAndIndependent) {
+  ByteBuffer a;
+  a.Reserve(16);
+  a.AppendData("hello", 5);
+  ByteBuffer c(a);
+  EXPECT_EQ(c.Size, 5u);
+  EXPECT_EQ(c.Capacity, 5u);
+  EXPECT_NE(c.Data, a.Data);
+  c.Data[0] = 'j';
+  EXPECT_EQ(a.Data[0], 'h');
+  ByteBuffer d;
+  d = a;
+  EXPECT_EQ(Contents(d), Contents(a));
+  d = d;
+  EXPECT_EQ(d.Size, 5u);
+  ByteBuffer empty;
+  ByteBuffer e(empty);
+  EXPECT_EQ(e.Data, nullptr);
+  a.Clear();
+  EXPECT_EQ(a.Data, nullptr);
+  EXPECT_EQ(a.Size, 0u);
+  EXPECT_EQ(a.Capacity, 0u);
+}
+
+TEST(ByteBuffers, DataAtStaysInside) {
+  ByteBuffer b;
+  EXPECT_EQ(b.DataAt(0), nullptr);
+  b.AppendData("abc", 3);
+  EXPECT_EQ(b.DataAt(0), b.Data);
+  EXPECT_EQ(b.DataAt(2), b.Data + 2);
+  EXPECT_EQ(b.DataAt(3), nullptr);
+  b.Truncate(1);
+  EXPECT_EQ(b.DataAt(1), nullptr);  // inside the capacity but past the size
+}
+
+TEST(ByteBuffers, StoresOutsideTheSizeLogAndWriteNothing) {
+  TestSupport::LogCapture capture;
+  ByteBuffer b;
+  b.Truncate(4);
+  b.SetU16At(2, 0xBBAA);
+  b.SetU32At(0, 0x44332211u);
+  b.SetDataAt(3, "z", 1);
+  EXPECT_EQ(Contents(b), (std::vector<uint8_t>{0x11, 0x22, 0x33, 'z'}));
+  EXPECT_FALSE(capture.Contains("ByteBuffer::"));
+
+  struct Case {
+    int kind;  // 0 SetU16At, 1 SetU32At, 2 SetDataAt
+    uint32_t offset;
+    uint32_t count;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 3, 0, "ByteBuffer::SetU16At Index zu hoch (3 > 4)\n"},
+      {1, 1, 0, "ByteBuffer::SetU32At Index zu hoch (1 > 4)\n"},
+      {2, 2, 3, "ByteBuffer::SetDataAt Index zu hoch (2 > 4)\n"},
+      // Offsets that wrap around in 32 bits must not pass the range test.
+      {0, 0xFFFFFFFFu, 0, "ByteBuffer::SetU16At Index zu hoch (-1 > 4)\n"},
+      {1, 0xFFFFFFFEu, 0, "ByteBuffer::SetU32At Index zu hoch (-2 > 4)\n"},
+      {2, 0xFFFFFFFFu, 2, "ByteBuffer::SetDataAt Index zu hoch (-1 > 4)\n"},
+      {2, 1, 0xFFFFFFFFu, "ByteBuffer::SetDataAt Index zu hoch (1 > 4)\n"},
+  };
+  const uint8_t junk[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(LogsLine(capture, c.line, [&] {
+      if (c.kind == 0) b.SetU16At(c.offset, 0xEEEE);
+      if (c.kind == 1) b.SetU32At(c.offset, 0xEEEEEEEEu);
+      if (c.kind == 2) b.SetDataAt(c.offset, junk, c.count);
+    })) << c.line;
+    EXPECT_EQ(Contents(b), (std::vector<uint8_t>{0x11, 0x22, 0x33, 'z'}));
+  }
+}
+
+TEST(MemSet24, FillsWholePixelsAndNothingMore) {
+  for (uint32_t pixels : {0u, 1u, 3u, 4u, 5u, 8u, 9u, 33u}) {
+    std::vector<uint8_t> out(pixels * 3 + 4, 0x77);
+    MemSet24(out.data(), pixels * 3, 0xFFC0B0A0u);  // the top byte is not part of a pixel
+    for (uint32_t i = 0; i < pixels; ++i) {
+      ASSERT_EQ(out[i * 3], 0xA0) << pixels << " pixels, pixel " << i;
+      ASSERT_EQ(out[i * 3 + 1], 0xB0) << pixels << " pixels, pixel " << i;
+      ASSERT_EQ(out[i * 3 + 2], 0xC0) << pixels << " pixels, pixel " << i;
+    }
+    for (uint32_t i = pixels * 3; i < out.size(); ++i) ASSERT_EQ(out[i], 0x77) << pixels;
+  }
+}
+
+}  // namespace

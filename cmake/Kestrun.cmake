@@ -20,8 +20,14 @@ function(kestrun_test name)
 endfunction()
 
 # Links static libraries whole, so objects nothing references (registrations) stay in.
+# The archive goes in as a link option (ahead of everything) so it can also appear as an
+# ordinary dependency of other libraries, which the WHOLE_ARCHIVE feature forbids.
 function(kestrun_link_whole target)
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    target_link_libraries(${target} PRIVATE ${lib})
+    # One option per archive: identical options would be merged away.
+    target_link_options(${target} PRIVATE
+      "-Wl,--whole-archive,$<TARGET_FILE:${lib}>,--no-whole-archive")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${lib}>)
   endforeach()
 endfunction()

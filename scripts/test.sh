@@ -6,6 +6,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build/ci}
 [ $# -gt 0 ] && shift
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 ctest_args=("$@")
 
 bash "$repo/scripts/setup.sh"

@@ -1,0 +1,90 @@
+// AbstractImageFileFormat: the base of every codec (parameters, LoadImage, file helpers).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/ByteBuffer.h"
+#include "imaging/IAbstractFormat.h"
+
+class AbstractImageFileFormat : public IAbstractFormat {
+ public:
+  AbstractImageFileFormat() = default;
+  ~AbstractImageFileFormat() override = default;
+
+  // No codec writes sets unless it says so.
+  bool CanSaveSet(const ImageSet* set) override;
+  const char* GetDescription() override;
+  // Load, then takes frame 0's layer 0 picture; every other picture and every mask is freed.
+  // A picture without pixels is not a result: null.
+  Zor::Graphic::ImageData* LoadImage(const char* fileName) override;
+  bool SaveSet(const char* fileName, const ImageSet* set) override;
+  void SetParameter(const std::string& key, const std::string& value) override;
+  std::string GetParameter(const std::string& key) override;
+
+  // Image files larger than this are refused before they are read.
+  static constexpr uint32_t MaxFileBytes = uint32_t(256) << 20;
+
+  // The name ends in extension (ASCII letters compared without case); the name must be at
+  // least as long as the extension.
+  static bool NameEndsWith(const char* fileName, const char* extension);
+  // The file opens and its first count bytes equal signature.
+  static bool FileStartsWith(const char* fileName, const void* signature, uint32_t count);
+  // The whole file into bytes; false when it cannot be opened or exceeds MaxFileBytes.
+  static bool ReadWholeFile(const char* fileName, ByteBuffer& bytes);
+  // A picture that holds pixels (codecs must never report an empty one as loaded).
+  static bool HasPixels(const Zor::Graphic::ImageData* image);
+  // Creates the file and writes bytes; false when it cannot be created or a write comes
+  // up short.
+  static bool WriteWholeFile(const char* fileName, const std::vector<uint8_t>& bytes);
+  // Header sizes are read before the pixels: a picture of pixelBytes may be allocated for a
+  // file of fileBytes only when the file could plausibly describe it (maxExpansion pixel
+  // bytes per file byte; small pictures always pass, so short files still load with their
+  // missing pixels 0). Logs the refusal under the codec's name.
+  static bool SizeFitsFile(const char* codec, int64_t pixelBytes, uint64_t fileBytes,
+                           uint32_t maxExpansion);
+  static constexpr int64_t AlwaysPlausibleBytes = int64_t(16) << 20;
+  // Pixel bytes one file byte can expand to: raw rows, and the run-length schemes.
+  static constexpr uint32_t RawExpansion = 4;
+  static constexpr uint32_t RunLengthExpansion = 256;
+
+  // Bounded little-endian reads over a file held in memory: nothing is read past the end,
+  // missing bytes read as 0 and the shortfall is remembered.
+  class Reader {
+   public:
+    Reader(const uint8_t* data, uint32_t size) : m_pData(data), m_Size(data ? size : 0) {}
+    explicit Reader(const ByteBuffer& bytes) : Reader(bytes.Data, bytes.Size) {}
+
+    uint8_t U8();
+    uint16_t U16();
+    uint32_t U32();
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    // Copies up to count bytes and zero-fills the rest of destination; returns bytes read.
+    uint32_t Read(void* destination, uint32_t count);
+    void Skip(uint64_t count);
+    // Positions past the end clamp to the end.
+    void SeekTo(uint64_t position);
+
+    uint64_t Position() const { return m_Position; }
+    uint64_t Size() const { return m_Size; }
+    uint64_t Left() const { return m_Size - m_Position; }
+    bool AtEnd() const { return m_Position >= m_Size; }
+    // A read came up short since the reader was made.
+    bool WasShort() const { return m_Short; }
+
+   private:
+    const uint8_t* m_pData;
+    uint64_t m_Size;
+    uint64_t m_Position = 0;
+    bool m_Short = false;
+  };
+
+ protected:
+  // Each codec's constructor calls this after its parameters are set up: the one format
+  // manager learns the codec under its description.
+  void RegisterSelf();
+
+  std::map<std::string, std::string> m_Parameters;
+};

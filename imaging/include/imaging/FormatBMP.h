@@ -1,0 +1,19 @@
+// CFormatBMP: the codec for Windows bitmap files (1 to 32 bits per pixel, RLE4 and RLE8).
+#pragma once
+
+#include "imaging/AbstractImageFileFormat.h"
+
+class CFormatBMP : public AbstractImageFileFormat {
+ public:
+  // Registers the codec as "BMP Image" with the format manager.
+  CFormatBMP();
+  ~CFormatBMP() override = default;
+
+  bool IsFileOfType(const char* fileName) override;
+  bool CanSave(const Zor::Graphic::ImageData* image) override;
+  const char* GetDescription() override;
+  const char* GetFilter() override;
+  ImageSet* Load(const char* fileName) override;
+  bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
+            const Zor::Graphic::ImageData* mask) override;
+};

@@ -1,0 +1,19 @@
+// CFormatDDS: the codec for uncompressed 32-bit DirectDraw Surface files (read only).
+#pragma once
+
+#include "imaging/AbstractImageFileFormat.h"
+
+class CFormatDDS : public AbstractImageFileFormat {
+ public:
+  // Registers the codec as "DDS Image" with the format manager.
+  CFormatDDS();
+  ~CFormatDDS() override = default;
+
+  bool IsFileOfType(const char* fileName) override;
+  bool CanSave(const Zor::Graphic::ImageData* image) override;
+  const char* GetDescription() override;
+  const char* GetFilter() override;
+  ImageSet* Load(const char* fileName) override;
+  bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
+            const Zor::Graphic::ImageData* mask) override;
+};

@@ -1,0 +1,22 @@
+// CFormatJPG: the JPEG reader ("JPEG Image"), decoding through libjpeg.
+#pragma once
+
+#include "imaging/AbstractImageFileFormat.h"
+
+// Reads baseline and progressive JPEG files into format-5 pictures; writes nothing. Grey
+// files give equal blue, green and red bytes; CMYK and YCCK files are converted to RGB.
+class CFormatJPG : public AbstractImageFileFormat {
+ public:
+  CFormatJPG();
+
+  // The name ends in JPG or JPEG (any letter case); the file is not opened.
+  bool IsFileOfType(const char* fileName) override;
+  bool CanSave(const Zor::Graphic::ImageData* image) override;  // format 5
+  const char* GetDescription() override;
+  const char* GetFilter() override;
+  // One frame, one layer, no mask; null for any library error (the library prints it).
+  ImageSet* Load(const char* fileName) override;
+  // Always false: JPEG files are only read.
+  bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
+            const Zor::Graphic::ImageData* mask) override;
+};

@@ -1,0 +1,25 @@
+// CFormatPNG: the PNG reader ("PNG Image"), decoding through libpng.
+#pragma once
+
+#include "imaging/AbstractImageFileFormat.h"
+
+// Reads every PNG colour type: grey and palette files of 1 to 8 bits keep their indices
+// (formats 12, 13, 11, 1), RGB gives format 5, RGBA and files with a transparency chunk
+// format 7, grey with alpha format 1; the alpha channel also comes as the layer's mask.
+// 16-bit samples are cut to their high byte. Writes nothing.
+class CFormatPNG : public AbstractImageFileFormat {
+ public:
+  CFormatPNG();
+
+  // The name ends in PNG (any letter case); the file is not opened.
+  bool IsFileOfType(const char* fileName) override;
+  bool CanSave(const Zor::Graphic::ImageData* image) override;  // never
+  const char* GetDescription() override;
+  const char* GetFilter() override;
+  // One frame, one layer; null for a bad signature or any library error (the library
+  // prints it). The file is closed on every path.
+  ImageSet* Load(const char* fileName) override;
+  // Always false: PNG files are only read.
+  bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
+            const Zor::Graphic::ImageData* mask) override;
+};

@@ -1,0 +1,168 @@
+// AbstractImageFileFormat: parameters, LoadImage and the file helpers shared by the codecs.
+#include "imaging/AbstractImageFileFormat.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/FileStream.h"
+#include "foundation/Log.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageFormatManager.h"
+#include "imaging/ImageSet.h"
+
+bool AbstractImageFileFormat::CanSaveSet(const ImageSet*) { return false; }
+
+const char* AbstractImageFileFormat::GetDescription() { return "Abstract Image File Format Base"; }
+
+Zor::Graphic::ImageData* AbstractImageFileFormat::LoadImage(const char* fileName) {
+  ImageSet* set = Load(fileName);
+  if (!set) return nullptr;
+  Zor::Graphic::ImageData* result = nullptr;
+  if (!set->m_Frames.empty() && !set->m_Frames[0]->m_Layers.empty()) {
+    ImageSet::Layer* layer = set->m_Frames[0]->m_Layers[0];
+    result = layer->m_pImage;
+    layer->m_pImage = nullptr;
+  }
+  delete set;
+  if (result && !HasPixels(result)) {
+    delete result;
+    result = nullptr;
+  }
+  return result;
+}
+
+bool AbstractImageFileFormat::SaveSet(const char*, const ImageSet*) { return false; }
+
+void AbstractImageFileFormat::SetParameter(const std::string& key, const std::string& value) {
+  m_Parameters[key] = value;
+}
+
+std::string AbstractImageFileFormat::GetParameter(const std::string& key) {
+  auto it = m_Parameters.find(key);
+  return it == m_Parameters.end() ? std::string() : it->second;
+}
+
+bool AbstractImageFileFormat::NameEndsWith(const char* fileName, const char* extension) {
+  if (!fileName || !extension) return false;
+  size_t nameLength = std::strlen(fileName);
+  size_t extLength = std::strlen(extension);
+  if (nameLength < extLength) return false;
+  const char* tail = fileName + nameLength - extLength;
+  for (size_t i = 0; i < extLength; ++i) {
+    unsigned char a = static_cast<unsigned char>(tail[i]);
+    unsigned char b = static_cast<unsigned char>(extension[i]);
+    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+bool AbstractImageFileFormat::FileStartsWith(const char* fileName, const void* signature,
+                                             uint32_t count) {
+  if (!fileName || count > 64) return false;
+  Zor::IO::FileStream file;
+  if (!file.Open(fileName, 1)) return false;
+  uint8_t head[64];
+  uint32_t got = file.ReadBlock(head, count);
+  file.Close();
+  return got == count && std::memcmp(head, signature, count) == 0;
+}
+
+bool AbstractImageFileFormat::ReadWholeFile(const char* fileName, ByteBuffer& bytes) {
+  bytes.Clear();
+  if (!fileName) return false;
+  Zor::IO::FileStream file;
+  if (!file.Open(fileName, 1)) return false;
+  uint64_t size = file.GetSize();
+  if (size > MaxFileBytes) {
+    file.Close();
+    return false;
+  }
+  uint32_t count = static_cast<uint32_t>(size);
+  if (count) {
+    bytes.Truncate(count);
+    count = file.ReadBlock(bytes.Data, count);
+    bytes.Truncate(count);
+  }
+  file.Close();
+  return true;
+}
+
+bool AbstractImageFileFormat::HasPixels(const Zor::Graphic::ImageData* image) {
+  return image && image->m_pData && image->Width() > 0 && image->Height() > 0;
+}
+
+void AbstractImageFileFormat::RegisterSelf() {
+  ImageFormatManager::Instance()->RegisterFormat(GetDescription(), this);
+}
+
+bool AbstractImageFileFormat::WriteWholeFile(const char* fileName,
+                                             const std::vector<uint8_t>& bytes) {
+  if (!fileName || bytes.size() > UINT32_MAX) return false;
+  Zor::IO::FileStream file;
+  if (!file.Open(fileName, 2)) return false;
+  uint32_t count = static_cast<uint32_t>(bytes.size());
+  bool written = count == 0 || file.WriteBlock(bytes.data(), count) == count;
+  written = file.Flush() && written;
+  file.Close();
+  return written;
+}
+
+bool AbstractImageFileFormat::SizeFitsFile(const char* codec, int64_t pixelBytes,
+                                           uint64_t fileBytes, uint32_t maxExpansion) {
+  if (pixelBytes <= AlwaysPlausibleBytes) return true;
+  if (fileBytes <= uint64_t(INT64_MAX) / maxExpansion &&
+      uint64_t(pixelBytes) <= fileBytes * maxExpansion)
+    return true;
+  DebugLog("%s::Load  %lld pixel bytes cannot come from a file of %llu bytes.", codec,
+           static_cast<long long>(pixelBytes), static_cast<unsigned long long>(fileBytes));
+  return false;
+}
+
+uint8_t AbstractImageFileFormat::Reader::U8() {
+  if (m_Position >= m_Size) {
+    m_Short = true;
+    return 0;
+  }
+  return m_pData[m_Position++];
+}
+
+uint16_t AbstractImageFileFormat::Reader::U16() {
+  uint8_t b[2];
+  Read(b, 2);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t AbstractImageFileFormat::Reader::U32() {
+  uint8_t b[4];
+  Read(b, 4);
+  return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+         (uint32_t(b[3]) << 24);
+}
+
+uint32_t AbstractImageFileFormat::Reader::Read(void* destination, uint32_t count) {
+  uint64_t available = Left();
+  uint32_t got = available < count ? static_cast<uint32_t>(available) : count;
+  if (got) std::memcpy(destination, m_pData + m_Position, got);
+  if (got < count) {
+    std::memset(static_cast<uint8_t*>(destination) + got, 0, count - got);
+    m_Short = true;
+  }
+  m_Position += got;
+  return got;
+}
+
+void AbstractImageFileFormat::Reader::Skip(uint64_t count) {
+  if (count > Left()) {
+    m_Short = true;
+    m_Position = m_Size;
+  } else {
+    m_Position += count;
+  }
+}
+
+void AbstractImageFileFormat::Reader::SeekTo(uint64_t position) {
+  m_Position = position > m_Size ? m_Size : position;
+}

@@ -1,0 +1,247 @@
+// CFormatTGA: Truevision TGA reader (8 to 32 bits, raw and RLE) and writer (with an alpha mask).
+#include "imaging/FormatTGA.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "foundation/FileStream.h"
+#include "foundation/Log.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageSet.h"
+
+using Zor::Graphic::ImageData;
+
+namespace {
+
+constexpr uint32_t kFooterSize = 26;
+const char kFooterSignature[] = "TRUEVISION-XFILE";
+
+// Scales a 5-bit channel to 8 bits the way the published readers do.
+uint8_t Expand5(uint32_t v) { return uint8_t((v << 3) | (v >> 2)); }
+
+// Reads one colour-map entry of the given size into red, green, blue; sizes without a
+// colour layout leave the entry black but are still consumed.
+void ReadMapEntry(AbstractImageFileFormat::Reader& in, uint32_t entryBytes, uint8_t rgb[3]) {
+  uint8_t e[4] = {0, 0, 0, 0};
+  if (entryBytes <= 4) {
+    in.Read(e, entryBytes);
+  } else {
+    in.Skip(entryBytes);
+  }
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  if (entryBytes == 3 || entryBytes == 4) {
+    rgb[0] = e[2];
+    rgb[1] = e[1];
+    rgb[2] = e[0];
+  } else if (entryBytes == 2) {
+    uint32_t v = uint32_t(e[0]) | (uint32_t(e[1]) << 8);
+    rgb[0] = Expand5((v >> 10) & 31);
+    rgb[1] = Expand5((v >> 5) & 31);
+    rgb[2] = Expand5(v & 31);
+  }
+}
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+
+CFormatTGA s_FormatTGA;
+
+}  // namespace
+
+CFormatTGA::CFormatTGA() { RegisterSelf(); }
+
+bool CFormatTGA::IsFileOfType(const char* fileName) {
+  if (!fileName) return false;
+  Zor::IO::FileStream file;
+  if (!file.Open(fileName, 1)) return false;
+  bool footer = false;
+  uint64_t size = file.GetSize();
+  if (size >= kFooterSize && file.Seek(uint32_t(size - kFooterSize), 0, 0)) {
+    uint8_t tail[kFooterSize];
+    footer = file.ReadBlock(tail, kFooterSize) == kFooterSize &&
+             std::memcmp(tail + 8, kFooterSignature, 16) == 0;
+  }
+  file.Close();
+  return footer || NameEndsWith(fileName, "TGA");
+}
+
+bool CFormatTGA::CanSave(const ImageData* image) {
+  if (!image) return false;
+  switch (image->GetImageFormat()) {
+    case Zor::Graphic::IF_INDEXED8:
+    case Zor::Graphic::IF_X1R5G5B5:
+    case Zor::Graphic::IF_R8G8B8:
+    case Zor::Graphic::IF_X8R8G8B8:
+    case Zor::Graphic::IF_A8R8G8B8: return true;
+    default: return false;
+  }
+}
+
+const char* CFormatTGA::GetDescription() { return "TGA Image"; }
+
+const char* CFormatTGA::GetFilter() { return "*.tga"; }
+
+ImageSet* CFormatTGA::Load(const char* fileName) {
+  ByteBuffer bytes;
+  if (!ReadWholeFile(fileName, bytes)) return nullptr;
+  Reader in(bytes);
+  uint8_t idLength = in.U8();
+  uint8_t mapType = in.U8();
+  uint8_t imageType = in.U8();
+  uint16_t mapFirst = in.U16();
+  uint16_t mapLength = in.U16();
+  uint8_t mapEntryBits = in.U8();
+  in.U16();
+  in.U16();  // origin
+  uint16_t width = in.U16();
+  uint16_t height = in.U16();
+  uint8_t bitsPerPixel = in.U8();
+  uint8_t descriptor = in.U8();
+  if (in.WasShort()) return nullptr;
+
+  uint32_t format;
+  switch (bitsPerPixel) {
+    case 8: format = Zor::Graphic::IF_INDEXED8; break;
+    case 15:
+    case 16: format = Zor::Graphic::IF_X1R5G5B5; break;
+    case 24: format = Zor::Graphic::IF_R8G8B8; break;
+    case 32: format = Zor::Graphic::IF_A8R8G8B8; break;
+    default: return nullptr;
+  }
+  const uint32_t pixelBytes = bitsPerPixel == 15 ? 2 : bitsPerPixel / 8u;
+  const bool rle = imageType == 9 || imageType == 10 || imageType == 11;
+  if (!SizeFitsFile("CFormatTGA", int64_t(width) * pixelBytes * height, bytes.Size,
+                    rle ? RunLengthExpansion : RawExpansion))
+    return nullptr;
+
+  ImageData* image = new ImageData;
+  if (!image->CreateData(width, height, format)) {
+    delete image;
+    return nullptr;
+  }
+  in.Skip(idLength);
+
+  // The colour map is consumed whatever the pixel depth, by its own entry size, so the
+  // pixels of a true-colour file that carries a map start in the right place.
+  const uint32_t entryBytes = (uint32_t(mapEntryBits) + 7) / 8;
+  if (mapType == 1) {
+    for (uint32_t i = 0; i < mapLength; ++i) {
+      uint8_t rgb[3];
+      ReadMapEntry(in, entryBytes, rgb);
+      if (format == Zor::Graphic::IF_INDEXED8 && mapFirst + i < 256)
+        image->m_Palette.SetColor(mapFirst + i, rgb[0], rgb[1], rgb[2]);
+    }
+  } else if (format == Zor::Graphic::IF_INDEXED8) {
+    for (uint32_t i = 0; i < 256; ++i) image->m_Palette.SetColor(i, uint8_t(i), uint8_t(i), uint8_t(i));
+  }
+
+  const bool topDown = (descriptor & 0x20) != 0;
+  const uint32_t rowBytes = uint32_t(width) * pixelBytes;
+  auto rowPointer = [&](uint32_t rowIndex) {
+    int y = topDown ? int(rowIndex) : int(height) - 1 - int(rowIndex);
+    return image->GetLineData(y);
+  };
+
+  if (rle) {
+    // Packets may cross row ends; they are cut at the last pixel of the picture.
+    const uint64_t total = uint64_t(width) * height;
+    uint64_t done = 0;
+    uint8_t value[4];
+    while (done < total && !in.AtEnd()) {
+      uint8_t t = in.U8();
+      uint32_t n = (t & 0x7F) + 1u;
+      bool repeat = (t & 0x80) != 0;
+      if (repeat) in.Read(value, pixelBytes);
+      for (uint32_t i = 0; i < n && done < total; ++i) {
+        if (!repeat) {
+          if (in.AtEnd()) break;
+          in.Read(value, pixelBytes);
+        }
+        uint8_t* row = rowPointer(uint32_t(done / width));
+        std::memcpy(row + (done % width) * pixelBytes, value, pixelBytes);
+        ++done;
+      }
+    }
+  } else {
+    for (uint32_t r = 0; r < height && !in.AtEnd(); ++r) in.Read(rowPointer(r), rowBytes);
+  }
+
+  ImageSet* set = new ImageSet;
+  set->AddFrame(image, nullptr);
+  return set;
+}
+
+bool CFormatTGA::Save(const char* fileName, const ImageData* image, const ImageData* mask) {
+  if (!CanSave(image) || !HasPixels(image) || image->Width() > 0xFFFF ||
+      image->Height() > 0xFFFF)
+    return false;
+  const uint32_t format = image->GetImageFormat();
+  const int width = image->Width();
+  const int height = image->Height();
+
+  // The alpha bytes are read from the mask at the image's coordinates, so only an 8-bit
+  // picture of the same size can serve.
+  const bool useMask = mask && format == Zor::Graphic::IF_R8G8B8;
+  if (useMask && (mask->GetImageFormat() != Zor::Graphic::IF_A8 || !HasPixels(mask) ||
+                  mask->Width() != width || mask->Height() != height)) {
+    DebugLog("CFormatTGA::Save  the mask is not an 8-bit picture of %d x %d.", width, height);
+    return false;
+  }
+
+  ImageData alphaCopy;
+  const ImageData* source = image;
+  if (useMask) {
+    alphaCopy = *image;
+    if (!alphaCopy.ConvertSelfTo(Zor::Graphic::IF_X8R8G8B8)) return false;
+    for (int y = 0; y < height; ++y) {
+      uint8_t* row = alphaCopy.GetLineData(y);
+      const uint8_t* alpha = mask->GetLineData(y);
+      for (int x = 0; x < width; ++x) row[4 * x + 3] = alpha[x];
+    }
+    source = &alphaCopy;
+  }
+
+  const bool indexed = format == Zor::Graphic::IF_INDEXED8;
+  const bool withMap = indexed && image->m_Palette.Count() > 0;
+  uint8_t bitsPerPixel;
+  switch (source->GetImageFormat()) {
+    case Zor::Graphic::IF_INDEXED8: bitsPerPixel = 8; break;
+    case Zor::Graphic::IF_X1R5G5B5: bitsPerPixel = 16; break;
+    case Zor::Graphic::IF_R8G8B8: bitsPerPixel = 24; break;
+    default: bitsPerPixel = 32; break;
+  }
+  const uint32_t lineSize = uint32_t(source->LineSize());
+
+  std::vector<uint8_t> out;
+  out.reserve(18 + (withMap ? 768 : 0) + size_t(lineSize) * height);
+  out.push_back(0);                 // identification length
+  out.push_back(withMap ? 1 : 0);   // colour-map type
+  out.push_back(indexed ? 1 : 2);   // image type
+  Put16(out, 0);                    // first colour-map entry
+  Put16(out, withMap ? 256 : 0);
+  out.push_back(withMap ? 24 : 0);
+  Put16(out, 256);                  // x origin, as the engine has always written it
+  Put16(out, 0);
+  Put16(out, uint16_t(width));
+  Put16(out, uint16_t(height));
+  out.push_back(bitsPerPixel);
+  out.push_back(0);                 // rows bottom-up
+  if (withMap) {
+    const Palette& palette = image->m_Palette;
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint8_t* e = i < palette.Count() && palette.m_pEntries ? palette.m_pEntries + size_t(i) * 3
+                                                                   : nullptr;
+      out.push_back(e ? e[2] : 0);
+      out.push_back(e ? e[1] : 0);
+      out.push_back(e ? e[0] : 0);
+    }
+  }
+  for (int y = height - 1; y >= 0; --y) {
+    const uint8_t* row = source->GetLineData(y);
+    out.insert(out.end(), row, row + lineSize);
+  }
+  return WriteWholeFile(fileName, out);
+}

@@ -1,0 +1,90 @@
+// ImageFormatManager: asks the registered codecs in description order.
+#include "imaging/ImageFormatManager.h"
+
+#include "imaging/AbstractImageFileFormat.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageSet.h"
+
+namespace {
+
+// A codec that hands back a set without a picture has not loaded the file; the search
+// must go on rather than give the caller a 0 x 0 picture.
+bool SetHasPicture(const ImageSet* set) {
+  if (!set || set->m_Frames.empty()) return false;
+  for (const ImageSet::Frame* frame : set->m_Frames) {
+    if (frame->m_Layers.empty()) return false;
+    for (const ImageSet::Layer* layer : frame->m_Layers) {
+      if (!AbstractImageFileFormat::HasPixels(layer->m_pImage)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ImageFormatManager* ImageFormatManager::Instance() {
+  static ImageFormatManager manager;
+  return &manager;
+}
+
+ImageFormatManager::~ImageFormatManager() = default;
+
+void ImageFormatManager::RegisterFormat(const char* description, IAbstractFormat* codec) {
+  if (!description) return;
+  m_Formats[description] = codec;
+}
+
+IAbstractFormat* ImageFormatManager::GetFormat(const char* description) const {
+  if (!description) return nullptr;
+  auto it = m_Formats.find(description);
+  return it == m_Formats.end() ? nullptr : it->second;
+}
+
+std::string ImageFormatManager::GetFormatName(const char* fileName) {
+  for (auto& entry : m_Formats) {
+    if (entry.second && entry.second->IsFileOfType(fileName)) return entry.first;
+  }
+  return "Unknown";
+}
+
+Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
+                                                       IAbstractFormat** usedFormat) {
+  for (auto& entry : m_Formats) {
+    IAbstractFormat* codec = entry.second;
+    if (!codec || !codec->IsFileOfType(fileName)) continue;
+    Zor::Graphic::ImageData* image = codec->LoadImage(fileName);
+    if (!image) continue;
+    if (!AbstractImageFileFormat::HasPixels(image)) {
+      delete image;
+      continue;
+    }
+    if (usedFormat) *usedFormat = codec;
+    return image;
+  }
+  return nullptr;
+}
+
+ImageSet* ImageFormatManager::LoadSet(const char* fileName, IAbstractFormat** usedFormat) {
+  for (auto& entry : m_Formats) {
+    IAbstractFormat* codec = entry.second;
+    if (!codec || !codec->IsFileOfType(fileName)) continue;
+    ImageSet* set = codec->Load(fileName);
+    if (!set) continue;
+    if (!SetHasPicture(set)) {
+      delete set;
+      continue;
+    }
+    if (usedFormat) *usedFormat = codec;
+    return set;
+  }
+  return nullptr;
+}
+
+bool ImageFormatManager::SaveImage(const char* fileName, const Zor::Graphic::ImageData* image) {
+  if (!image) return false;
+  for (auto& entry : m_Formats) {
+    IAbstractFormat* codec = entry.second;
+    if (codec && codec->CanSave(image) && codec->Save(fileName, image, nullptr)) return true;
+  }
+  return false;
+}

@@ -1,0 +1,189 @@
+// Helpers of the codec tests: fixture files, reference decodes and written-file output.
+#pragma once
+
+#include "foundation/Log.h"
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/ImageData.h"
+#include "imaging/ImageFormatManager.h"
+#include "imaging/ImageSet.h"
+
+namespace CodecTest {
+
+// Silences the log helpers while a sweep feeds thousands of bad files: every refused
+// variant logs, and each line looks the debug window up across the Wine desktop.
+class QuietLog {
+ public:
+  QuietLog() : saved_(DebugSettings().Flags) { DebugSettings().Flags = 0; }
+  ~QuietLog() { DebugSettings().Flags = saved_; }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+
+ private:
+  uint32_t saved_;
+};
+
+
+using Zor::Graphic::ImageData;
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  uint8_t buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return bytes;
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+inline bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A scratch folder beside the test executable, emptied of the named file.
+inline std::string Scratch(const std::string& name) {
+  CreateDirectoryA("scratch", nullptr);
+  std::string path = "scratch/" + name;
+  DeleteFileA(path.c_str());
+  return path;
+}
+
+inline IAbstractFormat* Codec(const char* description) {
+  return ImageFormatManager::Instance()->GetFormat(description);
+}
+
+inline std::unique_ptr<ImageData> LoadWith(const char* description, const std::string& path) {
+  IAbstractFormat* codec = Codec(description);
+  return std::unique_ptr<ImageData>(codec ? codec->LoadImage(path.c_str()) : nullptr);
+}
+
+// How a decoded pixel is compared with the tools' 8-bit reference.
+enum class Compare {
+  Exact,    // red, green, blue and alpha
+  Rgb,      // red, green, blue (the picture's fourth byte is not alpha)
+  FiveBit,  // the top five bits of red, green and blue (15- and 16-bit pictures)
+};
+
+// The pixel at (x, y) as 8-bit red, green, blue, alpha; 5-bit channels are shifted up.
+inline void PixelRGBA(const ImageData& image, int x, int y, uint8_t rgba[4]) {
+  const uint8_t* row = image.m_pData + size_t(y) * size_t(image.m_BytesPerLine);
+  uint32_t index = 0;
+  rgba[3] = 255;
+  switch (image.GetImageFormat()) {
+    case Zor::Graphic::IF_INDEXED8: index = row[x]; break;
+    case Zor::Graphic::IF_INDEXED4: index = (x & 1) ? (row[x / 2] & 15) : (row[x / 2] >> 4); break;
+    case Zor::Graphic::IF_INDEXED1: index = (row[x / 8] >> (7 - x % 8)) & 1; break;
+    case Zor::Graphic::IF_X1R5G5B5:
+    case Zor::Graphic::IF_A1R5G5B5: {
+      uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+      rgba[0] = uint8_t(((v >> 10) & 31) << 3);
+      rgba[1] = uint8_t(((v >> 5) & 31) << 3);
+      rgba[2] = uint8_t((v & 31) << 3);
+      return;
+    }
+    case Zor::Graphic::IF_R8G8B8:
+      rgba[0] = row[3 * x + 2];
+      rgba[1] = row[3 * x + 1];
+      rgba[2] = row[3 * x];
+      return;
+    case Zor::Graphic::IF_X8R8G8B8:
+    case Zor::Graphic::IF_A8R8G8B8:
+      rgba[0] = row[4 * x + 2];
+      rgba[1] = row[4 * x + 1];
+      rgba[2] = row[4 * x];
+      rgba[3] = row[4 * x + 3];
+      return;
+    default: rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0; return;
+  }
+  const Palette& p = image.m_Palette;
+  if (index < p.m_Count) {
+    rgba[0] = p.m_pEntries[3 * index];
+    rgba[1] = p.m_pEntries[3 * index + 1];
+    rgba[2] = p.m_pEntries[3 * index + 2];
+  } else {
+    rgba[0] = rgba[1] = rgba[2] = 0;
+  }
+}
+
+// Every pixel against the reference bytes (width x height RGBA, top row first).
+inline void ExpectPixels(const ImageData& image, const std::vector<uint8_t>& reference,
+                         Compare mode, const std::string& what) {
+  ASSERT_EQ(reference.size(), size_t(image.Width()) * image.Height() * 4) << what;
+  int bad = 0;
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      uint8_t got[4];
+      PixelRGBA(image, x, y, got);
+      const uint8_t* want = &reference[(size_t(y) * image.Width() + x) * 4];
+      bool same = true;
+      for (int c = 0; c < 4; ++c) {
+        if (c == 3 && mode != Compare::Exact) continue;
+        same = same && (mode == Compare::FiveBit ? (got[c] >> 3) == (want[c] >> 3) : got[c] == want[c]);
+      }
+      if (!same && ++bad <= 5) {
+        ADD_FAILURE() << what << " pixel (" << x << ", " << y << "): got " << int(got[0]) << ","
+                      << int(got[1]) << "," << int(got[2]) << "," << int(got[3]) << " want "
+                      << int(want[0]) << "," << int(want[1]) << "," << int(want[2]) << ","
+                      << int(want[3]);
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0) << what;
+}
+
+inline std::vector<uint8_t> RGBAOf(const ImageData& image) {
+  std::vector<uint8_t> out(size_t(image.Width()) * image.Height() * 4);
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) PixelRGBA(image, x, y, &out[(size_t(y) * image.Width() + x) * 4]);
+  return out;
+}
+
+// Keeps a file one of our writers made, with the RGBA picture it was saved from, for the
+// host-side check (make_fixtures.py --check-written written).
+inline void KeepWritten(const std::string& savedPath, const std::string& name,
+                        const std::vector<uint8_t>& rgba) {
+  CreateDirectoryA("written", nullptr);
+  std::string dot = name.substr(0, name.rfind('.'));
+  WriteBytes("written/" + name, ReadBytes(savedPath));
+  WriteBytes("written/" + dot + ".rgba", rgba);
+}
+
+// A picture of the test size with distinct pixel values; indexed formats get a palette.
+inline std::unique_ptr<ImageData> Pattern(uint32_t format, int width = 13, int height = 7,
+                                          int pitch = 0) {
+  auto image = std::make_unique<ImageData>();
+  EXPECT_TRUE(image->CreateData(width, height, format, pitch));
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = image->GetLineData(y);
+    for (int i = 0; i < image->LineSize(); ++i) row[i] = uint8_t(i * 29 + y * 71 + 5);
+  }
+  for (uint32_t i = 0; i < image->m_Palette.Count(); ++i)
+    image->m_Palette.SetColor(i, uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7 + 1));
+  return image;
+}
+
+inline uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+         (uint32_t(b[at + 3]) << 24);
+}
+
+inline uint16_t U16At(const std::vector<uint8_t>& b, size_t at) {
+  return uint16_t(b[at] | (b[at + 1] << 8));
+}
+
+}  // namespace CodecTest

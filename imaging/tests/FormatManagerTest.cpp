@@ -1,0 +1,293 @@
+// Tests of the codec framework: self-registration and key order, the "ImageLoader"
+// manager's search and save rules, LoadImage's ownership rules and the image set.
+#include "imaging/ImageFormatManager.h"
+
+#include <gtest/gtest.h>
+
+#include "CodecTestSupport.h"
+#include "imaging/AbstractImageFileFormat.h"
+
+using namespace CodecTest;
+using Zor::Graphic::ImageData;
+
+namespace {
+
+ImageFormatManager* Manager() { return ImageFormatManager::Instance(); }
+
+// Counts destructions, so ownership rules can be checked.
+int g_Deleted = 0;
+class CountedImage : public ImageData {
+ public:
+  explicit CountedImage(int width = 2) { CreateData(width, 1, Zor::Graphic::IF_R8G8B8); }
+  ~CountedImage() override { ++g_Deleted; }
+};
+
+// Test codecs, asked first ("0..." sorts before every real description) for names ending
+// in .fake only. One answers with an empty picture, the next with a real one.
+class EmptyResultCodec : public AbstractImageFileFormat {
+ public:
+  EmptyResultCodec() { RegisterSelf(); }
+  bool IsFileOfType(const char* name) override { return NameEndsWith(name, ".fake"); }
+  bool CanSave(const ImageData*) override { return false; }
+  const char* GetDescription() override { return "0 Empty Test Image"; }
+  const char* GetFilter() override { return "*.fake"; }
+  ImageSet* Load(const char*) override {
+    ImageSet* set = new ImageSet;
+    set->AddFrame(new CountedImage(0), nullptr);  // CreateData fails: no pixels
+    return set;
+  }
+  bool Save(const char*, const ImageData*, const ImageData*) override { return false; }
+};
+
+class TwoFrameCodec : public AbstractImageFileFormat {
+ public:
+  TwoFrameCodec() { RegisterSelf(); }
+  bool IsFileOfType(const char* name) override { return NameEndsWith(name, ".fake"); }
+  bool CanSave(const ImageData*) override { return false; }
+  const char* GetDescription() override { return "1 Two Frame Test Image"; }
+  const char* GetFilter() override { return "*.fake"; }
+  ImageSet* Load(const char*) override {
+    ImageSet* set = new ImageSet;
+    ImageSet::Frame* first = set->AddFrame(new CountedImage(3), new CountedImage(3));
+    first->m_Layers.push_back(new ImageSet::Layer(new CountedImage(4), nullptr));
+    set->AddFrame(new CountedImage(5), new CountedImage(5));
+    return set;
+  }
+  bool Save(const char*, const ImageData*, const ImageData*) override { return false; }
+};
+
+// Keeps the base's GetDescription.
+class BareCodec : public AbstractImageFileFormat {
+ public:
+  bool IsFileOfType(const char*) override { return false; }
+  bool CanSave(const ImageData*) override { return false; }
+  const char* GetFilter() override { return ""; }
+  ImageSet* Load(const char*) override { return nullptr; }
+  bool Save(const char*, const ImageData*, const ImageData*) override { return false; }
+};
+
+EmptyResultCodec& EmptyCodec() {
+  static EmptyResultCodec codec;
+  return codec;
+}
+TwoFrameCodec& FramesCodec() {
+  static TwoFrameCodec codec;
+  return codec;
+}
+
+TEST(FormatRegistration, CodecsRegisteredBeforeMainUnderTheirDescriptions) {
+  const struct { const char* description; const char* filter; } codecs[] = {
+      {"BMP Image", "*.bmp"}, {"BTN Image", "*.btn"}, {"DDS Image", "*.dds"},
+      {"PCX Image", "*.pcx"}, {"TGA Image", "*.tga"}};
+  for (const auto& c : codecs) {
+    IAbstractFormat* codec = Manager()->GetFormat(c.description);
+    ASSERT_NE(codec, nullptr) << c.description;
+    EXPECT_STREQ(codec->GetDescription(), c.description);
+    EXPECT_STREQ(codec->GetFilter(), c.filter);
+    EXPECT_FALSE(codec->CanSaveSet(nullptr)) << c.description;
+    EXPECT_FALSE(codec->SaveSet("x", nullptr)) << c.description;
+  }
+  EXPECT_EQ(Manager()->GetFormat("Unknown"), nullptr);
+  EXPECT_EQ(Manager()->GetFormat(nullptr), nullptr);
+  EXPECT_EQ(ImageFormatManager::Instance(), Manager());
+}
+
+TEST(FormatRegistration, KeysCompareByteByByte) {
+  ImageFormatManager::FormatMap::key_compare less;
+  EXPECT_TRUE(less("IGF Image", "Icon Image"));
+  EXPECT_TRUE(less("BMP Image", "BTN Image"));
+  EXPECT_TRUE(less("PCX Image", "PNG Image"));
+  std::vector<std::string> keys;
+  for (const auto& entry : Manager()->GetFormats()) keys.push_back(entry.first);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  const char* expected[] = {"BMP Image", "BTN Image", "DDS Image", "GIF Image", "IGF Image",
+                            "Icon Image", "JPEG Image", "PCX Image", "PNG Image", "TGA Image"};
+  size_t at = 0;
+  for (const std::string& key : keys)
+    if (at < 10 && key == expected[at]) ++at;
+  EXPECT_EQ(at, 10u) << "the ten codecs in this order";
+}
+
+TEST(FormatRegistration, SecondRegistrationReplacesTheFirst) {
+  IAbstractFormat* bmp = Manager()->GetFormat("BMP Image");
+  BareCodec other;
+  Manager()->RegisterFormat("BMP Image", &other);
+  EXPECT_EQ(Manager()->GetFormat("BMP Image"), &other);
+  Manager()->RegisterFormat("BMP Image", bmp);
+  EXPECT_EQ(Manager()->GetFormat("BMP Image"), bmp);
+}
+
+// Every format of the system loads through the manager from its file name alone.
+TEST(FormatManagerLoad, EveryFormatByFileNameAlone) {
+  const struct { const char* file; const char* description; } files[] = {
+      {"data/bmp_24.bmp", "BMP Image"},      {"data/btn_13x7.btn", "BTN Image"},
+      {"data/dds_argb.dds", "DDS Image"},    {"data/gif_global.gif", "GIF Image"},
+      {"data/igf_t1_d8.igf", "IGF Image"},   {"data/ico_odd_8.ico", "Icon Image"},
+      {"data/jpeg_colour.jpg", "JPEG Image"}, {"data/pcx_24.pcx", "PCX Image"},
+      {"data/png_rgb8.png", "PNG Image"},    {"data/tga_24.tga", "TGA Image"},
+  };
+  for (const auto& f : files) {
+    EXPECT_EQ(Manager()->GetFormatName(f.file), f.description) << f.file;
+    IAbstractFormat* used = nullptr;
+    std::unique_ptr<ImageData> image(Manager()->LoadImage(f.file, &used));
+    ASSERT_NE(image, nullptr) << f.file;
+    ASSERT_NE(used, nullptr) << f.file;
+    EXPECT_STREQ(used->GetDescription(), f.description) << f.file;
+    EXPECT_GT(image->Width(), 0) << f.file;
+    used = nullptr;
+    std::unique_ptr<ImageSet> set(Manager()->LoadSet(f.file, &used));
+    ASSERT_NE(set, nullptr) << f.file;
+    EXPECT_STREQ(used->GetDescription(), f.description) << f.file;
+  }
+}
+
+TEST(FormatManagerLoad, UnknownAndMissingFiles) {
+  EXPECT_EQ(Manager()->GetFormatName("data/missing.bmp"), "Unknown");
+  EXPECT_EQ(Manager()->GetFormatName("data/missing.png"), "PNG Image");  // by name only
+  std::string path = Scratch("unknown.xyz");
+  WriteBytes(path, {0x77, 0x77, 0x77, 0x77});
+  EXPECT_EQ(Manager()->GetFormatName(path.c_str()), "Unknown");
+  IAbstractFormat* used = nullptr;
+  EXPECT_EQ(Manager()->LoadImage(path.c_str(), &used), nullptr);
+  EXPECT_EQ(Manager()->LoadSet(path.c_str(), &used), nullptr);
+  EXPECT_EQ(used, nullptr);
+  EXPECT_EQ(Manager()->LoadImage("data/missing.bmp"), nullptr);
+}
+
+// A file named x.tga that starts with "BM" is offered to the BMP codec first; when that
+// load fails the TGA codec, next in key order, still gets it.
+TEST(FormatManagerLoad, AFailedLoadPassesTheFileToTheNextCodec) {
+  // TGA header whose first two bytes read "BM": an identification field of 66 bytes and
+  // no colour map. Read as a bitmap, its bits-per-pixel field says 2.
+  std::vector<uint8_t> file = {'B', 'M', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x20};
+  file.insert(file.end(), 66, 0);
+  file[28] = 2;  // inside the identification field
+  file.insert(file.end(), {1, 2, 3, 4, 5, 6});
+  std::string path = Scratch("bm.tga");
+  WriteBytes(path, file);
+  EXPECT_EQ(Manager()->GetFormatName(path.c_str()), "BMP Image");
+  IAbstractFormat* used = nullptr;
+  std::unique_ptr<ImageData> image(Manager()->LoadImage(path.c_str(), &used));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(used, Manager()->GetFormat("TGA Image"));
+  ASSERT_EQ(image->Width(), 2);
+  EXPECT_EQ(image->GetLineData(0)[0], 1);
+  EXPECT_EQ(image->GetLineData(0)[5], 6);
+
+  // A real bitmap under a .tga name is taken by the BMP codec.
+  path = Scratch("real_bmp.tga");
+  WriteBytes(path, ReadBytes("data/bmp_24.bmp"));
+  image.reset(Manager()->LoadImage(path.c_str(), &used));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(used, Manager()->GetFormat("BMP Image"));
+}
+
+TEST(FormatManagerLoad, EmptyPicturesAreNotResultsAndLoadImageFreesTheRest) {
+  EmptyCodec();
+  FramesCodec();
+  g_Deleted = 0;
+  IAbstractFormat* used = nullptr;
+  std::unique_ptr<ImageData> image(Manager()->LoadImage("anything.fake", &used));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(used, &FramesCodec());
+  EXPECT_EQ(image->Width(), 3);
+  // Empty codec: its picture. Two-frame codec: the first mask, the second layer, frame 1's
+  // picture and mask.
+  EXPECT_EQ(g_Deleted, 1 + 4);
+  image.reset();
+  EXPECT_EQ(g_Deleted, 6);
+
+  // The codec's own LoadImage refuses an empty picture too.
+  EXPECT_EQ(EmptyCodec().LoadImage("x.fake"), nullptr);
+
+  g_Deleted = 0;
+  std::unique_ptr<ImageSet> set(Manager()->LoadSet("anything.fake", &used));
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(used, &FramesCodec());
+  ASSERT_EQ(set->FrameCount(), 2u);
+  EXPECT_NE(set->m_Frames[0]->m_Layers[0]->m_pMask, nullptr);  // kept by LoadSet
+  EXPECT_EQ(g_Deleted, 1);  // the empty codec's set
+  set.reset();
+  EXPECT_EQ(g_Deleted, 1 + 5);
+}
+
+TEST(FormatManagerSave, ThePixelFormatPicksTheCodec) {
+  // A palette picture saved under a .gif name is written by the BMP codec.
+  auto image = Pattern(Zor::Graphic::IF_INDEXED8);
+  std::string path = Scratch("a.gif");
+  ASSERT_TRUE(Manager()->SaveImage(path.c_str(), image.get()));
+  std::vector<uint8_t> b = ReadBytes(path);
+  ASSERT_GE(b.size(), 2u);
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[1], 'M');
+  for (uint32_t format : {3u, 5u, 6u, 11u, 12u}) {
+    auto picture = Pattern(format);
+    path = Scratch("by_format.png");
+    ASSERT_TRUE(Manager()->SaveImage(path.c_str(), picture.get())) << format;
+    EXPECT_EQ(ReadBytes(path)[0], 'B') << format;
+  }
+}
+
+// The DDS codec accepts every picture but writes nothing, so it reports failure and the
+// search goes on: a true result always means a file was written.
+TEST(FormatManagerSave, TrueOnlyWhenAFileWasWritten) {
+  for (uint32_t format : {2u, 8u, 9u, 13u}) {
+    auto picture = Pattern(format);
+    std::string path = Scratch("never.bmp");
+    EXPECT_FALSE(Manager()->SaveImage(path.c_str(), picture.get())) << format;
+    EXPECT_FALSE(FileExists(path)) << format;
+  }
+  // Formats 4 and 7 pass the DDS codec and are written by the next codec that takes them.
+  for (uint32_t format : {4u, 7u}) {
+    auto picture = Pattern(format);
+    std::string path = Scratch("written.dat");
+    EXPECT_TRUE(Manager()->SaveImage(path.c_str(), picture.get())) << format;
+    EXPECT_TRUE(FileExists(path)) << format;
+    EXPECT_EQ(Manager()->GetFormatName(path.c_str()), "IGF Image") << format;
+  }
+  EXPECT_FALSE(Manager()->SaveImage(Scratch("null.bmp").c_str(), nullptr));
+  auto picture = Pattern(Zor::Graphic::IF_R8G8B8);
+  EXPECT_FALSE(Manager()->SaveImage("no_such_folder/x.bmp", picture.get()));
+}
+
+TEST(ImageSetTest, AddFrameAndOwnership) {
+  g_Deleted = 0;
+  {
+    ImageSet set;
+    EXPECT_EQ(set.FrameCount(), 0u);
+    CountedImage* image = new CountedImage;
+    CountedImage* mask = new CountedImage;
+    ImageSet::Frame* frame = set.AddFrame(image, mask);
+    ASSERT_EQ(set.FrameCount(), 1u);
+    EXPECT_EQ(set.m_Frames[0], frame);
+    EXPECT_EQ(frame->m_Delay, 0u);
+    EXPECT_EQ(frame->m_Left, 0);
+    EXPECT_EQ(frame->m_Top, 0);
+    EXPECT_EQ(frame->m_Reserved0 | frame->m_Reserved1, 0u);
+    ASSERT_EQ(frame->m_Layers.size(), 1u);
+    EXPECT_EQ(frame->m_Layers[0]->m_pImage, image);
+    EXPECT_EQ(frame->m_Layers[0]->m_pMask, mask);
+    set.AddFrame(new CountedImage, nullptr);
+    EXPECT_EQ(set.FrameCount(), 2u);
+  }
+  EXPECT_EQ(g_Deleted, 3);
+}
+
+TEST(AbstractFormat, ParametersAndBaseAnswers) {
+  BareCodec codec;
+  EXPECT_STREQ(codec.GetDescription(), "Abstract Image File Format Base");
+  EXPECT_EQ(codec.GetParameter("quality"), "");
+  codec.SetParameter("quality", "90");
+  codec.SetParameter("quality", "75");
+  EXPECT_EQ(codec.GetParameter("quality"), "75");
+  EXPECT_EQ(codec.GetParameter("Quality"), "");
+  EXPECT_FALSE(codec.CanSaveSet(nullptr));
+  EXPECT_FALSE(codec.SaveSet("x", nullptr));
+  EXPECT_EQ(codec.LoadImage("x"), nullptr);
+
+  EXPECT_TRUE(AbstractImageFileFormat::NameEndsWith("a.JpEg", "jpeg"));
+  EXPECT_FALSE(AbstractImageFileFormat::NameEndsWith("peg", "jpeg"));
+  EXPECT_FALSE(AbstractImageFileFormat::NameEndsWith(nullptr, "bmp"));
+}
+
+}  // namespace

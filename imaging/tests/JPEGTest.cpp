@@ -1,0 +1,158 @@
+// Tests of the JPEG reader: tool-made files against PIL's decode with the same library,
+// CMYK conversion, names, and recovery from the library's fatal errors.
+#include "imaging/FormatJPEG.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageFormatManager.h"
+#include "imaging/ImageSet.h"
+
+using CodecTest::FileExists;
+using CodecTest::ReadBytes;
+using CodecTest::Scratch;
+using CodecTest::WriteBytes;
+using Zor::Graphic::ImageData;
+
+namespace {
+
+IAbstractFormat* Jpeg() { return ImageFormatManager::Instance()->GetFormat("JPEG Image"); }
+
+// Compares a format-5 picture with an RGBA reference, every pixel exactly: our build of
+// the library and PIL's are the same release with the same default (integer) IDCT and
+// upsampling, so no tolerance is needed.
+void ExpectPixels(const ImageData& p, const std::vector<uint8_t>& ref) {
+  ASSERT_EQ(p.GetImageFormat(), Zor::Graphic::IF_R8G8B8);
+  ASSERT_EQ(ref.size(), size_t(p.Width()) * p.Height() * 4);
+  int wrong = 0;
+  for (int y = 0; y < p.Height(); ++y) {
+    for (int x = 0; x < p.Width(); ++x) {
+      const uint8_t* d = p.GetLineData(y) + x * 3;
+      const uint8_t* r = &ref[(size_t(y) * p.Width() + x) * 4];
+      if ((d[0] != r[2] || d[1] != r[1] || d[2] != r[0]) && wrong++ < 5) {
+        ADD_FAILURE() << x << "," << y << ": " << int(d[2]) << " " << int(d[1]) << " "
+                      << int(d[0]) << " expected " << int(r[0]) << " " << int(r[1]) << " "
+                      << int(r[2]);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(JpegRecognition, NamesAndSaving) {
+  EXPECT_TRUE(Jpeg()->IsFileOfType("photo.JPEG"));
+  EXPECT_TRUE(Jpeg()->IsFileOfType("photo.jpg"));
+  EXPECT_TRUE(Jpeg()->IsFileOfType("x.Jpg"));
+  EXPECT_FALSE(Jpeg()->IsFileOfType("a.jp"));
+  EXPECT_FALSE(Jpeg()->IsFileOfType("jpg"));  // three characters: too short
+  EXPECT_FALSE(Jpeg()->IsFileOfType("a.png"));
+  EXPECT_STREQ(Jpeg()->GetDescription(), "JPEG Image");
+  EXPECT_STREQ(Jpeg()->GetFilter(), "*.jpg;*.jpeg");
+
+  ImageData rgb, grey;
+  ASSERT_TRUE(rgb.CreateData(2, 2, Zor::Graphic::IF_R8G8B8));
+  ASSERT_TRUE(grey.CreateData(2, 2, Zor::Graphic::IF_INDEXED8));
+  EXPECT_TRUE(Jpeg()->CanSave(&rgb));
+  EXPECT_FALSE(Jpeg()->CanSave(&grey));
+  const std::string path = Scratch("save.jpg");
+  EXPECT_FALSE(Jpeg()->Save(path.c_str(), &rgb, nullptr));
+  EXPECT_FALSE(FileExists(path));
+}
+
+TEST(JpegLoad, ToolFilesMatchTheToolsDecode) {
+  // Grey files give equal blue, green and red; CMYK (Adobe, inverted) is converted with
+  // red = (255 - C) x (255 - K) / 255 as the fixture script computes from PIL's samples.
+  for (const char* name : {"jpeg_colour", "jpeg_progressive", "jpeg_grey", "jpeg_cmyk"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<ImageSet> set(Jpeg()->Load((std::string("data/") + name + ".jpg").c_str()));
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->FrameCount(), 1u);
+    ASSERT_EQ(set->m_Frames[0]->m_Layers.size(), 1u);
+    EXPECT_EQ(set->m_Frames[0]->m_Layers[0]->m_pMask, nullptr);
+    const ImageData& p = *set->m_Frames[0]->m_Layers[0]->m_pImage;
+    EXPECT_EQ(p.Width(), 13);
+    EXPECT_EQ(p.Height(), 7);
+    ExpectPixels(p, ReadBytes(std::string("data/") + name + ".rgba"));
+  }
+}
+
+TEST(JpegLoad, Utf8FileName) {
+  // A name with an a-umlaut and a euro sign: it reaches the wide open call as UTF-16.
+  const std::wstring wide = L"bild_\u00E4\u20AC.jpg";
+  CopyFileW(L"data\\jpeg_colour.jpg", wide.c_str(), FALSE);
+  std::unique_ptr<ImageSet> set(Jpeg()->Load("bild_\xC3\xA4\xE2\x82\xAC.jpg"));
+  DeleteFileW(wide.c_str());
+  ASSERT_TRUE(set);
+  ExpectPixels(*set->m_Frames[0]->m_Layers[0]->m_pImage, ReadBytes("data/jpeg_colour.rgba"));
+}
+
+TEST(JpegLoad, LibraryErrorsReturnNullAndReleaseTheFile) {
+  const std::vector<uint8_t> good = ReadBytes("data/jpeg_colour.jpg");
+  ASSERT_GT(good.size(), 200u);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases = {
+      {"empty file", {}},
+      {"not a JPEG", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
+      {"cut inside the headers", std::vector<uint8_t>(good.begin(), good.begin() + 60)},
+  };
+  // A frame header with 0 lines.
+  std::vector<uint8_t> zeroHeight = good;
+  for (size_t i = 2; i + 9 < zeroHeight.size(); ++i) {
+    if (zeroHeight[i] == 0xFF && zeroHeight[i + 1] == 0xC0) {
+      zeroHeight[i + 5] = 0;
+      zeroHeight[i + 6] = 0;
+      break;
+    }
+  }
+  cases.push_back({"zero height", zeroHeight});
+  const std::string path = Scratch("bad.jpg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, c.bytes);
+    // Repeated, so a jump that corrupts the stack or leaks the file would show.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Jpeg()->Load(path.c_str()), nullptr);
+    EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
+  }
+  EXPECT_EQ(Jpeg()->Load("data/missing.jpg"), nullptr);
+  // After all of it the codec still decodes.
+  std::unique_ptr<ImageSet> set(Jpeg()->Load("data/jpeg_grey.jpg"));
+  EXPECT_TRUE(set);
+}
+
+TEST(JpegLoad, DataCutShortStillGivesAWholePicture) {
+  // The library pads a file that ends inside the scan data (with a warning) instead of
+  // failing; the picture keeps its full size and nothing runs past it.
+  const std::vector<uint8_t> good = ReadBytes("data/jpeg_colour.jpg");
+  size_t scan = 0;
+  for (size_t i = 2; i + 4 < good.size() && !scan; ++i) {
+    if (good[i] == 0xFF && good[i + 1] == 0xDA) scan = i + 2 + (good[i + 2] << 8 | good[i + 3]);
+  }
+  ASSERT_GT(scan, 0u);
+  const std::string path = Scratch("cut.jpg");
+  WriteBytes(path, std::vector<uint8_t>(good.begin(), good.begin() + scan + 6));
+  std::unique_ptr<ImageSet> set(Jpeg()->Load(path.c_str()));
+  DeleteFileA(path.c_str());
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->m_Frames[0]->m_Layers[0]->m_pImage->Width(), 13);
+  EXPECT_EQ(set->m_Frames[0]->m_Layers[0]->m_pImage->Height(), 7);
+}
+
+TEST(JpegManager, LoadImageTakesThePicture) {
+  IAbstractFormat* used = nullptr;
+  std::unique_ptr<ImageData> p(
+      ImageFormatManager::Instance()->LoadImage("data/jpeg_grey.jpg", &used));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(used, Jpeg());
+  EXPECT_EQ(ImageFormatManager::Instance()->GetFormatName("data/jpeg_grey.jpg"), "JPEG Image");
+}
+
+}  // namespace

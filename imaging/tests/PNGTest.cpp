@@ -1,0 +1,238 @@
+// Tests of the PNG reader: every colour type and depth against PIL's decode, the alpha
+// mask, and recovery from the library's errors on damaged and oversized files.
+#include "imaging/FormatPNG.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageFormatManager.h"
+#include "imaging/ImageSet.h"
+
+using CodecTest::ReadBytes;
+using CodecTest::Scratch;
+using CodecTest::WriteBytes;
+using Zor::Graphic::ImageData;
+
+namespace {
+
+IAbstractFormat* Png() { return ImageFormatManager::Instance()->GetFormat("PNG Image"); }
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+void PutBE32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+  v[at] = uint8_t(x >> 24);
+  v[at + 1] = uint8_t(x >> 16);
+  v[at + 2] = uint8_t(x >> 8);
+  v[at + 3] = uint8_t(x);
+}
+
+// A file with other IHDR sizes and a correct checksum, so the library reaches its checks.
+std::vector<uint8_t> WithSize(std::vector<uint8_t> file, uint32_t width, uint32_t height) {
+  PutBE32(file, 16, width);
+  PutBE32(file, 20, height);
+  PutBE32(file, 29, Crc32(&file[12], 17));
+  return file;
+}
+
+// Where the data of the first chunk of that kind starts.
+size_t ChunkData(const std::vector<uint8_t>& file, const char* kind) {
+  size_t pos = 8;
+  while (pos + 8 <= file.size()) {
+    const size_t length = size_t(file[pos]) << 24 | size_t(file[pos + 1]) << 16 |
+                          size_t(file[pos + 2]) << 8 | file[pos + 3];
+    if (std::memcmp(&file[pos + 4], kind, 4) == 0) return pos + 8;
+    pos += 12 + length;
+  }
+  return 0;
+}
+
+// The index of pixel x in a row of a packed or byte-indexed format.
+uint32_t IndexAt(const ImageData& p, int x, int y) {
+  const uint8_t* row = p.GetLineData(y);
+  switch (p.GetImageFormat()) {
+    case Zor::Graphic::IF_INDEXED1: return (row[x / 8] >> (7 - x % 8)) & 1;
+    case Zor::Graphic::IF_INDEXED2: return (row[x / 4] >> (6 - 2 * (x % 4))) & 3;
+    case Zor::Graphic::IF_INDEXED4: return (row[x / 2] >> (x & 1 ? 0 : 4)) & 15;
+    default: return row[x];
+  }
+}
+
+// The picture and its mask as RGBA bytes, as the reference decodes hold them.
+std::vector<uint8_t> PictureRgba(const ImageData& p, const ImageData* mask) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < p.Height(); ++y) {
+    for (int x = 0; x < p.Width(); ++x) {
+      uint8_t r, g, b, a = 255;
+      const uint8_t* d = p.GetLineData(y);
+      switch (p.GetImageFormat()) {
+        case Zor::Graphic::IF_R8G8B8:
+          b = d[x * 3], g = d[x * 3 + 1], r = d[x * 3 + 2];
+          break;
+        case Zor::Graphic::IF_A8R8G8B8:
+          b = d[x * 4], g = d[x * 4 + 1], r = d[x * 4 + 2], a = d[x * 4 + 3];
+          break;
+        default: {
+          const uint32_t i = IndexAt(p, x, y);
+          r = p.m_Palette.m_pEntries[i * 3];
+          g = p.m_Palette.m_pEntries[i * 3 + 1];
+          b = p.m_Palette.m_pEntries[i * 3 + 2];
+        }
+      }
+      if (mask) a = mask->GetLineData(y)[x];
+      out.insert(out.end(), {r, g, b, a});
+    }
+  }
+  return out;
+}
+
+TEST(PngRecognition, ByNameOnly) {
+  EXPECT_TRUE(Png()->IsFileOfType("a.PNG"));
+  EXPECT_TRUE(Png()->IsFileOfType("missing.png"));
+  EXPECT_FALSE(Png()->IsFileOfType("a.pn"));
+  EXPECT_FALSE(Png()->IsFileOfType(nullptr));
+  EXPECT_STREQ(Png()->GetDescription(), "PNG Image");
+  EXPECT_STREQ(Png()->GetFilter(), "*.png");
+  EXPECT_EQ(ImageFormatManager::Instance()->GetFormatName("missing.png"), "PNG Image");
+  ImageData p;
+  ASSERT_TRUE(p.CreateData(2, 2, Zor::Graphic::IF_A8R8G8B8));
+  EXPECT_FALSE(Png()->CanSave(&p));
+  EXPECT_FALSE(Png()->Save(Scratch("never.png").c_str(), &p, nullptr));
+}
+
+TEST(PngLoad, EveryColourTypeMatchesTheToolsDecode) {
+  struct Case {
+    const char* name;
+    uint32_t format;
+    bool mask;
+  };
+  const Case cases[] = {
+      {"png_grey1", Zor::Graphic::IF_INDEXED1, false},
+      {"png_grey2", Zor::Graphic::IF_INDEXED2, false},
+      {"png_grey4", Zor::Graphic::IF_INDEXED4, false},
+      {"png_grey8", Zor::Graphic::IF_INDEXED8, false},
+      {"png_grey16", Zor::Graphic::IF_INDEXED8, false},
+      {"png_grey2_interlaced", Zor::Graphic::IF_INDEXED2, false},
+      {"png_pal1", Zor::Graphic::IF_INDEXED1, false},
+      {"png_pal2", Zor::Graphic::IF_INDEXED2, false},
+      {"png_pal4", Zor::Graphic::IF_INDEXED4, false},
+      {"png_greyalpha", Zor::Graphic::IF_INDEXED8, true},
+      {"png_grey_trns", Zor::Graphic::IF_INDEXED8, true},
+      {"png_rgb8", Zor::Graphic::IF_R8G8B8, false},
+      {"png_rgb16", Zor::Graphic::IF_R8G8B8, false},
+      {"png_rgb_interlaced", Zor::Graphic::IF_R8G8B8, false},
+      {"png_rgba8", Zor::Graphic::IF_A8R8G8B8, true},
+      {"png_rgba16", Zor::Graphic::IF_A8R8G8B8, true},
+      {"png_pal8_trns", Zor::Graphic::IF_A8R8G8B8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ImageSet> set(Png()->Load((std::string("data/") + c.name + ".png").c_str()));
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->FrameCount(), 1u);
+    const ImageSet::Layer& layer = *set->m_Frames[0]->m_Layers[0];
+    ASSERT_TRUE(layer.m_pImage);
+    const ImageData& p = *layer.m_pImage;
+    EXPECT_EQ(p.GetImageFormat(), c.format);
+    EXPECT_EQ(p.Width(), 13);
+    EXPECT_EQ(p.Height(), 7);
+    ASSERT_EQ(layer.m_pMask != nullptr, c.mask);
+    if (c.mask) {
+      EXPECT_EQ(layer.m_pMask->GetImageFormat(), Zor::Graphic::IF_INDEXED8);
+    }
+    const std::vector<uint8_t> ref = ReadBytes(std::string("data/") + c.name + ".rgba");
+    const std::vector<uint8_t> got = PictureRgba(p, layer.m_pMask);
+    ASSERT_EQ(got.size(), ref.size());
+    int wrong = 0;
+    for (size_t i = 0; i < ref.size(); i += 4) {
+      if (!std::equal(ref.begin() + i, ref.begin() + i + 4, got.begin() + i) && wrong++ < 5) {
+        ADD_FAILURE() << "pixel " << i / 4 << ": " << int(got[i]) << " " << int(got[i + 1])
+                      << " " << int(got[i + 2]) << " " << int(got[i + 3]);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    if (c.format == Zor::Graphic::IF_A8R8G8B8) {
+      // The picture's own alpha and the mask agree.
+      EXPECT_EQ(PictureRgba(p, nullptr), got);
+    }
+  }
+}
+
+TEST(PngLoad, GreyPalettesSpreadOverTheFullRange) {
+  std::unique_ptr<ImageSet> set(Png()->Load("data/png_grey2.png"));
+  ASSERT_TRUE(set);
+  const Palette& pal = set->m_Frames[0]->m_Layers[0]->m_pImage->m_Palette;
+  ASSERT_EQ(pal.Count(), 4u);
+  const uint8_t expected[4] = {0, 85, 170, 255};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(pal.m_pEntries[i * 3], expected[i]);
+    EXPECT_EQ(pal.m_pEntries[i * 3 + 2], expected[i]);
+  }
+}
+
+TEST(PngLoad, ManagerDropsTheMaskOnlyForSinglePictures) {
+  IAbstractFormat* used = nullptr;
+  std::unique_ptr<ImageSet> set(
+      ImageFormatManager::Instance()->LoadSet("data/png_rgba8.png", &used));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(used, Png());
+  EXPECT_TRUE(set->m_Frames[0]->m_Layers[0]->m_pMask);
+  std::unique_ptr<ImageData> p(ImageFormatManager::Instance()->LoadImage("data/png_rgba8.png"));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->GetImageFormat(), Zor::Graphic::IF_A8R8G8B8);
+}
+
+TEST(PngLoad, DamagedFilesReturnNullAndReleaseEverything) {
+  const std::vector<uint8_t> good = ReadBytes("data/png_rgba8.png");
+  ASSERT_GT(good.size(), 60u);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  std::vector<uint8_t> sig = good;
+  sig[1] = 'Q';
+  cases.push_back({"wrong signature", sig});
+  cases.push_back({"signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8)});
+  std::vector<uint8_t> crc = good;
+  crc[20] ^= 0x40;  // inside IHDR: its checksum no longer matches
+  cases.push_back({"IHDR checksum", crc});
+  const size_t idat = ChunkData(good, "IDAT");
+  ASSERT_GT(idat, 0u);
+  cases.push_back({"cut inside the image data",
+                   std::vector<uint8_t>(good.begin(), good.begin() + idat + 10)});
+  std::vector<uint8_t> data = good;
+  data[idat + 6] ^= 0xFF;  // its checksum no longer matches
+  cases.push_back({"damaged image data", data});
+  // Past the library's width limit, and within it but past the buffer cap.
+  cases.push_back({"width beyond the limit", WithSize(good, 0x7FFFFFF0u, 1)});
+  cases.push_back({"rows beyond the cap", WithSize(good, 20000, 20000)});
+
+  const std::string path = Scratch("bad.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, c.bytes);
+    // Repeated: a faulty jump back from the library's error handler would show here.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Png()->Load(path.c_str()), nullptr);
+    EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
+  }
+  EXPECT_EQ(Png()->Load("data/missing.png"), nullptr);
+  EXPECT_EQ(Png()->Load("data/png_rgb8.rgba"), nullptr);  // not a PNG name
+  std::unique_ptr<ImageSet> set(Png()->Load("data/png_rgb8.png"));
+  EXPECT_TRUE(set);
+}
+
+}  // namespace

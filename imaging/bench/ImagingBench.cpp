@@ -117,9 +117,9 @@ void BenchConversions() {
 // Codec decode timings.
 //
 // One row per codec. A codec with a saver decodes a picture of the given size and format
-// that its own saver wrote to a temporary file; the others decode a committed fixture
-// (data/ beside this program, copied there by the build), so their times are mostly the
-// cost of opening a small file. Codec helpers add or change rows here.
+// that its own saver wrote to a temporary file; DDS, which has no saver, decodes a file
+// this program writes itself; JPEG and PNG decode the larger committed fixtures (data/
+// beside this program, copied there by the build).
 struct DecodeBench {
   const char* description;  // the codec's registration key
   uint32_t saveFormat;      // 0: no saver, decode the fixture
@@ -131,7 +131,7 @@ const DecodeBench kDecoders[] = {
     {"BMP Image", G::IF_R8G8B8, 1024, 1024, "bmp_24.bmp"},
     {"BMP Image", G::IF_INDEXED8, 1024, 1024, "bmp_8.bmp"},
     {"BTN Image", G::IF_INDEXED8, 1024, 1024, "btn_13x7.btn"},
-    {"DDS Image", 0, 0, 0, "dds_argb.dds"},
+    {"DDS Image", G::IF_A8R8G8B8, 1024, 1024, "dds_argb.dds"},
     {"GIF Image", G::IF_INDEXED8, 1024, 1024, "gif_global.gif"},
     {"Icon Image", G::IF_INDEXED8, 256, 256, "ico_odd_8.ico"},
     {"IGF Image", G::IF_R8G8B8, 1024, 1024, "igf_t1_d24.igf"},
@@ -169,6 +169,29 @@ bool MakeArt(ImageData& image, uint32_t format, int width, int height) {
   return true;
 }
 
+// Uncompressed A8R8G8B8 DDS: the 128-byte header and the rows, top row first.
+bool WriteDDS(const std::string& file, const ImageData& image) {
+  uint32_t header[32] = {};
+  header[0] = 0x20534444;  // "DDS "
+  header[1] = 124;
+  header[2] = 0x100F;  // caps, height, width, pitch, pixel format
+  header[3] = uint32_t(image.m_Height);
+  header[4] = uint32_t(image.m_Width);
+  header[5] = uint32_t(image.m_Width) * 4;
+  header[19] = 32;    // pixel-format size
+  header[20] = 0x41;  // RGB with alpha
+  header[22] = 32;
+  header[23] = 0x00FF0000, header[24] = 0x0000FF00, header[25] = 0x000000FF;
+  header[26] = 0xFF000000;
+  header[27] = 0x1000;  // a texture
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(header, sizeof header, 1, f) == 1;
+  for (int y = 0; ok && y < image.m_Height; ++y)
+    ok = std::fwrite(image.GetLineData(y), size_t(image.m_Width) * 4, 1, f) == 1;
+  return std::fclose(f) == 0 && ok;
+}
+
 std::string TempFile(const char* description, const char* filter) {
   char folder[MAX_PATH];
   if (!GetTempPathA(MAX_PATH, folder)) folder[0] = 0;
@@ -182,8 +205,9 @@ std::string TempFile(const char* description, const char* filter) {
 
 void BenchDecoders() {
   ImageFormatManager* manager = ImageFormatManager::Instance();
-  std::printf("\nDecoding (best of %d)\n%-11s %-26s %10s %12s %9s\n", kRepeats, "codec", "input",
-              "ms", "picture", "Mpixel/s");
+  std::printf("\nDecoding (best of %d); MB/s counts the decoded picture's bytes, memcpy copies\n"
+              "as many bytes in the same run.\n%-11s %-26s %10s %12s %9s %12s %7s\n",
+              kRepeats, "codec", "input", "ms", "picture", "MB/s", "memcpy MB/s", "ratio");
   for (const DecodeBench& d : kDecoders) {
     IAbstractFormat* codec = manager->GetFormat(d.description);
     if (!codec) {
@@ -196,8 +220,9 @@ void BenchDecoders() {
     if (d.saveFormat) {
       ImageData art;
       file = TempFile(d.description, codec->GetFilter());
+      const bool dds = std::strcmp(d.description, "DDS Image") == 0;
       if (MakeArt(art, d.saveFormat, d.width, d.height) &&
-          codec->Save(file.c_str(), &art, nullptr)) {
+          (dds ? WriteDDS(file, art) : codec->Save(file.c_str(), &art, nullptr))) {
         temporary = true;
         char text[64];
         std::snprintf(text, sizeof text, "saved, format %u", d.saveFormat);
@@ -209,6 +234,7 @@ void BenchDecoders() {
       input = d.fixture;
     }
     int width = 0, height = 0;
+    size_t bytes = 0;
     bool ok = true;
     const double t = Best([&] {
       ImageData* image = codec->LoadImage(file.c_str());
@@ -216,6 +242,7 @@ void BenchDecoders() {
       if (image) {
         width = image->m_Width;
         height = image->m_Height;
+        bytes = size_t(image->m_BytesPerLine) * size_t(image->m_Height);
       }
       delete image;
     });
@@ -224,10 +251,13 @@ void BenchDecoders() {
       std::printf("%-11s %-26s FAILED to load %s\n", d.description, input.c_str(), file.c_str());
       continue;
     }
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
+    const double memcopy = Best([&] { std::memcpy(to.data(), from.data(), bytes); });
+    const double mbs = double(bytes) / t / 1e6, memcpyMbs = double(bytes) / memcopy / 1e6;
     char size[32];
     std::snprintf(size, sizeof size, "%d x %d", width, height);
-    std::printf("%-11s %-26s %10.3f %12s %9.1f\n", d.description, input.c_str(), t * 1000.0, size,
-                double(width) * height / t / 1e6);
+    std::printf("%-11s %-26s %10.3f %12s %9.1f %12.0f %7.3f\n", d.description, input.c_str(),
+                t * 1000.0, size, mbs, memcpyMbs, mbs / memcpyMbs);
   }
 }
 

@@ -1,6 +1,8 @@
 // ContextDescriptor: set-up, attaching, colour mapping, pixels, CopyArea and Box.
 #include "imaging/ContextDescriptor.h"
 
+#include "imaging/GFXPage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -136,11 +138,10 @@ bool ContextDescriptor::AttachImage(Image* image, const Palette* palette) {
 
 bool ContextDescriptor::AttachPage(GFXPage* page, const Palette* palette) {
   if (!page) return false;
-  // FIXME: the drawing page's class is not built yet; once its header exists this reads
-  // the page's bits, width, height, depth, pitch, clip rectangle and offset and passes
-  // them to AttachPageBits.
-  (void)palette;
-  return false;
+  return AttachPageBits(page->GetBits(), page->GetWidth(), page->GetHeight(), page->GetDepth(),
+                        page->GetPitch(), page->GetClipLeft(), page->GetClipTop(),
+                        page->GetClipRight(), page->GetClipBottom(), page->GetOffsetX(),
+                        page->GetOffsetY(), palette);
 }
 
 bool ContextDescriptor::AttachPageBits(uint8_t* bits, int width, int height, int depth,
@@ -172,8 +173,11 @@ bool ContextDescriptor::AttachPageBits(uint8_t* bits, int width, int height, int
   m_Height = height - offsetY;
   m_ClipRight = std::min(clipRight - offsetX, m_Width - 1);
   m_ClipBottom = std::min(clipBottom - offsetY, m_Height - 1);
+  // 15-bit pixels take two bytes, like 16-bit ones.
+  const ptrdiff_t pixelBytes = depth == 15 ? 2 : depth / 8;
   m_pData = bits + static_cast<ptrdiff_t>(offsetY) * pitch +
-            static_cast<ptrdiff_t>(offsetX) * depth / 8;
+            (depth < 8 ? static_cast<ptrdiff_t>(offsetX) * depth / 8
+                       : static_cast<ptrdiff_t>(offsetX) * pixelBytes);
   int row = RowSizeOfDepth(m_Depth, m_Width);
   if (row) m_LineSize = row;
   return true;

@@ -1,0 +1,215 @@
+// CNorvikApp: the application base class (start-up, main loop, window procedure, console commands).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "foundation/DebugService.h"
+#include "foundation/EventListener.h"
+#include "foundation/IEventQueue.h"
+#include "framework/Console.h"
+#include "framework/Framework.h"
+#include "framework/NorvikEvent.h"
+#include "interfaces/XTextureSection.h"
+
+class CNorvikApp;
+class XFont;
+class XRenderer;
+namespace Zor::Database {
+class Table;
+}
+namespace Zor::Strings {
+class XMLElement;
+}
+
+namespace Zor::Gamebase {
+
+// What the application asks of the GUI root, the GUI loader and the game-state stack. The
+// GUI module supplies it through CNorvikApp::SetGUI; until one is set the application has
+// no game states and draws no GUI (only the console), and the state events are not applied.
+class IAppGUI {
+ public:
+  // The state requests that arrive through the event queue.
+  enum eStateRequest { SR_CHANGE = 0, SR_PUSH = 1, SR_POP = 2, SR_POP_ANY = 3 };
+
+  virtual ~IAppGUI() = default;
+  // Once, when set: the GUI root takes the framework (its background listens to framework
+  // events).
+  virtual void Attach(CNorvikApp* app) = 0;
+  // Once, when the application is destroyed: the background image gives back its tiles.
+  virtual void Detach(CNorvikApp* app) = 0;
+  // IGameState::FixedStep of the top active state, if any.
+  virtual void FixedStepTopState() = 0;
+  virtual void UpdateStates(float elapsedSeconds) = 0;
+  // Every state exits and is deleted.
+  virtual void PopAllStates() = 0;
+  virtual void ActivateAll() = 0;
+  virtual void DeactivateAll() = 0;
+  // "App.ChangeState", "App.PushState", "App.PopState" or "App.PopAnyState".
+  virtual void OnStateEvent(eStateRequest request, const tGlobalEvent& event) = 0;
+  // The GUI part of a frame, between the clear and the end of scene: the root takes the
+  // renderer, resizes to width x height, draws its background, then the state screens from
+  // the bottom of the stack up and the other top-level components, each from the viewport
+  // kept at the start, which is restored at the end.
+  virtual void Display(XRenderer* renderer, int width, int height) = 0;
+  // The GUI root's size; its position stays.
+  virtual void SetSize(int width, int height) = 0;
+  // The root deletes all its top-level components (shutdown).
+  virtual void DeleteAllTopLevel() = 0;
+  // GUI::Loader::Init with the asset project's "GUIComponent" group, the GUI text table
+  // (null when absent) and the "GlobalRegistry".
+  virtual void InitLoader(Zor::Strings::XMLElement& group, Zor::Database::Table* textTable) = 0;
+  // The skin named by the project, once the renderer has built its assets.
+  virtual void SetDefaultFont(XFont* font) = 0;
+  virtual void SetDefaultEdgeSection(int index, const XTextureSection& section) = 0;
+};
+
+}  // namespace Zor::Gamebase
+
+class CNorvikApp : public Console,
+                   public EventListener<Zor::Gamebase::tNorvikEvent>,
+                   public IGlobalEventListener,
+                   public Zor::Gamebase::Framework {
+ public:
+  CNorvikApp();
+  // Unregisters the application events, removes the services it registered, its registry
+  // callback and its queue listener.
+  ~CNorvikApp() override;
+
+  // The application object built last (the global one in the game); null when none lives.
+  static CNorvikApp* GetApp();
+
+  // Slots after the Console ones, in order.
+  // The game's start; true in the base.
+  virtual bool InitInstance();
+  // Runs from WM_DESTROY, the last step of the shutdown.
+  virtual void ExitInstance();
+  // Everything after the window exists; returns the exit code (never 0 after a failed start).
+  virtual int Run();
+  // One frame between the renderer's begin and end of scene.
+  virtual void Display(XRenderer* renderer);
+  virtual void UpdateFrame(float elapsedSeconds) = 0;
+  virtual void FixedStep();
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+  bool LoadRenderer(const char* dllName) override;
+  bool InitPlugins() override;
+  void ExitPlugins() override;
+  void DeactivateStates() override;
+  void ActivateStates() override;
+
+  // Framework events; always false.
+  bool ProcessEvent(const Zor::Gamebase::tNorvikEvent& event) override;
+  // The application events of the queue.
+  void OnGlobalEvent(const tGlobalEvent& event) override;
+
+  // Creates the main window of the application object and builds the game-side assets.
+  static bool CreateAppWindow();
+  static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The "MainApp" handler of the subclass chain.
+  static LRESULT MainAppHandler(void* object, HWND window, UINT message, WPARAM wParam,
+                                LPARAM lParam);
+
+  void MainLoop();
+  void ShowLoadingScreen();
+  void Present();
+  // Applies a display mode while a renderer is loaded.
+  void SetDisplayMode(int width, int height, int depth);
+  // Returns the new full-screen state.
+  bool ToggleFullscreen();
+  void ToggleConsole();
+  void DrawConsole();
+  void DrawCursor(const POINT& position);
+  void ClipCursorToWindow(RECT clientRect);
+  // GUI text table, GUI loader defaults and the tileset animation cursors (again after the
+  // renderer has started).
+  void SetupLoadedAssets();
+  void UpdateTilesetAnimations(float elapsedSeconds);
+  // The lines typed into the console (NE_CONSOLE_COMMAND).
+  void ExecuteConsoleCommand(const std::string& line);
+  // The renderer start of InitPlugins for the loaded renderer: display mode, Initialize,
+  // frame and GUI size. False with "RenderClass Initialize failed" logged.
+  bool StartRenderer();
+  // The console's "SwitchRenderer": the current renderer's assets and the console font are
+  // dropped, the named renderer is loaded and initialised with the current display mode.
+  // A name that is not a plain file name is refused and the current renderer stays.
+  bool SwitchRenderer(const std::string& dllName);
+  // The text of a WM_COPYDATA message: exactly size bytes, up to the first zero byte.
+  // "[set]key=value" stores the value in the "GlobalRegistry"; true when it did.
+  bool ApplyCopyData(const void* data, size_t size);
+
+  // The text of a state request: "Name( key=value, ... )" gives the name before "(" and the
+  // pairs between the brackets, added to params (replacing); without "(" the whole text is
+  // the name.
+  static std::string ParseStateText(const std::string& text,
+                                    std::map<std::string, std::string>& params);
+  // A state's address as the decimal text of the state events, and back; 0 for none. Both
+  // keep every bit of a 64-bit address.
+  static std::string StateAddressText(const void* state);
+  static intptr_t StateAddressFromText(const std::string& text);
+
+  void SetGUI(Zor::Gamebase::IAppGUI* gui);
+  Zor::Gamebase::IAppGUI* GetGUI() const { return m_GUI; }
+  XRenderer* GetRenderer() const { return m_Renderer; }
+  bool IsQuitting() const { return m_Quit; }
+  void RequestQuit(int exitCode);
+  int GetExitCode() const { return m_ExitCode; }
+  bool IsConsoleOpen() const { return m_ConsoleOpen; }
+  const std::string& GetConsoleLine() const { return m_ConsoleLine; }
+  XFont* GetConsoleFont() const { return m_ConsoleFont; }
+  bool IsActive() const { return m_Active; }
+  int GetScreenshotCounter() const { return m_ScreenshotCounter; }
+  DebugService& GetLogger() { return m_Logger; }
+  int GetEventId(int request) const { return m_EventIds[request]; }
+
+ protected:
+  // The registry callback; builds on the asset set-up.
+  void OnEnvironmentEvent(int event, const char* name, const char* text, Zor::IService* service);
+  void ClientAreaToScreenCentre(int width, int height, DWORD style, bool menu, DWORD exStyle,
+                                RECT& out) const;
+  void DrawConsoleGDI();
+  void PaintFrame();
+  void ApplyLogSwitches();
+  // The shutdown sequence at the end of the main loop.
+  void Shutdown();
+
+  // In declaration order.
+  // FIXME: the GUI root, the GUI loader and the GUIGameStateManager become members once the
+  // GUI module exists; until then they are reached through this interface (not owned).
+  Zor::Gamebase::IAppGUI* m_GUI = nullptr;
+  std::string m_WindowClassName;
+  // "App.ChangeState", "App.PushState", "App.PopState", "App.PopAnyState", "App.ShutDown".
+  int m_EventIds[5] = {};
+  DebugService m_Logger;
+  double m_LastFrameTime = 0;
+  double m_FixedStepReference = 0;
+  // The single-precision 0.05 widened, as the step has always been measured.
+  double m_FixedStep = static_cast<double>(0.05f);
+  int m_ExitCode = 0;
+  int m_ScreenshotCounter = 0;
+  std::string m_ConsoleLine;
+  bool m_Active = false;
+  int m_IconId = 106;
+  int m_LoadingBitmapId = 0;
+  XTextureSection m_CursorSection;
+  int m_CursorHotX = 0;
+  int m_CursorHotY = 0;
+  uint32_t m_CursorColour = 0xFFFFFFFF;
+  bool m_CursorShown = true;
+  bool m_SoftwareCursor = false;
+  // The renderer's default font, made on first use and forgotten on resize and renderer
+  // changes.
+  XFont* m_ConsoleFont = nullptr;
+  RECT m_ClipRect = {0, 0, 0, 0};
+  bool m_ConsoleOpen = false;
+  bool m_Quit = false;
+  XRenderer* m_Renderer = nullptr;
+  RECT m_PresentSource = {0, 0, 0, 0};
+  RECT m_PresentDestination = {0, 0, 0, 0};
+
+ private:
+  static CNorvikApp* s_App;
+  // The application the window procedure serves; set at WM_NCCREATE.
+  static CNorvikApp* s_WindowApp;
+};

@@ -1,0 +1,193 @@
+// CNorvikApp: the renderer plug-in with its fall-back list, and the display mode.
+#include <string>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "framework/NorvikApp.h"
+#include "imaging/ImageData.h"
+#include "interfaces/XInputDevice.h"
+#include "interfaces/XRenderer.h"
+
+using Zor::Gamebase::NE_FULLSCREEN_TOGGLED;
+using Zor::Gamebase::NE_FULLSCREEN_TOGGLING;
+using Zor::Gamebase::NE_RENDERER_CHANGED;
+using Zor::Graphic::ImageData;
+
+namespace {
+const char* const kSetupMessage = "An error occurred. Please rerun the setup.";
+const char* const kSetupTitle = "Initialisation Error!";
+}  // namespace
+
+bool CNorvikApp::LoadRenderer(const char* dllName) {
+  Zor::IEnvironment* registry = GetRegistry();
+  if (m_Renderer) {
+    registry->RemoveService("Renderer");
+    m_Renderer->Release();
+  }
+  m_Renderer = nullptr;
+  // The font belongs to the renderer's list, which goes with its DLL.
+  m_ConsoleFont = nullptr;
+  if (m_RendererDll) FreeLibrary(m_RendererDll);
+  m_RendererDll = nullptr;
+
+  if (!dllName) {
+    SendFrameworkEvent(NE_RENDERER_CHANGED);
+    return false;
+  }
+  if (HMODULE dll = LoadPluginLibrary(dllName)) {
+    FARPROC proc = GetProcAddress(dll, "GetInterface");
+    auto getInterface =
+        reinterpret_cast<GetRendererInterfaceFn>(reinterpret_cast<void (*)()>(proc));
+    XRenderer* renderer = getInterface ? getInterface() : nullptr;
+    if (renderer) {
+      m_Renderer = renderer;
+      m_RendererDll = dll;
+      registry->SetService("Renderer", renderer);
+    } else {
+      DebugError("NorvikApp: %s is no renderer plug-in", dllName);
+      FreeLibrary(dll);
+    }
+  }
+  SendFrameworkEvent(NE_RENDERER_CHANGED);
+  if (m_Renderer) m_Frame.Send(1, m_Renderer->Width(), m_Renderer->Height(), 0);
+  return m_Renderer != nullptr;
+}
+
+bool CNorvikApp::StartRenderer() {
+  if (!m_Renderer) return false;
+  const int depth = ImageData::DepthFromFormat(static_cast<uint32_t>(m_Frame.Format));
+  SetDisplayMode(m_Frame.Width, m_Frame.Height, depth);
+  if (!m_Renderer->Initialize(m_Frame.Width, m_Frame.Height, depth, m_Frame.Window,
+                              m_Frame.FullScreen, GetRegistry())) {
+    DebugError("RenderClass Initialize failed");
+    return false;
+  }
+  m_Frame.Width = m_Renderer->Width();
+  m_Frame.Height = m_Renderer->Height();
+  if (m_GUI) m_GUI->SetSize(m_Frame.Width, m_Frame.Height);
+  return true;
+}
+
+bool CNorvikApp::InitPlugins() {
+  if (m_Frame.Width == 0 || !IsUsableDisplayMode(m_Frame.Width, m_Frame.Height, m_Frame.Format)) {
+    // A damaged mode would fail every renderer on every start, and the file that holds it
+    // is only rewritten after a successful one.
+    if (m_Frame.Width != 0)
+      DebugWarning("NorvikApp: display mode %dx%d format %d is unusable, using 640x480",
+                   m_Frame.Width, m_Frame.Height, m_Frame.Format);
+    m_Frame.Width = 640;
+    m_Frame.Height = 480;
+    m_Frame.Format = Zor::Graphic::IF_R5G6B5;
+    m_Frame.FullScreen = false;
+  }
+  Framework::InitPlugins();
+  if (m_RendererName.empty()) m_RendererName = DefaultRenderer;
+  std::vector<std::string> fallback;
+  for (const char* name : {"Marrowby.dll", "Pentarch.dll", "Quillet.dll"})
+    if (m_RendererName != name) fallback.push_back(name);
+
+  for (;;) {
+    LoadRenderer(m_RendererName.c_str());
+    if (m_Renderer) {
+      if (!m_Input || !m_Sound) {
+        MessageBoxA(m_Frame.Window, kSetupMessage, kSetupTitle, MB_OK);
+        return false;
+      }
+      if (StartRenderer()) return true;
+      if (fallback.empty()) {
+        DebugError("-no fallback left");
+        return false;
+      }
+    } else if (fallback.empty()) {
+      DebugError("-no fallback left");
+      MessageBoxA(m_Frame.Window, kSetupMessage, kSetupTitle, MB_OK);
+      return false;
+    }
+    // The name that finally works is the one saved with the configuration.
+    m_RendererName = fallback.front();
+    fallback.erase(fallback.begin());
+  }
+}
+
+void CNorvikApp::ExitPlugins() {
+  if (m_Renderer) {
+    m_Renderer->Release();
+    GetRegistry()->RemoveService("Renderer");
+    m_Renderer = nullptr;
+    m_ConsoleFont = nullptr;
+  }
+  if (m_RendererDll) FreeLibrary(m_RendererDll);
+  m_RendererDll = nullptr;
+  Framework::ExitPlugins();
+}
+
+bool CNorvikApp::SwitchRenderer(const std::string& dllName) {
+  if (!IsPlainFileName(dllName)) {
+    DebugError(
+        "NorvikApp: SwitchRenderer \"%s\" refused: only file names in the application folder are "
+        "loaded",
+        dllName.c_str());
+    Print("SwitchRenderer refused: %s", dllName.c_str());
+    return false;
+  }
+  // Whatever the old renderer made dies with its DLL: its assets go first, and the new
+  // renderer is started at once so that it builds them again and the GUI takes its fonts
+  // and sections anew.
+  m_ConsoleFont = nullptr;
+  if (m_Renderer) m_Renderer->ReleaseAssets();
+  if (!LoadRenderer(dllName.c_str())) return false;
+  return StartRenderer();
+}
+
+void CNorvikApp::ClientAreaToScreenCentre(int width, int height, DWORD style, bool menu,
+                                          DWORD exStyle, RECT& out) const {
+  RECT area = {0, 0, width, height};
+  AdjustWindowRectEx(&area, style, menu ? TRUE : FALSE, exStyle);
+  const int windowWidth = area.right - area.left;
+  const int windowHeight = area.bottom - area.top;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - windowWidth) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - windowHeight) / 2;
+  out = {x, y, x + windowWidth, y + windowHeight};
+}
+
+void CNorvikApp::SetDisplayMode(int width, int height, int depth) {
+  if (m_Renderer && m_Renderer->IsFullscreen()) {
+    tDisplayMode mode = {};
+    mode.Width = static_cast<uint32_t>(width);
+    mode.Height = static_cast<uint32_t>(height);
+    mode.Format = depth >= 1 && depth <= 32 ? ImageData::FormatFromDepth(depth) : 0;
+    mode.FullScreen = 1;
+    m_Renderer->SetMode(&mode);
+  } else if (HWND window = m_Frame.Window) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
+    RECT wanted;
+    ClientAreaToScreenCentre(width, height, style, GetMenu(window) != nullptr, exStyle, wanted);
+    RECT current;
+    GetWindowRect(window, &current);
+    if (!EqualRect(&current, &wanted))
+      SetWindowPos(window, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
+                   wanted.bottom - wanted.top, 0);
+  }
+  m_Frame.Width = width;
+  m_Frame.Height = height;
+  if (m_GUI) m_GUI->SetSize(width, height);
+}
+
+bool CNorvikApp::ToggleFullscreen() {
+  if (!m_Renderer) return m_Frame.FullScreen;
+  SendFrameworkEvent(NE_FULLSCREEN_TOGGLING);
+  tDisplayMode mode = {};
+  mode.Width = static_cast<uint32_t>(m_Renderer->Width());
+  mode.Height = static_cast<uint32_t>(m_Renderer->Height());
+  mode.Format = m_Renderer->GetBackBufferFormat();
+  mode.FullScreen = m_Renderer->IsFullscreen() ? 0 : 1;
+  if (m_Renderer->SetMode(&mode)) {
+    if (!m_Renderer->IsFullscreen())
+      SetDisplayMode(static_cast<int>(mode.Width), static_cast<int>(mode.Height),
+                     ImageData::DepthFromFormat(mode.Format));
+    SendFrameworkEvent(NE_FULLSCREEN_TOGGLED);
+  }
+  m_Frame.FullScreen = m_Renderer->IsFullscreen();
+  return m_Frame.FullScreen;
+}

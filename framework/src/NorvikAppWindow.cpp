@@ -1,0 +1,252 @@
+// CNorvikApp: the main window, its procedure, the console keys and the cursor.
+#include <cstdlib>
+#include <string>
+
+#include "foundation/Log.h"
+#include "framework/NorvikApp.h"
+#include "interfaces/XInputDevice.h"
+#include "interfaces/XRenderer.h"
+
+using Zor::Gamebase::NE_CONSOLE_COMMAND;
+using Zor::Gamebase::NE_DISPLAY_CHANGED;
+
+namespace {
+const char* const kWindowTitle = "Kestrun";
+// WS_VISIBLE | WS_CAPTION | WS_SYSMENU.
+const DWORD kWindowStyle = 0x10C80000;
+const int kStartWidth = 800;
+const int kStartHeight = 600;
+
+bool IsEmptyRect(const RECT& rect) { return rect.right == rect.left || rect.bottom == rect.top; }
+}  // namespace
+
+bool CNorvikApp::CreateAppWindow() {
+  CNorvikApp* app = GetApp();
+  if (!app) return false;
+  app->m_IconId = 106;
+  app->m_LoadingBitmapId = 0;
+  HINSTANCE instance = app->m_Window.GetInstance();
+
+  WNDCLASSA windowClass = {};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = &CNorvikApp::WndProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(app->m_IconId));
+  windowClass.hCursor = app->m_Window.GetCursor();
+  windowClass.lpszClassName = app->m_WindowClassName.c_str();
+  if (!RegisterClassA(&windowClass)) {
+    DebugError("NorvikApp: window class %s not registered (error %lu)",
+               app->m_WindowClassName.c_str(), GetLastError());
+    return false;
+  }
+
+  RECT area;
+  app->ClientAreaToScreenCentre(kStartWidth, kStartHeight, kWindowStyle, false, WS_EX_WINDOWEDGE,
+                                area);
+  app->m_Frame.Width = kStartWidth;
+  app->m_Frame.Height = kStartHeight;
+  HWND window = CreateWindowExA(0, app->m_WindowClassName.c_str(), kWindowTitle, kWindowStyle,
+                                area.left, area.top, area.right - area.left,
+                                area.bottom - area.top, nullptr, app->m_Window.GetMenu(),
+                                instance, app);
+  if (window)
+    app->m_Window.GetSubclassManager().AddHandler("MainApp", app, &CNorvikApp::MainAppHandler);
+  else
+    app->m_Window.DestroyMenu();
+  app->m_Window.SetHWND(window);
+  app->LoadAssets();
+  app->SetupLoadedAssets();
+  return window != nullptr;
+}
+
+LRESULT CALLBACK CNorvikApp::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    s_WindowApp = create ? static_cast<CNorvikApp*>(create->lpCreateParams) : nullptr;
+    if (s_WindowApp) s_WindowApp->m_Frame.Window = window;
+  }
+  CNorvikApp* app = s_WindowApp;
+  // Messages that come before WM_NCCREATE, or for another window of the class, are not
+  // the application's.
+  if (!app || app->m_Frame.Window != window) return DefWindowProcA(window, message, wParam, lParam);
+  SubclassManager& chain = app->m_Window.GetSubclassManager();
+  if (chain.IsEmpty()) return app->WindowProc(message, wParam, lParam);
+  return chain.CallFirst(window, message, wParam, lParam);
+}
+
+LRESULT CNorvikApp::MainAppHandler(void* object, HWND, UINT message, WPARAM wParam,
+                                   LPARAM lParam) {
+  return static_cast<CNorvikApp*>(object)->WindowProc(message, wParam, lParam);
+}
+
+LRESULT CNorvikApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = m_Frame.Window;
+  switch (message) {
+    case WM_DESTROY:
+      ExitInstance();
+      RemoveListener(static_cast<EventListener<Zor::Gamebase::tNorvikEvent>*>(this));
+      PostQuitMessage(0);
+      return 0;
+
+    case WM_SIZE:
+    case WM_EXITSIZEMOVE:
+      if (m_Renderer) {
+        m_Renderer->OnResize();
+        m_ConsoleFont = nullptr;
+        m_Frame.Width = m_Renderer->Width();
+        m_Frame.Height = m_Renderer->Height();
+        m_Frame.Send(1, m_Frame.Width, m_Frame.Height, 0);
+        SendFrameworkEvent(NE_DISPLAY_CHANGED);
+      }
+      break;
+
+    case WM_ACTIVATE: {
+      m_Active = LOWORD(wParam) != WA_INACTIVE;
+      if (!IsEmptyRect(m_ClipRect)) {
+        if (m_Active)
+          ClipCursorToWindow({0, 0, m_ClipRect.right - m_ClipRect.left,
+                              m_ClipRect.bottom - m_ClipRect.top});
+        else
+          ClipCursor(nullptr);
+      }
+      if (m_Active)
+        ActivateStates();
+      else
+        DeactivateStates();
+      break;
+    }
+
+    case WM_PAINT:
+      if (m_Renderer) {
+        if (m_Renderer->BeginScene()) PaintFrame();
+        ValidateRect(window, nullptr);
+        break;
+      }
+      if (m_ConsoleOpen) {
+        DrawConsole();
+        ValidateRect(window, nullptr);
+        break;
+      } else {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        // Before any renderer exists the area only flickers between black and white.
+        const int brush = (std::rand() % 2 == 0) ? BLACK_BRUSH : WHITE_BRUSH;
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(brush)));
+        EndPaint(window, &paint);
+        return 0;
+      }
+
+    case WM_CLOSE:
+      // The window stays until the shutdown sequence destroys it.
+      RequestQuit(0);
+      return 0;
+
+    case WM_ERASEBKGND:
+      if (m_Renderer) return 1;
+      break;
+
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        SetCursor(m_CursorShown && !m_SoftwareCursor ? m_Window.GetCursor() : nullptr);
+        return 1;
+      }
+      break;
+
+    case WM_COPYDATA: {
+      const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (copy && copy->lpData && copy->cbData) ApplyCopyData(copy->lpData, copy->cbData);
+      return 1;
+    }
+
+    case WM_GETICON:
+      return 0;
+
+    case WM_KEYDOWN:
+      if (wParam == VK_F11) {
+        ToggleConsole();
+        if (!m_Renderer) m_Window.Invalidate();
+      }
+      break;
+
+    case WM_CHAR:
+      if (m_ConsoleOpen) {
+        if (wParam == 13) {
+          const std::string line = m_ConsoleLine;
+          SendFrameworkEvent(NE_CONSOLE_COMMAND, line);
+          m_ConsoleLine.clear();
+        } else if (wParam == 8) {
+          if (!m_ConsoleLine.empty()) m_ConsoleLine.pop_back();
+        } else if (wParam >= 32) {
+          m_ConsoleLine += static_cast<char>(wParam);
+        }
+        if (!m_Renderer) InvalidateRect(window, nullptr, FALSE);
+      }
+      break;
+
+    case WM_SYSCHAR:
+      if (wParam == 13 && m_Renderer) {
+        ToggleFullscreen();
+        if (!IsEmptyRect(m_ClipRect))
+          ClipCursorToWindow({0, 0, m_ClipRect.right - m_ClipRect.left,
+                              m_ClipRect.bottom - m_ClipRect.top});
+        return 0;
+      }
+      break;
+
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool CNorvikApp::ApplyCopyData(const void* data, size_t size) {
+  if (!data || size == 0) return false;
+  // Exactly the bytes sent: the sender's terminating zero, when there is one, ends the text,
+  // and nothing past size is read.
+  std::string text(static_cast<const char*>(data), size);
+  const size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  if (text.compare(0, 5, "[set]") != 0) return false;
+  const size_t equals = text.find('=', 5);
+  if (equals == std::string::npos) return false;
+  Set(text.substr(5, equals - 5), text.substr(equals + 1));
+  if (m_Frame.Window) InvalidateRect(m_Frame.Window, nullptr, FALSE);
+  return true;
+}
+
+void CNorvikApp::ToggleConsole() {
+  m_ConsoleOpen = !m_ConsoleOpen;
+  if (m_ConsoleOpen) {
+    // Keys now reach the console as character messages.
+    if (m_Input) m_Input->Release();
+    if (!m_Renderer) m_Window.Invalidate();
+  } else if (m_Input) {
+    m_Input->Initialize(GetRegistry());
+  }
+}
+
+void CNorvikApp::DrawCursor(const POINT& position) {
+  if (!m_CursorShown || !m_SoftwareCursor || !m_Renderer) return;
+  if (const XTexture* texture = m_CursorSection.Texture) {
+    const uint32_t format = texture->Format;
+    if (format == 2 || format == 7 || format == 8 || format == 9)
+      m_Renderer->SetRenderMode(XRenderer::RM_TEXTURED_ALPHATEST);
+  }
+  m_Renderer->RenderSection2d(position.x - m_CursorHotX, position.y - m_CursorHotY,
+                              &m_CursorSection, m_CursorColour, m_CursorSection.Width,
+                              m_CursorSection.Height, static_cast<int>(m_CursorSection.Flags), 0);
+}
+
+void CNorvikApp::ClipCursorToWindow(RECT clientRect) {
+  m_ClipRect = clientRect;
+  if (IsEmptyRect(clientRect)) {
+    ClipCursor(nullptr);
+    return;
+  }
+  POINT origin = {0, 0};
+  if (m_Frame.Window) ClientToScreen(m_Frame.Window, &origin);
+  OffsetRect(&m_ClipRect, origin.x, origin.y);
+  ClipCursor(&m_ClipRect);
+}

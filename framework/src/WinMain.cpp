@@ -1,0 +1,17 @@
+// The process entry of a program built on CNorvikApp: its global application object runs.
+#include <windows.h>
+
+#include "foundation/Log.h"
+#include "framework/NorvikApp.h"
+
+// The program links the framework whole so that this entry is kept.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  CNorvikApp* app = CNorvikApp::GetApp();
+  if (!app) {
+    DebugError("WinMain: no application object");
+    return 1;
+  }
+  // A window that failed to open still runs the start, which then fails and says so.
+  CNorvikApp::CreateAppWindow();
+  return app->Run();
+}

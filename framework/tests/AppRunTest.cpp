@@ -1,0 +1,229 @@
+// The run operation in this process: quit requests, the shutdown sequence and failed starts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/TestApp.h"
+#include "foundation/EventQueue.h"
+#include "foundation/FileStream.h"
+
+using namespace FrameworkTest;
+using Zor::Gamebase::NE_SHUTDOWN;
+
+namespace {
+
+// Reads and writes configuration files without being a second application.
+class ConfigFramework : public Zor::Gamebase::Framework {
+ public:
+  bool LoadRenderer(const char*) override { return false; }
+};
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class AppRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DrainMessages();
+    CreateDirectoryA(m_UserFolder.c_str(), nullptr);
+    DeleteFileA(Config().c_str());
+    m_App.AddListener(&m_Events);
+    ASSERT_TRUE(CNorvikApp::CreateAppWindow());
+    m_App.GetValueStorage().SetUserFolder(m_UserFolder);
+    m_Window = m_App.GetMainWindow();
+    // Without a window manager nothing may activate the window; the loop runs only while
+    // it is active.
+    SendMessageA(m_Window, WM_ACTIVATE, WA_ACTIVE, 0);
+  }
+  void TearDown() override {
+    if (IsWindow(m_Window)) DestroyWindow(m_Window);
+    UnregisterClassA("NorvikWndClass", GetModuleHandleA(nullptr));
+    m_App.ReleaseAssets();
+    m_App.RemoveListener(&m_Events);
+    DeleteFileA(Config().c_str());
+    DrainMessages();
+  }
+  std::string Config() const { return m_UserFolder + "\\trevane.cfg"; }
+
+  std::string m_UserFolder = FullPath("run_user");
+  TestApp m_App;
+  EventRecorder m_Events;
+  HWND m_Window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AppRun, ShutDownEventEndsTheLoopWithItsCode) {
+  EventQueue::Instance()->PostEvent("App.ShutDown", 5, 0, 0, 0);
+  EXPECT_EQ(m_App.Run(), 5);
+  EXPECT_GE(m_App.Frames, 1);
+  EXPECT_EQ(m_Events.Count(NE_SHUTDOWN), 1);
+  EXPECT_TRUE(Exists(Config()));
+  EXPECT_FALSE(IsWindow(m_Window));
+  EXPECT_EQ(m_App.ExitCalls, 1);
+  EXPECT_EQ(m_App.GetLines().front(), "NorvikApp Trevane 1.0 InitInstance done");
+}
+
+TEST_F(AppRun, CloseFinishesThePassThenSavesAndDestroys) {
+  PostMessageA(m_Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(m_App.Run(), 0);
+  EXPECT_EQ(m_App.Frames, 1);
+  EXPECT_TRUE(Exists(Config()));
+  EXPECT_FALSE(IsWindow(m_Window));
+  EXPECT_EQ(m_App.ExitCalls, 1);
+  // What was saved reads back.
+  ConfigFramework reader;
+  EXPECT_TRUE(reader.ReadConfigFile(Config()));
+}
+
+TEST_F(AppRun, OpenConsoleStopsGameTime) {
+  m_App.m_ConsoleOpen = true;
+  PostMessageA(m_Window, WM_CLOSE, 0, 0);
+  m_App.Run();
+  EXPECT_EQ(m_App.LastElapsed, 0.0f);
+}
+
+TEST_F(AppRun, FailedStartSavesNothingAndReportsFailure) {
+  m_App.InitResult = false;
+  EXPECT_EQ(m_App.Run(), 1);
+  EXPECT_EQ(m_App.Frames, 0);
+  EXPECT_FALSE(Exists(Config()));
+  EXPECT_EQ(m_Events.Count(NE_SHUTDOWN), 0);
+  // The window no longer reaches the application.
+  const char set[] = "[set]after=1";
+  COPYDATASTRUCT copy = {0, sizeof set, const_cast<char*>(set)};
+  SendMessageA(m_Window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+  EXPECT_FALSE(m_App.Has("after"));
+}
+
+TEST_F(AppRun, ConfigurationIsReadAtTheStart) {
+  {
+    ConfigFramework writer;
+    writer.m_RendererName = "Quillet.dll";
+    writer.m_SoundVolume = 42;
+    ASSERT_TRUE(writer.WriteConfigFile(Config()));
+  }
+  m_App.InitResult = false;
+  m_App.Run();
+  EXPECT_EQ(m_App.m_RendererName, "Quillet.dll");
+  EXPECT_EQ(m_App.Get("FX.Volume"), "42");
+}
+
+namespace {
+
+// The GUI side as the application drives it, recorded.
+class RecordingGUI : public Zor::Gamebase::IAppGUI {
+ public:
+  void Attach(CNorvikApp*) override { Calls.push_back("Attach"); }
+  void Detach(CNorvikApp*) override { Calls.push_back("Detach"); }
+  void FixedStepTopState() override { ++FixedSteps; }
+  void UpdateStates(float) override { ++Updates; }
+  void PopAllStates() override { Calls.push_back("PopAllStates"); }
+  void ActivateAll() override { Calls.push_back("ActivateAll"); }
+  void DeactivateAll() override { Calls.push_back("DeactivateAll"); }
+  void OnStateEvent(eStateRequest request, const tGlobalEvent& event) override {
+    Calls.push_back("State" + std::to_string(request) + " " + event.Text);
+  }
+  void Display(XRenderer*, int, int) override { Calls.push_back("Display"); }
+  void SetSize(int width, int height) override {
+    Calls.push_back("SetSize " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  void DeleteAllTopLevel() override { Calls.push_back("DeleteAllTopLevel"); }
+  void InitLoader(Zor::Strings::XMLElement&, Zor::Database::Table*) override {
+    Calls.push_back("InitLoader");
+  }
+  void SetDefaultFont(XFont*) override { Calls.push_back("SetDefaultFont"); }
+  void SetDefaultEdgeSection(int, const XTextureSection&) override {
+    Calls.push_back("SetDefaultEdgeSection");
+  }
+
+  std::vector<std::string> Calls;
+  int FixedSteps = 0;
+  int Updates = 0;
+};
+
+}  // namespace
+
+TEST_F(AppRun, StateEventsAndTheShutdownReachTheGUISide) {
+  RecordingGUI gui;
+  m_App.SetGUI(&gui);
+  EventQueue* queue = EventQueue::Instance();
+  queue->PostTextEvent("App.PushState", "GSOptions( Menu=1 )", 0, 0, 0, 0);
+  queue->PostTextEvent("App.ChangeState", "GSGame", 0, 0, 0, 0);
+  queue->PostTextEvent("App.PopState", "", 0, 0, 0, 0);
+  queue->PostTextEvent("App.PopAnyState", "", 0, 0, 0, 0);
+  queue->PostEvent("App.ShutDown", 3, 0, 0, 0);
+  EXPECT_EQ(m_App.Run(), 3);
+  // Destroying the window may deactivate it afterwards; that comes last if at all.
+  ASSERT_GE(gui.Calls.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(gui.Calls.begin(), gui.Calls.begin() + 7),
+            (std::vector<std::string>{"Attach", "State1 GSOptions( Menu=1 )", "State0 GSGame",
+                                      "State2 ", "State3 ", "PopAllStates", "DeleteAllTopLevel"}));
+  EXPECT_EQ(gui.Updates, m_App.Frames);
+  m_App.SetGUI(nullptr);
+  EXPECT_EQ(gui.Calls.back(), "Detach");
+}
+
+TEST_F(AppRun, ActivationReachesEveryState) {
+  RecordingGUI gui;
+  m_App.SetGUI(&gui);
+  SendMessageA(m_Window, WM_ACTIVATE, WA_INACTIVE, 0);
+  SendMessageA(m_Window, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(gui.Calls, (std::vector<std::string>{"Attach", "DeactivateAll", "ActivateAll"}));
+  m_App.SetGUI(nullptr);
+}
+
+TEST_F(AppRun, FixedStepBacklogIsCappedAt25) {
+  RecordingGUI gui;
+  m_App.SetGUI(&gui);
+  m_App.OnFrame = [&](int frame) {
+    // A 1.5-second pass leaves 30 steps of backlog for the next one.
+    if (frame == 1) Sleep(1500);
+    if (frame == 2) EventQueue::Instance()->PostEvent("App.ShutDown", 0, 0, 0, 0);
+  };
+  m_App.Run();
+  EXPECT_EQ(m_App.Frames, 2);
+  EXPECT_EQ(m_App.FixedSteps, 25);
+  EXPECT_EQ(gui.FixedSteps, 25);
+  EXPECT_GT(m_App.LastElapsed, 1.4f);
+  m_App.SetGUI(nullptr);
+}
+
+TEST(StateText, NameAndParameters) {
+  struct Case {
+    std::string text, name;
+    std::map<std::string, std::string> params;
+  } cases[] = {
+      {"GSOptions( Menu=1 )", "GSOptions", {{"Menu", "1"}}},
+      {"GSOptions ( Menu=1 )", "GSOptions ", {{"Menu", "1"}}},
+      {"GSGame(level=a b, x = 2 ,flag,=v)", "GSGame", {{"level", "a b"}, {"x ", " 2"}, {"", "v"}}},
+      {"GSMenu", "GSMenu", {}},
+      {"GSMenu(open", "GSMenu", {}},
+      {"GSMenu)(k=1", "GSMenu)", {}},
+      {"(k=v)", "", {{"k", "v"}}},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> params;
+    EXPECT_EQ(CNorvikApp::ParseStateText(c.text, params), c.name) << c.text;
+    EXPECT_EQ(params, c.params) << c.text;
+  }
+  // The text's pairs replace what the event brought.
+  std::map<std::string, std::string> params = {{"Menu", "0"}, {"Keep", "1"}};
+  CNorvikApp::ParseStateText("GSOptions(Menu=1)", params);
+  EXPECT_EQ(params, (std::map<std::string, std::string>{{"Keep", "1"}, {"Menu", "1"}}));
+}
+
+TEST(StateText, AddressesKeepAll64Bits) {
+  const intptr_t high = static_cast<intptr_t>(0x00007FF6DEADBEE8ll);
+  const std::string text = CNorvikApp::StateAddressText(reinterpret_cast<void*>(high));
+  EXPECT_EQ(text, "140698274610920");
+  EXPECT_EQ(CNorvikApp::StateAddressFromText(text), high);
+  EXPECT_EQ(CNorvikApp::StateAddressText(nullptr), "0");
+  EXPECT_EQ(CNorvikApp::StateAddressFromText(""), 0);
+  int local = 0;
+  EXPECT_EQ(CNorvikApp::StateAddressFromText(CNorvikApp::StateAddressText(&local)),
+            reinterpret_cast<intptr_t>(&local));
+}

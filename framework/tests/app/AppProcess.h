@@ -1,0 +1,98 @@
+// Starting the framework's start-up program as a player would: staged in a folder of its
+// own with the plug-ins a case wants, found by its window, waited for by its exit.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestApp.h"
+
+namespace FrameworkTest {
+
+// Handles the messages sent to this thread (log lines from the other process arrive as
+// sent WM_COPYDATA) for about ms milliseconds.
+inline void Pump(DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  do {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  } while (GetTickCount64() < end);
+}
+
+class AppProcess {
+ public:
+  // files: (source path, name in the folder), copied beside the program (plug-ins, data).
+  AppProcess(const std::string& folder,
+             const std::vector<std::pair<std::string, std::string>>& files)
+      : m_Folder(FullPath(folder)) {
+    CreateDirectoryA(m_Folder.c_str(), nullptr);
+    Ok = CopyFileA(FullPath("KestrunStartup.exe").c_str(),
+                   (m_Folder + "\\KestrunStartup.exe").c_str(), FALSE) != 0;
+    for (const auto& file : files)
+      Ok =
+          CopyFileA(FullPath(file.first).c_str(), (m_Folder + "\\" + file.second).c_str(), FALSE) &&
+          Ok;
+  }
+  ~AppProcess() {
+    if (m_Process.hProcess) {
+      if (WaitForSingleObject(m_Process.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(m_Process.hProcess, 99);
+      CloseHandle(m_Process.hProcess);
+      CloseHandle(m_Process.hThread);
+    }
+  }
+  AppProcess(const AppProcess&) = delete;
+  AppProcess& operator=(const AppProcess&) = delete;
+
+  // Starts the program in its folder (the current directory there too) with arguments.
+  bool Start(const std::string& arguments = "") {
+    std::string line = "\"" + m_Folder + "\\KestrunStartup.exe\"";
+    if (!arguments.empty()) line += " " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, m_Folder.c_str(),
+                          &startup, &m_Process) != 0;
+  }
+
+  // The program's main window, once it exists (null after timeoutMs).
+  HWND WaitForWindow(DWORD timeoutMs) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+      HWND window = FindWindowA("NorvikWndClass", nullptr);
+      if (window) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == m_Process.dwProcessId) return window;
+      }
+      Pump(50);
+    }
+    return nullptr;
+  }
+
+  // The exit code, or STILL_ACTIVE after timeoutMs.
+  DWORD WaitForExit(DWORD timeoutMs) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+      if (WaitForSingleObject(m_Process.hProcess, 0) == WAIT_OBJECT_0) break;
+      Pump(50);
+    }
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(m_Process.hProcess, &code);
+    return code;
+  }
+
+  std::string Path(const std::string& file) const { return m_Folder + "\\" + file; }
+
+  bool Ok = true;
+
+ private:
+  std::string m_Folder;
+  PROCESS_INFORMATION m_Process = {};
+};
+
+}  // namespace FrameworkTest

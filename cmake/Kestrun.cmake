@@ -31,3 +31,22 @@ function(kestrun_link_whole target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${lib}>)
   endforeach()
 endfunction()
+
+# Sets the cache entry KESTRUN_PIL_PYTHON to a Python 3 that can import Pillow (the font
+# tool needs it), or to "" where none is found. Python3_EXECUTABLE is tried first.
+function(kestrun_find_pil_python)
+  if(DEFINED KESTRUN_PIL_PYTHON)
+    return()
+  endif()
+  set(pil_python "")
+  foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
+    if(NOT pil_python AND EXISTS "${candidate}")
+      execute_process(COMMAND ${candidate} -c "import PIL" RESULT_VARIABLE pil_missing
+                      OUTPUT_QUIET ERROR_QUIET)
+      if(pil_missing EQUAL 0)
+        set(pil_python ${candidate})
+      endif()
+    endif()
+  endforeach()
+  set(KESTRUN_PIL_PYTHON "${pil_python}" CACHE INTERNAL "A Python 3 that has Pillow")
+endfunction()

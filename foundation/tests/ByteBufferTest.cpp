@@ -12,18 +12,7 @@
 
 namespace {
 
-// Test programs run side by side and every capture window has the same title, so a line
-// can land in another program's window: repeat the action until this one receives it.
-template <class Action>
-bool LogsLine(TestSupport::LogCapture& capture, const std::string& text, Action action) {
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    capture.Clear();
-    action();
-    if (capture.Contains(text)) return true;
-    Sleep(50);
-  }
-  return false;
-}
+using TestSupport::LogsLine;
 
 std::vector<uint8_t> Contents(const ByteBuffer& b) {
   return std::vector<uint8_t>(b.Data, b.Data + b.Size);

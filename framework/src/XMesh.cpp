@@ -161,13 +161,8 @@ int XMesh::AddQuad(const Vector3& p0, const Vector3& p1, const Vector3& p2, cons
                    const XTextureSection& section) {
   float uv[4][2];
   section.GetCornerUV(uv);
-  const uint32_t n = static_cast<uint32_t>(AddVertex(p0));
-  AddVertex(p1);
-  AddVertex(p2);
-  AddVertex(p3);
-  AddFaceUV(n, n + 1, n + 2, uv[0], uv[1], uv[2]);
-  AddFaceUV(n + 2, n + 1, n + 3, uv[2], uv[1], uv[3]);
-  return static_cast<int>(n);
+  return AddQuad(p0, uv[0][0], uv[0][1], p1, uv[1][0], uv[1][1], p2, uv[2][0], uv[2][1], p3,
+                 uv[3][0], uv[3][1]);
 }
 
 int XMesh::AddQuad(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {

@@ -63,6 +63,31 @@ inline std::string Scratch(const std::string& name) {
   return path;
 }
 
+// A fixture for tests that write files: each name asked for is a fresh scratch path, and
+// every such file is deleted after the test.
+class ScratchFiles : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const std::string& p : paths_) DeleteFileA(p.c_str());
+  }
+  std::string Path(const std::string& name) {
+    paths_.push_back(Scratch(name));
+    return paths_.back();
+  }
+  std::vector<std::string> paths_;
+};
+
+// Loads the bytes through the codec from a scratch file, which is deleted again.
+inline std::unique_ptr<ImageSet> LoadSetFromBytes(IAbstractFormat* codec,
+                                                  const std::vector<uint8_t>& bytes,
+                                                  const char* name) {
+  const std::string path = Scratch(name);
+  WriteBytes(path, bytes);
+  std::unique_ptr<ImageSet> set(codec->Load(path.c_str()));
+  DeleteFileA(path.c_str());
+  return set;
+}
+
 inline IAbstractFormat* Codec(const char* description) {
   return ImageFormatManager::Instance()->GetFormat(description);
 }

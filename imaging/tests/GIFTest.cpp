@@ -95,11 +95,7 @@ Bytes& Descriptor(Bytes& b, int left, int top, int width, int height, uint8_t pa
 }
 
 std::unique_ptr<ImageSet> LoadBytes(const std::vector<uint8_t>& bytes, const char* name) {
-  const std::string path = Scratch(name);
-  WriteBytes(path, bytes);
-  std::unique_ptr<ImageSet> set(Gif()->Load(path.c_str()));
-  DeleteFileA(path.c_str());
-  return set;
+  return CodecTest::LoadSetFromBytes(Gif(), bytes, name);
 }
 
 const ImageData& Picture(const ImageSet& set, size_t frame) {
@@ -362,17 +358,7 @@ TEST(GifLoad, CanvasesOfOneFileAreCapped) {
   EXPECT_TRUE(log.Contains("too many"));
 }
 
-class GifSave : public ::testing::Test {
- protected:
-  void TearDown() override {
-    for (const std::string& p : paths_) DeleteFileA(p.c_str());
-  }
-  std::string Path(const std::string& name) {
-    paths_.push_back(Scratch(name));
-    return paths_.back();
-  }
-  std::vector<std::string> paths_;
-};
+class GifSave : public CodecTest::ScratchFiles {};
 
 TEST_F(GifSave, WritesTheExpectedBytesFromPaddedRows) {
   // A pitch of 16 for a 13-pixel row: the writer must take each row from its row pointer.

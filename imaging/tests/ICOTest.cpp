@@ -31,11 +31,7 @@ void PutU32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 }
 
 std::unique_ptr<ImageSet> LoadBytes(const std::vector<uint8_t>& bytes) {
-  const std::string path = Scratch("load.ico");
-  WriteBytes(path, bytes);
-  std::unique_ptr<ImageSet> set(Ico()->Load(path.c_str()));
-  DeleteFileA(path.c_str());
-  return set;
+  return CodecTest::LoadSetFromBytes(Ico(), bytes, "load.ico");
 }
 
 // Opaque pixels must show the reference colour; the mask must be 0 exactly where the
@@ -202,17 +198,7 @@ TEST(IcoLoad, SixteenBySixteenFourBitRowsStayInTheirRow) {
   EXPECT_EQ(set->m_Frames[0]->m_Layers[0]->m_pMask->GetLineData(3)[15], 255);
 }
 
-class IcoSave : public ::testing::Test {
- protected:
-  void TearDown() override {
-    for (const std::string& p : paths_) DeleteFileA(p.c_str());
-  }
-  std::string Path(const std::string& name) {
-    paths_.push_back(Scratch(name));
-    return paths_.back();
-  }
-  std::vector<std::string> paths_;
-};
+class IcoSave : public CodecTest::ScratchFiles {};
 
 TEST_F(IcoSave, WithMaskBytesAndRoundTrip) {
   ImageData p, mask;

@@ -20,6 +20,7 @@
 using CodecTest::FileExists;
 using CodecTest::ReadBytes;
 using CodecTest::Scratch;
+using CodecTest::U32At;
 using CodecTest::WriteBytes;
 using Zor::Graphic::ImageData;
 
@@ -27,13 +28,8 @@ namespace {
 
 IAbstractFormat* Igf() { return ImageFormatManager::Instance()->GetFormat("IGF Image"); }
 
-uint32_t U32(const std::vector<uint8_t>& f, size_t at) {
-  return uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 |
-         uint32_t(f[at + 3]) << 24;
-}
-
 float F32(const std::vector<uint8_t>& f, size_t at) {
-  const uint32_t bits = U32(f, at);
+  const uint32_t bits = U32At(f, at);
   float v;
   std::memcpy(&v, &bits, 4);
   return v;
@@ -41,17 +37,7 @@ float F32(const std::vector<uint8_t>& f, size_t at) {
 
 const ImageData& First(const ImageSet& set) { return *set.m_Frames[0]->m_Layers[0]->m_pImage; }
 
-class IgfTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    for (const std::string& p : paths_) DeleteFileA(p.c_str());
-  }
-  std::string Path(const std::string& name) {
-    paths_.push_back(Scratch(name));
-    return paths_.back();
-  }
-  std::vector<std::string> paths_;
-};
+class IgfTest : public CodecTest::ScratchFiles {};
 
 TEST(IgfRecognition, ByTheFirstByte) {
   EXPECT_TRUE(Igf()->IsFileOfType("data/igf_t1_d8.igf"));
@@ -190,10 +176,10 @@ TEST_F(IgfTest, SaveWritesTheLayoutFromPaddedRows) {
   ASSERT_EQ(f.size(), 14u + 13 * 7 + 1 + 768);
   EXPECT_EQ(f[0], 6);
   EXPECT_EQ(f[1], 8);
-  EXPECT_EQ(U32(f, 2), 1u);
+  EXPECT_EQ(U32At(f, 2), 1u);
   EXPECT_EQ(f[6] | f[7] << 8, 13);
   EXPECT_EQ(f[8] | f[9] << 8, 7);
-  EXPECT_EQ(U32(f, 10), 0u);  // the key is written as 0
+  EXPECT_EQ(U32At(f, 10), 0u);  // the key is written as 0
   for (int y = 0; y < 7; ++y) EXPECT_EQ(0, std::memcmp(&f[14 + 13 * y], p.GetLineData(y), 13));
   EXPECT_EQ(f[14 + 91], 0);
   EXPECT_EQ(f[14 + 91 + 1 + 3 * 200], 200);
@@ -272,13 +258,13 @@ TEST_F(IgfTest, SetsOfSeveralFramesBecomeType8) {
   ASSERT_EQ(f.size(), 10u + 3 * (8 + 8 + 12));
   EXPECT_EQ(f[0], 8);
   EXPECT_EQ(f[1], 16);
-  EXPECT_EQ(U32(f, 2), 3u);
-  EXPECT_EQ(U32(f, 6), 3u);  // flags
+  EXPECT_EQ(U32At(f, 2), 3u);
+  EXPECT_EQ(U32At(f, 6), 3u);  // flags
   const float seconds[3] = {0.1f, 0.1f, 0.25f};
   for (int i = 0; i < 3; ++i) {
     const size_t at = 10 + size_t(i) * 28;
     EXPECT_FLOAT_EQ(F32(f, at), seconds[i]);
-    EXPECT_EQ(U32(f, at + 4), 0u);
+    EXPECT_EQ(U32At(f, at + 4), 0u);
     EXPECT_EQ(f[at + 8], 3);   // width
     EXPECT_EQ(f[at + 10], 2);  // height
     EXPECT_EQ(f[at + 16], i * 16);

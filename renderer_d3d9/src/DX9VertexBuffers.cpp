@@ -150,33 +150,29 @@ void XBasicVertexBuffer::SetVertex(int index, const float position[3], const flo
   WriteVertex(index, position, normal, rhw, diffuse, uv);
 }
 
-void XBasicVertexBuffer::AddVertex(const float position[3], float rhw, uint32_t diffuse,
-                                   const float uv[2]) {
-  if (m_VertexSize == 0) return;
+bool XBasicVertexBuffer::AppendVertex() {
+  if (m_VertexSize == 0) return false;
   const int64_t bytes = int64_t(m_VertexCount + 1) * m_VertexSize;
-  if (bytes > INT_MAX) return;
+  if (bytes > INT_MAX) return false;
   uint8_t* grown = static_cast<uint8_t*>(std::realloc(m_pData, static_cast<size_t>(bytes)));
-  if (!grown) return;
+  if (!grown) return false;
   m_pData = grown;
   std::memset(m_pData + m_DataSize, 0, static_cast<size_t>(bytes - m_DataSize));
   m_DataSize = static_cast<int>(bytes);
   ++m_VertexCount;
   m_PrimitiveCount = m_VertexCount / 3;
+  return true;
+}
+
+void XBasicVertexBuffer::AddVertex(const float position[3], float rhw, uint32_t diffuse,
+                                   const float uv[2]) {
+  if (!AppendVertex()) return;
   WriteVertex(m_VertexCount - 1, position, nullptr, rhw, diffuse, uv);
 }
 
 void XBasicVertexBuffer::AddVertex(const float position[3], uint32_t diffuse, const float uv[2]) {
-  if (m_VertexSize == 0) return;
   // The rhw slot, when the format has one, stays zero as the second form gives none.
-  const int64_t bytes = int64_t(m_VertexCount + 1) * m_VertexSize;
-  if (bytes > INT_MAX) return;
-  uint8_t* grown = static_cast<uint8_t*>(std::realloc(m_pData, static_cast<size_t>(bytes)));
-  if (!grown) return;
-  m_pData = grown;
-  std::memset(m_pData + m_DataSize, 0, static_cast<size_t>(bytes - m_DataSize));
-  m_DataSize = static_cast<int>(bytes);
-  ++m_VertexCount;
-  m_PrimitiveCount = m_VertexCount / 3;
+  if (!AppendVertex()) return;
   const int index = m_VertexCount - 1;
   if (uint8_t* p = Attribute(index, ATTR_POSITION); p && position) std::memcpy(p, position, 12);
   if (uint8_t* p = Attribute(index, ATTR_DIFFUSE)) std::memcpy(p, &diffuse, 4);

@@ -23,18 +23,6 @@ using Zor::Graphic::ImageData;
 
 namespace {
 
-class FakeImageLoader : public IImageFormatManager {
- public:
-  std::map<std::string, std::function<ImageData*()>> Files;
-  std::string GetFormatName(const char*) override { return "Unknown"; }
-  ImageData* LoadImage(const char* file, IAbstractFormat**) override {
-    auto it = Files.find(file);
-    return it == Files.end() ? nullptr : it->second();
-  }
-  ImageSet* LoadSet(const char*, IAbstractFormat**) override { return nullptr; }
-  bool SaveImage(const char*, const ImageData*) override { return false; }
-};
-
 // The asset loader as the plug-in reaches it: declared assets by type and index, their
 // attributes, the installed objects, and the notifications it was asked to send.
 class FakeAssetLoader : public IAssetLoader {

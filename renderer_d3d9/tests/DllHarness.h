@@ -68,6 +68,19 @@ inline void Pump() {
   }
 }
 
+// The 18 bytes every screenshot starts with: uncompressed true-colour, 24 bits, bottom-up.
+inline std::vector<uint8_t> ScreenshotHeader(int w, int h) {
+  return {0,          0,
+          2,          0,
+          0,          0,
+          0,          0,
+          0,          0,
+          uint8_t(h), uint8_t(h >> 8),
+          uint8_t(w), uint8_t(w >> 8),
+          uint8_t(h), uint8_t(h >> 8),
+          24,         0};
+}
+
 // A parsed screenshot; Width is 0 when the file was missing or malformed.
 struct Tga {
   int Width = 0;

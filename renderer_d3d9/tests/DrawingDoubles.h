@@ -1,17 +1,37 @@
 // Doubles for the texture, vertex-buffer and drawing tests: textures and vertex buffers in
 // plain memory, a device that records what is created and drawn, a Direct3D object that
-// answers format checks from a list, and a renderer whose device state a test sets up.
+// answers format checks from a list, a renderer whose device state a test sets up, and an
+// image loader that hands out pictures by file name.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "RecordingDevice.h"
+#include "imaging/ImageFormatManager.h"
 #include "renderer_d3d9/CDX9RenderClass.h"
+
+// The executable's "ImageLoader" as the renderer sees it: pictures by file name, each load
+// counted.
+class FakeImageLoader : public IImageFormatManager {
+ public:
+  std::map<std::string, std::function<Zor::Graphic::ImageData*()>> Files;
+  std::map<std::string, int> Loads;
+  std::string GetFormatName(const char*) override { return "Unknown"; }
+  Zor::Graphic::ImageData* LoadImage(const char* file, IAbstractFormat**) override {
+    ++Loads[file];
+    auto it = Files.find(file);
+    return it == Files.end() ? nullptr : it->second();
+  }
+  ImageSet* LoadSet(const char*, IAbstractFormat**) override { return nullptr; }
+  bool SaveImage(const char*, const Zor::Graphic::ImageData*) override { return false; }
+};
 
 // A texture whose levels are byte arrays with a pitch of 4 bytes more than a row needs,
 // so that a copy that ignores the pitch shows.

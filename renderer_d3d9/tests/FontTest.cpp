@@ -53,20 +53,6 @@ void PaintColumns(ImageData& image, int cellW, int cellH, int c, int r, int from
     for (int y = 0; y < cellH; ++y) SetArgb(image, c * cellW + x, r * cellH + y, 0xFFFFFFFFu);
 }
 
-class FakeImageLoader : public IImageFormatManager {
- public:
-  std::map<std::string, std::function<ImageData*()>> Files;
-  std::map<std::string, int> Loads;
-  std::string GetFormatName(const char*) override { return "Unknown"; }
-  ImageData* LoadImage(const char* file, IAbstractFormat**) override {
-    ++Loads[file];
-    auto it = Files.find(file);
-    return it == Files.end() ? nullptr : it->second();
-  }
-  ImageSet* LoadSet(const char*, IAbstractFormat**) override { return nullptr; }
-  bool SaveImage(const char*, const ImageData*) override { return false; }
-};
-
 class ImageEnvironment : public RecordingEnvironment {
  public:
   FakeImageLoader Loader;

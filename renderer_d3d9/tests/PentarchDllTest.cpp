@@ -10,25 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "DllHarness.h"
 #include "foundation/IEnvironment.h"
 #include "interfaces/XRenderer.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
 
-using R = XRenderer;
-
-std::string ModuleFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path);
-  return s.substr(0, s.find_last_of("\\/") + 1);
-}
-
-std::vector<uint8_t> ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using DllHarness::Export;
+using DllHarness::kStyle;
+using DllHarness::ModuleFolder;
+using DllHarness::Pump;
+using DllHarness::R;
+using DllHarness::Rgb;
+using DllHarness::ScreenshotHeader;
+using DllHarness::SetClientSize;
+using DllHarness::Tga;
 
 class RecordingEnvironment : public Zor::IEnvironment {
  public:
@@ -52,24 +49,10 @@ class RecordingEnvironment : public Zor::IEnvironment {
   void NotifyListeners(int, const char*, const char*, Zor::IService*) override {}
 };
 
-LRESULT CALLBACK TestWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcA(window, msg, wp, lp);
-}
-
-const DWORD kStyle = WS_OVERLAPPEDWINDOW;
-
-// Resizes the window so that its client area is exactly w x h.
-void SetClientSize(HWND window, int w, int h) {
-  RECT rc{0, 0, w, h};
-  AdjustWindowRectEx(&rc, kStyle, FALSE, 0);
-  SetWindowPos(window, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
-               SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-}
-
 HWND MakeWindow(int w, int h) {
   static ATOM atom = [] {
     WNDCLASSA wc{};
-    wc.lpfnWndProc = &TestWindowProc;
+    wc.lpfnWndProc = &DllHarness::WindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "PentarchTestWindow";
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
@@ -86,54 +69,19 @@ HWND MakeWindow(int w, int h) {
   return window;
 }
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-struct Tga {
-  int Width = 0;
-  int Height = 0;
-  std::vector<uint8_t> Bytes;
-  // (blue, green, red) of pixel (x, y), y counted from the top.
-  uint32_t Pixel(int x, int y) const {
-    size_t at = 18 + (size_t(Height - 1 - y) * Width + x) * 3;
-    return uint32_t(Bytes[at]) | (uint32_t(Bytes[at + 1]) << 8) | (uint32_t(Bytes[at + 2]) << 16);
-  }
-};
-
 // Checks the header and the size; the result has Width 0 when they are wrong.
 Tga ParseTga(const std::string& file, int w, int h) {
   Tga tga;
-  tga.Bytes = ReadFile(file);
+  std::ifstream in(file, std::ios::binary);
+  tga.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   EXPECT_EQ(tga.Bytes.size(), 18 + size_t(3) * w * h) << file;
   if (tga.Bytes.size() != 18 + size_t(3) * w * h) return tga;
-  const std::vector<uint8_t> header = {0,          0,
-                                       2,          0,
-                                       0,          0,
-                                       0,          0,
-                                       0,          0,
-                                       uint8_t(h), uint8_t(h >> 8),
-                                       uint8_t(w), uint8_t(w >> 8),
-                                       uint8_t(h), uint8_t(h >> 8),
-                                       24,         0};
-  EXPECT_EQ(std::vector<uint8_t>(tga.Bytes.begin(), tga.Bytes.begin() + 18), header) << file;
+  EXPECT_EQ(std::vector<uint8_t>(tga.Bytes.begin(), tga.Bytes.begin() + 18), ScreenshotHeader(w, h))
+      << file;
   tga.Width = w;
   tga.Height = h;
   return tga;
 }
-
-// GetProcAddress's generic pointer as the export's real type.
-template <class F>
-F Export(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-// 0xAARRGGBB as the (blue, green, red) value Tga::Pixel gives.
-uint32_t Bgr(uint32_t argb) { return argb & 0x00FFFFFF; }
 
 }  // namespace
 
@@ -251,16 +199,16 @@ TEST_F(PentarchDll, ClearedFrameIsCapturedAsTga) {
   Tga a = ParseTga(first, 320, 240);
   ASSERT_EQ(a.Width, 320);
   for (int y = 0; y < 240; y += 7)
-    for (int x = 0; x < 320; x += 11) ASSERT_EQ(a.Pixel(x, y), Bgr(0xFF204080)) << x << "," << y;
+    for (int x = 0; x < 320; x += 11) ASSERT_EQ(a.Pixel(x, y), Rgb(0xFF204080)) << x << "," << y;
   EXPECT_EQ(a.Bytes[18], 0x80);  // blue first
   EXPECT_EQ(a.Bytes[20], 0x20);
 
   ClearFrame(0xFFFFFF00, second);
   Tga b = ParseTga(second, 320, 240);
   ASSERT_EQ(b.Width, 320);
-  EXPECT_EQ(b.Pixel(0, 0), Bgr(0xFFFFFF00));
-  EXPECT_EQ(b.Pixel(319, 239), Bgr(0xFFFFFF00));
-  EXPECT_EQ(b.Pixel(160, 120), Bgr(0xFFFFFF00));
+  EXPECT_EQ(b.Pixel(0, 0), Rgb(0xFFFFFF00));
+  EXPECT_EQ(b.Pixel(319, 239), Rgb(0xFFFFFF00));
+  EXPECT_EQ(b.Pixel(160, 120), Rgb(0xFFFFFF00));
 }
 
 // A clear covers the viewport only, so a clamped viewport shows where it landed: the
@@ -286,9 +234,9 @@ TEST_F(PentarchDll, ViewportClearLandsInTheRightRectangle) {
   renderer->Present(nullptr, nullptr);
   Tga t = ParseTga(shot, 320, 240);
   ASSERT_EQ(t.Width, 320);
-  EXPECT_EQ(t.Pixel(300, 0), Bgr(0xFFFF0000));
-  EXPECT_EQ(t.Pixel(319, 39), Bgr(0xFFFF0000));
-  EXPECT_EQ(t.Pixel(310, 20), Bgr(0xFFFF0000));
+  EXPECT_EQ(t.Pixel(300, 0), Rgb(0xFFFF0000));
+  EXPECT_EQ(t.Pixel(319, 39), Rgb(0xFFFF0000));
+  EXPECT_EQ(t.Pixel(310, 20), Rgb(0xFFFF0000));
   EXPECT_EQ(t.Pixel(299, 20), 0u);
   EXPECT_EQ(t.Pixel(310, 40), 0u);
   EXPECT_EQ(t.Pixel(310, 239), 0u);
@@ -314,9 +262,9 @@ TEST_F(PentarchDll, ColouredQuadCoversExactlyItsPixels) {
   renderer->Present(nullptr, nullptr);
   Tga t = ParseTga(shot, 320, 240);
   ASSERT_EQ(t.Width, 320);
-  EXPECT_EQ(t.Pixel(40, 30), Bgr(red));
-  EXPECT_EQ(t.Pixel(139, 79), Bgr(red));
-  EXPECT_EQ(t.Pixel(90, 55), Bgr(red));
+  EXPECT_EQ(t.Pixel(40, 30), Rgb(red));
+  EXPECT_EQ(t.Pixel(139, 79), Rgb(red));
+  EXPECT_EQ(t.Pixel(90, 55), Rgb(red));
   EXPECT_EQ(t.Pixel(39, 55), 0u);
   EXPECT_EQ(t.Pixel(140, 55), 0u);
   EXPECT_EQ(t.Pixel(90, 29), 0u);
@@ -340,9 +288,9 @@ TEST_F(PentarchDll, ResizeResetsTheDeviceAndFramesFollowTheNewSize) {
   ClearFrame(0xFF0000FF, after);
   Tga t = ParseTga(after, 400, 300);
   ASSERT_EQ(t.Width, 400);
-  EXPECT_EQ(t.Pixel(0, 0), Bgr(0xFF0000FF));
-  EXPECT_EQ(t.Pixel(399, 299), Bgr(0xFF0000FF));
-  EXPECT_EQ(t.Pixel(200, 150), Bgr(0xFF0000FF));
+  EXPECT_EQ(t.Pixel(0, 0), Rgb(0xFF0000FF));
+  EXPECT_EQ(t.Pixel(399, 299), Rgb(0xFF0000FF));
+  EXPECT_EQ(t.Pixel(200, 150), Rgb(0xFF0000FF));
 
   // And back again, twice in a row.
   SetClientSize(window, 256, 128);
@@ -350,7 +298,7 @@ TEST_F(PentarchDll, ResizeResetsTheDeviceAndFramesFollowTheNewSize) {
   ASSERT_TRUE(renderer->OnResize());
   ASSERT_TRUE(renderer->OnResize());
   ClearFrame(0xFF808080, after);
-  EXPECT_EQ(ParseTga(after, 256, 128).Pixel(255, 127), Bgr(0xFF808080));
+  EXPECT_EQ(ParseTga(after, 256, 128).Pixel(255, 127), Rgb(0xFF808080));
 }
 
 TEST_F(PentarchDll, DisplayModesAreSortedUniqueAndCopiedByCapacity) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DllHarness.h"
 #include "TestRenderer.h"
 #include "testsupport/LogCapture.h"
 
@@ -13,18 +14,6 @@
 // Screenshots
 
 namespace {
-
-std::vector<uint8_t> Header(int w, int h) {
-  return {0,          0,
-          2,          0,
-          0,          0,
-          0,          0,
-          0,          0,
-          uint8_t(h), uint8_t(h >> 8),
-          uint8_t(w), uint8_t(w >> 8),
-          uint8_t(h), uint8_t(h >> 8),
-          24,         0};
-}
 
 std::vector<uint8_t> Pixels16(std::initializer_list<uint16_t> values) {
   std::vector<uint8_t> out;
@@ -86,7 +75,7 @@ TEST(Screenshot, RowsRunBottomUpAndPitchPaddingIsSkipped) {
       Pixels16({0xFFFF, 0xF800, 0xDEAD, 0xBEEF, 0x07E0, 0x001F, 0xDEAD, 0xBEEF});
   std::vector<uint8_t> out;
   ASSERT_TRUE(CDX9RenderClass::EncodeScreenshot(bits.data(), 8, 2, 2, D3DFMT_R5G6B5, out));
-  std::vector<uint8_t> expected = Header(2, 2);
+  std::vector<uint8_t> expected = DllHarness::ScreenshotHeader(2, 2);
   for (uint8_t b : {0, 255, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255}) expected.push_back(b);
   EXPECT_EQ(out, expected);
 }
@@ -128,7 +117,7 @@ class ScreenshotPath : public ::testing::Test {
 TEST_F(ScreenshotPath, PresentWritesTheBackBufferThroughSystemMemory) {
   EXPECT_TRUE(renderer.SaveScreenshot("unit_shot_a.tga"));
   renderer.Present(nullptr, nullptr);
-  std::vector<uint8_t> expected = Header(2, 2);
+  std::vector<uint8_t> expected = DllHarness::ScreenshotHeader(2, 2);
   for (uint8_t b : {0, 255, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255}) expected.push_back(b);
   EXPECT_EQ(ReadFile("unit_shot_a.tga"), expected);
   EXPECT_EQ(device.OffscreenPool, D3DPOOL_SYSTEMMEM);

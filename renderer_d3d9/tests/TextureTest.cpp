@@ -37,21 +37,6 @@ ImageData* MakeImage(int w, int h, uint32_t format, const std::function<uint32_t
 
 uint32_t Distinct(int x, int y) { return 0xFF000000u | uint32_t(0x10 * (x + 1)) << 16 | uint32_t(0x10 * (y + 1)); }
 
-// The executable's "ImageLoader" as the renderer sees it: pictures by file name.
-class FakeImageLoader : public IImageFormatManager {
- public:
-  std::map<std::string, std::function<ImageData*()>> Files;
-  std::map<std::string, int> Loads;
-  std::string GetFormatName(const char*) override { return "Unknown"; }
-  ImageData* LoadImage(const char* file, IAbstractFormat**) override {
-    ++Loads[file];
-    auto it = Files.find(file);
-    return it == Files.end() ? nullptr : it->second();
-  }
-  ImageSet* LoadSet(const char*, IAbstractFormat**) override { return nullptr; }
-  bool SaveImage(const char*, const ImageData*) override { return false; }
-};
-
 class LoaderEnvironment : public RecordingEnvironment {
  public:
   FakeImageLoader* Loader = nullptr;

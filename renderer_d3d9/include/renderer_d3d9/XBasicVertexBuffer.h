@@ -61,6 +61,9 @@ class XBasicVertexBuffer : public XVertexBuffer {
   uint8_t* Attribute(int index, eAttribute attribute) const;
   void WriteVertex(int index, const float position[3], const float normal[3], float rhw,
                    uint32_t diffuse, const float uv[2]);
+  // Grows the data by one zeroed vertex; false, with nothing changed, when the format has no
+  // vertex size, the size would pass INT_MAX or memory is short.
+  bool AppendVertex();
 
   CDX9RenderClass* m_pOwner;
   uint32_t m_Format = 0;

@@ -32,4 +32,17 @@ class LogCapture {
   std::vector<unsigned long> sizes_;
 };
 
+// Test programs run side by side and every capture window has the same title, so a line
+// can land in another program's window: repeats the action until this capture receives it.
+template <class Action>
+bool LogsLine(LogCapture& capture, const std::string& text, Action action) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    capture.Clear();
+    action();
+    if (capture.Contains(text)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 }  // namespace TestSupport

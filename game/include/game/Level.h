@@ -1,0 +1,106 @@
+// Level: the grid of tile stacks, its file "data/%s.dat", its objects and their collision.
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "game/LevelTile.h"
+
+class GameObject;
+class XVertexBuffer;
+
+typedef void (*CoinCallback)(void* userData, int amount);
+
+// Chunk ids of the level file.
+namespace LevelChunk {
+enum : unsigned short { Header = 1, Cell = 16, Tile = 17 };
+}
+
+class Level {
+ public:
+  // Files from outside are refused above these sizes before anything is allocated.
+  static constexpr int MaxSide = 256;
+  static constexpr int MaxCells = 65536;
+  static constexpr size_t MaxNameLength = 64;
+
+  Level();
+  // The copy has no objects, no player and no mesh buffer.
+  Level(const Level& other);
+  Level& operator=(const Level& other);
+  ~Level();
+
+  // A missing, empty or malformed file leaves an empty level (width 0, no player); a
+  // malformed or refused one is logged. Objects are not spawned and the mesh is not built.
+  void Load(const std::string& name);
+  // Writes a temporary file beside the level file and then replaces it, so a failed
+  // write keeps the old file. False, with a log line, when nothing was replaced.
+  bool Save(const std::string& name) const;
+  // Loads from / serialises to the bytes of a level file.
+  bool LoadFromMemory(const unsigned char* data, size_t size);
+  std::vector<unsigned char> ToBytes() const;
+  // True for a name that may become "data/<name>.dat": 1 to 64 letters, digits, '_' or
+  // '-', so no separator, "..", drive letter or device path can reach the file name.
+  static bool IsValidName(const std::string& name);
+
+  void Resize(int newWidth, int newHeight);
+  void Clear();
+  // A default (empty, non-solid) tile outside the grid or above the stack.
+  tLevelTile GetTile(int x, int y, int z) const;
+  int GroundHeight(int px, int py, int pz) const;
+  // Null outside the grid.
+  TileStack* GetStack(int x, int y);
+  const TileStack* GetStack(int x, int y) const;
+
+  // Solid and the hidden flags of every tile, from the faces.
+  void PrepareFaces();
+  // PrepareFaces, then the mesh buffer.
+  void BuildMesh();
+
+  // Objects.
+  GameObject* SpawnObject(const std::string& type, int x, int y, int k,
+                          const std::string& parameter);
+  void SpawnObjects();
+  void DeleteObjects();
+  void Update(float seconds);
+  void UpdateObjects(float seconds);
+  void ThinkObjects();
+  void ApplyViewRotation();
+
+  // Moves and collision.
+  bool TestCollision(GameObject* mover, const tBox& box, int stepX, int stepY, int stepZ,
+                     GameObject** hit);
+  bool MoveObject(GameObject* object, float dx, float dy, float dz);
+  void ShiftObject(GameObject* object, float dx, float dy, float dz);
+
+  // Touches.
+  void CheckTouches(GameObject* toucher);
+  void HandleTouch(GameObject* toucher, GameObject* other);
+
+  int Width = 0;
+  int Height = 0;
+  std::vector<TileStack> Cells;  // cell (x, y) at x + Width * y
+  std::string NextLevel;
+  std::string Title;
+  XVertexBuffer* MeshBuffer = nullptr;
+  std::list<GameObject*> Objects;  // owned, in spawn order
+  float StepAccumulator = 0.0f;
+  float CameraEye[3] = {0, 0, 0};
+  float CameraTarget[3] = {0, 0, 0};
+  float EyeOffset[3] = {0, 0, 0};
+  float UpVector[3] = {0, 0, 0};
+  int TrinketsCollected = 0;
+  int TrinketTotal = 0;
+  GameObject* Player = nullptr;  // not owned
+  int ViewRotation = 0;
+  bool ExitReached = false;
+  void* UserData = nullptr;
+  CoinCallback OnCoins = nullptr;
+
+ private:
+  void CopyFrom(const Level& other);
+  void ReleaseMesh();
+  // Deletes a removed object's links and the object; it must be unlinked by the caller.
+  void DestroyObject(GameObject* object);
+  void MoveAxis(GameObject* object, float& rest, int axis, bool test, bool& blocked);
+};

@@ -1,0 +1,55 @@
+// Solid and hidden faces of the tiles, and the level's mesh buffer.
+#include "game/Level.h"
+
+#include "foundation/Environment.h"
+#include "interfaces/XRenderer.h"
+
+void Level::PrepareFaces() {
+  for (TileStack& stack : Cells) {
+    for (tLevelTile& tile : stack) {
+      for (bool& hidden : tile.Hidden) hidden = false;
+      tile.Solid = tile.HasAnyFace();
+    }
+  }
+  for (int x = 0; x < Width; ++x) {
+    for (int y = 0; y < Height; ++y) {
+      TileStack& stack = *GetStack(x, y);
+      for (size_t k = 0; k < stack.size(); ++k) {
+        tLevelTile& tile = stack[k];
+        if (!tile.Solid) continue;
+        auto sideCovers = [&](int nx, int ny, const std::string tLevelTile::*face) {
+          const TileStack* other = GetStack(nx, ny);
+          if (!other || k >= other->size()) return false;
+          const tLevelTile& n = (*other)[k];
+          return n.Solid && !(n.*face).empty();
+        };
+        if (k + 1 < stack.size()) {
+          const tLevelTile& above = stack[k + 1];
+          tile.Hidden[tLevelTile::HiddenTop] = above.Solid && !above.Bottom.empty() && !above.Barrier;
+        }
+        if (k > 0) {
+          const tLevelTile& below = stack[k - 1];
+          tile.Hidden[tLevelTile::HiddenBottom] = below.Solid && !below.Top.empty() && !below.Barrier;
+        }
+        tile.Hidden[tLevelTile::HiddenWest] = sideCovers(x - 1, y, &tLevelTile::East);
+        tile.Hidden[tLevelTile::HiddenEast] = sideCovers(x + 1, y, &tLevelTile::West);
+        tile.Hidden[tLevelTile::HiddenSouth] = sideCovers(x, y + 1, &tLevelTile::North);
+        tile.Hidden[tLevelTile::HiddenNorth] = sideCovers(x, y - 1, &tLevelTile::South);
+      }
+    }
+  }
+}
+
+void Level::ReleaseMesh() {
+  if (!MeshBuffer) return;
+  Zor::IService* service = Zor::Service::Environment::Instance()->GetService("Renderer");
+  if (service) static_cast<XRenderer*>(service)->DestroyVertexBuffer(MeshBuffer);
+  MeshBuffer = nullptr;
+}
+
+void Level::BuildMesh() {
+  ReleaseMesh();
+  PrepareFaces();
+  // FIXME: the quads of the visible faces and their vertex buffer come with the level
+  // drawing; until then a level has no mesh buffer and the rules need only the flags.
+}

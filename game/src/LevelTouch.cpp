@@ -1,0 +1,29 @@
+// What the player's touch does to trinkets and the door.
+#include "game/Level.h"
+
+#include "game/GameObject.h"
+#include "game/GameServices.h"
+
+void Level::CheckTouches(GameObject* toucher) {
+  if (!toucher) return;
+  const tBox box = toucher->GetBox(0, 0, 0);
+  for (GameObject* other : Objects) {
+    if (other == toucher || toucher->Removed || other->Removed) continue;
+    const tBox b = other->GetBox(0, 0, 0);
+    if (box.x < b.x + b.Width && b.x < box.x + box.Width && box.y < b.y + b.Height &&
+        b.y < box.y + box.Height && box.z < b.z + b.Depth && b.z < box.z + box.Depth)
+      HandleTouch(toucher, other);
+  }
+}
+
+void Level::HandleTouch(GameObject* toucher, GameObject* other) {
+  if (toucher->Type != "player") return;
+  if (other->Type == "trinket") {
+    other->Removed = true;
+    ++TrinketsCollected;
+    GameServices::PlaySound("Trinket");
+    if (OnCoins) OnCoins(UserData, 50);
+  } else if (other->Type == "door") {
+    if (!ExitReached) ExitReached = true;
+  }
+}

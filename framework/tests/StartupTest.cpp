@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/AppProcess.h"
+#include "app/XInput.h"
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
 #include "testsupport/LogCapture.h"
@@ -22,6 +24,18 @@ class ConfigReader : public Zor::Gamebase::Framework {
 
 bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The screenshot files in the program's folder.
+std::vector<std::string> Shots(const AppProcess& app) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(app.Path("shot*.tga").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
 }
 
 }  // namespace
@@ -71,9 +85,8 @@ TEST(Startup, WithoutRendererTheSetupBoxEndsTheStart) {
 }
 
 // With our renderer and input plug-ins beside it the program starts, applies the display
-// mode, runs its main loop until the window is closed, and saves the plug-ins it used.
-// FIXME: that a frame was drawn is not looked at yet; the renderer side adds the pixel check
-// (its clear colour in the client area) to this case.
+// mode, runs its main loop until the window is closed, and saves the plug-ins it used. What
+// the frames show is looked at by the next case, through the program's own screenshots.
 TEST(Startup, WithRendererAndInputRunsUntilClosed) {
   const std::string renderer = FullPath("..\\renderer_d3d9\\Pentarch.dll");
   const std::string input = FullPath("..\\plugins\\input\\Harrowgate.dll");
@@ -110,5 +123,100 @@ TEST(Startup, WithRendererAndInputRunsUntilClosed) {
   EXPECT_EQ(saved.m_MusicName, "Vesperon.dll");
   EXPECT_EQ(saved.m_Frame.Width, 640);
   EXPECT_EQ(saved.m_Frame.Height, 480);
+  DeleteFileA(config.c_str());
+}
+
+// The player's session: frames drawn, F3 writes "shot1.tga" beside the program with the
+// frame's size and pixels, Alt+Enter is taken without upsetting the loop (Xvfb has no mode to
+// switch to, so only that frames go on is asserted), and closing the window saves the
+// configuration and ends the program with 0.
+TEST(Startup, PlayerTakesScreenshotsTogglesFullScreenAndQuits) {
+  const std::string renderer = FullPath("..\\renderer_d3d9\\Pentarch.dll");
+  const std::string input = FullPath("..\\plugins\\input\\Harrowgate.dll");
+  if (!Exists(renderer) || !Exists(input)) GTEST_SKIP() << "the plug-ins are not built";
+  const std::string xdotool = FindXdotool();
+  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  const std::string config = PathJoin(UserFolder(), "trevane.cfg");
+  DeleteFileA(config.c_str());
+
+  TestSupport::LogCapture log;
+  AppProcess app("startup_player", {{renderer, "Pentarch.dll"}, {input, "Harrowgate.dll"}});
+  ASSERT_TRUE(app.Ok);
+  for (const std::string& shot : Shots(app)) DeleteFileA(app.Path(shot).c_str());
+  ASSERT_TRUE(app.Start("/marks"));
+  HWND window = app.WaitForWindow(30000);
+  ASSERT_NE(window, nullptr);
+  RECT client = {};
+  for (int waited = 0; waited < 30000; waited += 50) {
+    GetClientRect(window, &client);
+    if (client.right == 640 && client.bottom == 480) break;
+    Pump(50);
+  }
+  ASSERT_EQ(client.right, 640);
+  ASSERT_EQ(client.bottom, 480);
+
+  const size_t shotSize = 18 + 3u * 640 * 480;
+  // The key may arrive before the window is first activated; it is pressed again until the
+  // loop runs frames, and only the first file is looked at.
+  bool written = false;
+  for (int attempt = 0; attempt < 5 && !written; ++attempt) {
+    ASSERT_EQ(PressKeys(xdotool, window, "F3"), 0);
+    written = WaitForFile(app.Path("shot1.tga"), shotSize, 6000);
+  }
+  ASSERT_TRUE(written) << "no shot1.tga of " << shotSize << " bytes in " << app.Path("");
+  Screenshot shot;
+  ASSERT_TRUE(shot.Parse(ReadBytes(app.Path("shot1.tga"))));
+  const std::vector<uint8_t> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                       0xE0, 0x01, 0x80, 0x02, 0xE0, 0x01, 24, 0};
+  EXPECT_EQ(shot.Header, header);
+  // The test program clears to yellow and draws a blue band over the top 120 rows; the
+  // first rows of the file are the bottom of the frame.
+  const struct {
+    int X, Y;
+    uint32_t Colour;
+  } probes[] = {{320, 240, 0xFFFF00}, {5, 475, 0xFFFF00}, {634, 300, 0xFFFF00},
+                {320, 130, 0xFFFF00}, {320, 60, 0x0000FF}, {5, 5, 0x0000FF},
+                {634, 110, 0x0000FF}};
+  for (const auto& probe : probes)
+    EXPECT_EQ(shot.Pixel(probe.X, probe.Y), probe.Colour)
+        << std::hex << "at " << std::dec << probe.X << "," << probe.Y;
+  EXPECT_EQ(app.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+
+  // Twice, so that the window ends where it started whether or not a switch happened.
+  for (int toggle = 0; toggle < 2; ++toggle) {
+    ASSERT_EQ(PressKeys(xdotool, window, "alt+Return"), 0);
+    Pump(500);
+    ASSERT_EQ(app.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "after Alt+Enter";
+    ASSERT_TRUE(IsWindow(window));
+  }
+  // The frames go on at the same size after the toggles: the next F3 is the second shot.
+  // The first presses may each have been counted, so the next number is one past the files.
+  std::string next;
+  for (int attempt = 0; attempt < 5 && next.empty(); ++attempt) {
+    const std::string name = app.Path("shot" + std::to_string(Shots(app).size() + 1) + ".tga");
+    ASSERT_EQ(PressKeys(xdotool, window, "F3"), 0);
+    if (WaitForFile(name, shotSize, 6000)) next = name;
+  }
+  if (next.empty()) {
+    std::string lines;
+    for (const auto& line : log.Lines()) lines += line;
+    for (const std::string& shot : Shots(app)) lines += shot + "\n";
+    FAIL() << "no screenshot after Alt+Enter; the program's log and files:\n" << lines;
+  }
+  Screenshot after;
+  ASSERT_TRUE(after.Parse(ReadBytes(next)));
+  EXPECT_EQ(after.Header, header);
+  EXPECT_EQ(after.Pixel(320, 240), 0xFFFF00u);
+  EXPECT_EQ(after.Pixel(320, 60), 0x0000FFu);
+
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.WaitForExit(30000), 0u);
+  ConfigReader saved;
+  ASSERT_TRUE(saved.ReadConfigFile(config));
+  EXPECT_EQ(saved.m_RendererName, "Pentarch.dll");
+  EXPECT_EQ(saved.m_InputName, "Harrowgate.dll");
+  EXPECT_EQ(saved.m_Frame.Width, 640);
+  EXPECT_EQ(saved.m_Frame.Height, 480);
+  EXPECT_FALSE(saved.m_Frame.FullScreen);
   DeleteFileA(config.c_str());
 }

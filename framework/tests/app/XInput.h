@@ -1,0 +1,116 @@
+// Pressing keys on the program's window as a player would, through xdotool on the X display
+// that Wine draws on, and reading back the screenshots the program writes.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "AppProcess.h"
+
+namespace FrameworkTest {
+
+// The xdotool program as a Unix path, or empty when it or the shell that runs it is missing
+// (Wine maps the Unix root to Z:).
+inline std::string FindXdotool() {
+  if (GetFileAttributesA("Z:\\bin\\sh") == INVALID_FILE_ATTRIBUTES) return "";
+  for (const char* path : {"/usr/bin/xdotool", "/usr/local/bin/xdotool"}) {
+    std::string windowsPath = std::string("Z:") + path;
+    for (char& c : windowsPath) c = c == '/' ? '\\' : c;
+    if (GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+  }
+  return "";
+}
+
+// Runs xdotool with arguments and returns its exit code (-1 when it did not start or did not
+// end within timeoutMs). Wine starts a Unix program but hands back no handle to wait on, so
+// a shell around it leaves the exit code in a file, renamed into place once complete. This
+// thread keeps handling its messages meanwhile.
+inline int RunXdotool(const std::string& xdotool, const std::string& arguments,
+                      DWORD timeoutMs = 10000) {
+  static int runs = 0;
+  const std::string name = "kestrun-xdotool-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(++runs);
+  const std::string unixResult = "/tmp/" + name, windowsResult = "Z:\\tmp\\" + name;
+  DeleteFileA(windowsResult.c_str());
+  std::string line = "Z:\\bin\\sh -c \"" + xdotool + " " + arguments + "; echo $? > " +
+                     unixResult + ".part; mv " + unixResult + ".part " + unixResult + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return -1;
+  if (process.hProcess) CloseHandle(process.hProcess);
+  if (process.hThread) CloseHandle(process.hThread);
+  for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
+    if (GetFileAttributesA(windowsResult.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      std::ifstream in(windowsResult);
+      int code = -1;
+      in >> code;
+      in.close();
+      DeleteFileA(windowsResult.c_str());
+      return code;
+    }
+    Pump(20);
+  }
+  return -1;
+}
+
+// The X window behind a top-level window of any Wine process (0 when unknown).
+inline unsigned long XWindowOf(HWND window) {
+  return static_cast<unsigned long>(
+      reinterpret_cast<uintptr_t>(GetPropA(window, "__wine_x11_whole_window")));
+}
+
+// Focuses window's X window and presses keys (xdotool names, "F3", "alt+Return").
+inline int PressKeys(const std::string& xdotool, HWND window, const std::string& keys) {
+  const unsigned long x = XWindowOf(window);
+  const std::string focus = x ? "windowfocus --sync " + std::to_string(x) + " " : "";
+  return RunXdotool(xdotool, focus + "key --clearmodifiers " + keys);
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file of exactly size bytes, once another process has finished writing it.
+inline bool WaitForFile(const std::string& path, size_t size, DWORD timeoutMs) {
+  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+        data.nFileSizeHigh == 0 && data.nFileSizeLow == size)
+      return true;
+    Pump(50);
+  }
+  return false;
+}
+
+// An uncompressed 24-bit TGA as the screenshots are written: rows from the bottom up, each
+// pixel blue, green, red.
+struct Screenshot {
+  bool Parse(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 18) return false;
+    Header.assign(bytes.begin(), bytes.begin() + 18);
+    Width = bytes[12] | bytes[13] << 8;
+    Height = bytes[14] | bytes[15] << 8;
+    if (bytes.size() != 18 + 3u * Width * Height) return false;
+    Pixels.assign(bytes.begin() + 18, bytes.end());
+    return true;
+  }
+  // 0xRRGGBB of the pixel at (x, y), y counted from the top as on the screen.
+  uint32_t Pixel(int x, int y) const {
+    const uint8_t* p = &Pixels[3 * (static_cast<size_t>(Height - 1 - y) * Width + x)];
+    return static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+  }
+  std::vector<uint8_t> Header;
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;
+};
+
+}  // namespace FrameworkTest

@@ -148,6 +148,13 @@ void Component::AddEventHandler(uint32_t type, const Handler& handler) {
   if (std::find(list.begin(), list.end(), handler) == list.end()) list.push_back(handler);
 }
 
+void Component::RemoveEventHandler(uint32_t type, const Handler& handler) {
+  auto list = m_Handlers.find(type);
+  if (list == m_Handlers.end()) return;
+  list->second.erase(std::remove(list->second.begin(), list->second.end(), handler),
+                     list->second.end());
+}
+
 void Component::RemoveEventHandler(const Handler& handler) {
   auto list = m_Handlers.find(OET_CLOSING);
   if (list == m_Handlers.end()) return;

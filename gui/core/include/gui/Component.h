@@ -126,6 +126,8 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   void RemoveEventHandler(C* object, R (B::*function)(const OutputEvent&)) {
     RemoveEventHandler(Handler(object, function));
   }
+  // Removes the pair from the list for type: for an object that dies before the component.
+  void RemoveEventHandler(uint32_t type, const Handler& handler);
   // Equal ignoring ASCII case (the classic locale's upper-case conversion).
   static bool IsTextEqualNoCase(const std::string& a, const std::string& b);
 

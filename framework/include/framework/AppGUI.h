@@ -1,0 +1,68 @@
+// CAppGUI: the GUI root, the GUI loader and the game-state stack as the application drives
+// them (the GUI side of CNorvikApp), with the handler of the state requests.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "framework/GUIGameStateManager.h"
+#include "framework/NorvikApp.h"
+#include "gui/GUILoader.h"
+
+class XRenderer;
+
+// The application owns one and hands it to CNorvikApp::SetGUI. Built after the GUI root
+// exists (it takes it on construction), destroyed before the root: the states are popped
+// and their screens handed back, then the loader lets go of the tree.
+class CAppGUI : public Zor::Gamebase::IAppGUI {
+ public:
+  using StateManager = GUIGameStateManager<XRenderer>;
+  using State = IGameState<XRenderer>;
+
+  CAppGUI();
+  CAppGUI(const CAppGUI&) = delete;
+  CAppGUI& operator=(const CAppGUI&) = delete;
+  ~CAppGUI() override;
+
+  void Attach(CNorvikApp* app) override;
+  // The state manager stops listening to the root, and every picture gives back its tiles
+  // and forgets the renderer and the framework (the root outlives both).
+  void Detach(CNorvikApp* app) override;
+  void FixedStepTopState() override;
+  void UpdateStates(float elapsedSeconds) override;
+  void PopAllStates() override;
+  void ActivateAll() override;
+  void DeactivateAll() override;
+  void OnStateEvent(eStateRequest request, const tGlobalEvent& event) override;
+  void Display(XRenderer* renderer, int width, int height) override;
+  void SetSize(int width, int height) override;
+  void DeleteAllTopLevel() override;
+  void InitLoader(Zor::Strings::XMLElement& group, Zor::Database::Table* textTable) override;
+  void SetDefaultFont(XFont* font) override;
+  void SetDefaultEdgeSection(int index, const XTextureSection& section) override;
+
+  // The four state requests, as the application applies them at the queue's dispatch.
+  void ChangeState(const tGlobalEvent& event);
+  void PushState(const tGlobalEvent& event);
+  void PopState(const tGlobalEvent& event);
+  void PopAnyState(const tGlobalEvent& event);
+
+  GUIComponentDisplayer* GetRoot() const { return m_Root; }
+  GUI::Loader& GetLoader() { return m_Loader; }
+  StateManager& GetStateManager() { return m_StateManager; }
+  CNorvikApp* GetApp() const { return m_App; }
+
+ private:
+  // The state the event's Param1 names; compared with the stack only by address.
+  static State* StateFromParam(intptr_t param);
+  // The state factory's object of that name; null when it makes none (or no state).
+  static State* CreateState(const std::string& name);
+  // The event's parameters, then those of its text (replacing); returns the name.
+  static std::string Parameters(const tGlobalEvent& event, State::Params& params);
+  void ForgetRenderers();
+
+  GUIComponentDisplayer* m_Root;
+  GUI::Loader m_Loader;
+  StateManager m_StateManager;
+  CNorvikApp* m_App = nullptr;
+};

@@ -1,0 +1,140 @@
+// GUIGameStateManager: the state stack that gives every state a GUI "Screen" component,
+// through whose custom drawing the state is rendered.
+#pragma once
+
+#include <map>
+
+#include "foundation/Environment.h"
+#include "foundation/Log.h"
+#include "framework/GameStateManager.h"
+#include "framework/RenderFrame.h"
+#include "gui/GUIComponent.h"
+#include "gui/GUIComponentDisplayer.h"
+
+template <class R>
+class GUIGameStateManager : public IGameStateManager<R> {
+ public:
+  using Base = IGameStateManager<R>;
+  using State = typename Base::State;
+  using tStateChange = typename Base::tStateChange;
+
+  GUIGameStateManager() {
+    this->AddStateChangeCallback(
+        typename Base::StateChangeCallback(this, &GUIGameStateManager::OnStateChange));
+  }
+  // Pops what is left while the screens can still be handed back, then lets go of the GUI
+  // root.
+  ~GUIGameStateManager() override {
+    while (!this->m_States.empty()) this->PopAnyState(typename Base::Params());
+    this->RemoveStateChangeCallback(
+        typename Base::StateChangeCallback(this, &GUIGameStateManager::OnStateChange));
+    if (GUIComponentDisplayer* root = Root()) root->RemoveListener(this);
+  }
+
+  // The "GUI" service; null without one.
+  static GUIComponentDisplayer* Root() {
+    return dynamic_cast<GUIComponentDisplayer*>(Zor::Service::Environment::Instance()->GetService("GUI"));
+  }
+
+  void OnStateChange(const tStateChange& change) {
+    GUIComponentDisplayer* root = Root();
+    auto* state = dynamic_cast<GUIGameState<R>*>(change.StatePointer);
+    if (!root || !state) return;
+    switch (change.Code) {
+      case Base::SC_BEFORE_PUSH:
+        if (!state->GetScreen()) {
+          if (GUIComponent* screen = CreateScreen(root)) {
+            state->SetScreen(screen);
+            m_Screens[state] = screen;
+          }
+        }
+        break;
+      case Base::SC_AFTER_INIT: {
+        bool replaced = false;
+        auto remembered = m_Screens.find(state);
+        if (remembered != m_Screens.end()) {
+          if (remembered->second != state->GetScreen()) {
+            // The state made a screen of its own in Init: the one made for it goes.
+            DeleteScreen(root, remembered->second);
+            replaced = true;
+          }
+          m_Screens.erase(remembered);
+        }
+        if (!state->GetScreen()) state->SetScreen(CreateScreen(root));
+        GUIComponent* screen = state->GetScreen();
+        if (!screen) return;
+        screen->ModifyFlags(CFT_CUSTOM_DRAW, 0);
+        screen->AddEventHandler(OET_CUSTOM_DRAW, static_cast<IGameState<R>*>(state),
+                                &IGameState<R>::OnScreenDraw);
+        if (replaced && !screen->GetParent()) root->Add(screen);
+        if (GUI::Component* focused = FindFocused(screen)) root->SetFocus(focused);
+        break;
+      }
+      case Base::SC_AFTER_EXIT: {
+        m_Screens.erase(state);
+        if (GUIComponent* screen = state->GetScreen()) DeleteScreen(root, screen);
+        state->SetScreen(nullptr);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // The screen's OET_CUSTOM_DRAW: the state renders with the renderer of the draw record.
+  static void DrawState(IGameState<R>* state, const GUI::OutputEvent& e) {
+    const GUI::tDrawInfo* info = GUI::FromParam<const GUI::tDrawInfo>(e.Param1);
+    if (state && info && info->Renderer) state->Render(info->Renderer);
+  }
+
+  // Screens made before a push, until the pushed state's Init is done.
+  const std::map<State*, GUIComponent*>& GetRememberedScreens() const { return m_Screens; }
+
+ private:
+  // A "Screen" sized to the frame (in GUI coordinates) and added to the root; null, with
+  // the error line, when the class is not registered.
+  static GUIComponent* CreateScreen(GUIComponentDisplayer* root) {
+    ICloneAble* object = root->Create("Screen");
+    auto* screen = dynamic_cast<GUIComponent*>(object);
+    if (!screen) {
+      delete object;
+      DebugError("Screen is not a registered GUI class (add GUIScreen to project!)");
+      return nullptr;
+    }
+    // "WindowFrame" is registered through its IRenderFrame part.
+    if (auto* frame = static_cast<Zor::IRenderFrame*>(
+            Zor::Service::Environment::Instance()->GetService("WindowFrame"))) {
+      GUI::tPoint size;
+      root->ScreenToVirtual(size, GUI::tPoint{frame->GetWidth(), frame->GetHeight()});
+      screen->SetSize(size.x, size.y);
+    }
+    // Added also without a frame, so that the root owns it and its pop can delete it.
+    root->Add(screen);
+    return screen;
+  }
+
+  // Deferred deletion by whoever holds the screen; a screen nobody holds goes at once.
+  static void DeleteScreen(GUIComponentDisplayer* root, GUIComponent* screen) {
+    if (GUI::ComponentContainer* parent = screen->GetParent())
+      parent->Delete(screen);
+    else
+      delete screen;
+    (void)root;
+  }
+
+  static GUI::Component* FindFocused(GUI::ComponentContainer* c) {
+    for (GUI::Component* child : c->GetChildren()) {
+      if (child->GetFlags() & CFT_DELETED) continue;
+      if (child->GetFlags() & CFT_FOCUSED) return child;
+      if (GUI::Component* inner = FindFocused(child)) return inner;
+    }
+    return nullptr;
+  }
+
+  std::map<State*, GUIComponent*> m_Screens;
+};
+
+template <class R>
+void IGameState<R>::OnScreenDraw(const GUI::OutputEvent& e) {
+  GUIGameStateManager<R>::DrawState(this, e);
+}

@@ -1,0 +1,217 @@
+// CAppGUI: the application's GUI side: state requests, frame drawing, the loader set-up and
+// the exit order of the pictures and listeners.
+#include "framework/AppGUI.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/Environment.h"
+#include "foundation/LocalRegistry.h"
+#include "foundation/Log.h"
+#include "framework/CloneFactory.h"
+#include "gui/GUIScreen.h"
+#include "interfaces/XRenderer.h"
+
+namespace {
+
+bool IsTopLevel(GUIComponentDisplayer* root, const GUI::Component* c) {
+  const std::vector<GUI::Component*>& top = root->GetChildren();
+  return std::find(top.begin(), top.end(), c) != top.end();
+}
+
+template <class F>
+void ForEachComponent(GUI::ComponentContainer& parent, F f) {
+  for (GUI::Component* c : parent.GetChildren()) {
+    f(c);
+    ForEachComponent(*c, f);
+  }
+}
+
+}  // namespace
+
+CAppGUI::CAppGUI() : m_Root(GUIComponentDisplayer::Instance()), m_Loader(m_Root) {}
+
+CAppGUI::~CAppGUI() {
+  // The application must not call back into this object once it is gone.
+  if (m_App && m_App->GetGUI() == this) m_App->SetGUI(nullptr);
+  if (m_App) Detach(m_App);
+  // The states go first (their screens are handed to the root), then the loader.
+  m_StateManager.PopAllStates();
+}
+
+void CAppGUI::Attach(CNorvikApp* app) {
+  m_App = app;
+  m_Root->SetFramework(app ? static_cast<GUIComponentDisplayer::FrameworkProducer*>(app) : nullptr);
+}
+
+void CAppGUI::ForgetRenderers() {
+  m_Root->ReleaseBackground();
+  ForEachComponent(*m_Root, [](GUI::Component* c) {
+    if (auto* screen = dynamic_cast<GUIScreen*>(c)) screen->ReleasePicture();
+  });
+  m_Root->SetRenderer(nullptr);
+}
+
+void CAppGUI::Detach(CNorvikApp* app) {
+  if (app && app != m_App) return;
+  m_Root->RemoveListener(&m_StateManager);
+  ForgetRenderers();
+  m_Root->SetFramework(nullptr);
+  m_App = nullptr;
+}
+
+void CAppGUI::FixedStepTopState() {
+  if (State* top = m_StateManager.GetTopActiveState()) top->FixedStep();
+}
+
+void CAppGUI::UpdateStates(float elapsedSeconds) { m_StateManager.UpdateStates(elapsedSeconds); }
+
+void CAppGUI::PopAllStates() { m_StateManager.PopAllStates(); }
+
+void CAppGUI::ActivateAll() { m_StateManager.ActivateAll(); }
+
+void CAppGUI::DeactivateAll() { m_StateManager.DeactivateAll(); }
+
+void CAppGUI::SetSize(int width, int height) { m_Root->Resize(width, height); }
+
+void CAppGUI::DeleteAllTopLevel() { m_Root->DeleteAll(false); }
+
+void CAppGUI::SetDefaultFont(XFont* font) { m_Root->SetDefaultFont(font); }
+
+void CAppGUI::SetDefaultEdgeSection(int index, const XTextureSection& section) {
+  m_Root->SetDefaultEdgeSection(index, section);
+}
+
+void CAppGUI::InitLoader(Zor::Strings::XMLElement& group, Zor::Database::Table* textTable) {
+  LocalRegistry* registry = m_App;
+  if (!registry)
+    registry = dynamic_cast<LocalRegistry*>(
+        Zor::Service::Environment::Instance()->GetService("GlobalRegistry"));
+  m_Loader.Init(group, textTable, registry);
+}
+
+void CAppGUI::Display(XRenderer* renderer, int width, int height) {
+  if (!renderer) return;
+  m_Root->SetRenderer(renderer);
+  m_Root->Resize(width, height);
+  m_Root->DisplayBackground();
+  const tViewport kept = renderer->GetViewport();
+  // Drawing a component ends with the root's pending deletions, so every pointer below is
+  // checked against the live lists before it is used.
+  std::vector<GUI::Component*> drawn;
+  const std::vector<State*> states = m_StateManager.GetStates();
+  for (State* state : states) {
+    if (!m_StateManager.FindState(reinterpret_cast<intptr_t>(state))) continue;
+    auto* guiState = dynamic_cast<GUIGameState<XRenderer>*>(state);
+    GUI::Component* screen = guiState ? guiState->GetScreen() : nullptr;
+    if (!screen || !IsTopLevel(m_Root, screen)) continue;
+    renderer->SetViewport(&kept);
+    m_Root->DisplayTopLevelComponent(screen);
+    drawn.push_back(screen);
+  }
+  const std::vector<GUI::Component*> top = m_Root->GetChildren();
+  for (GUI::Component* c : top) {
+    if (std::find(drawn.begin(), drawn.end(), c) != drawn.end()) continue;
+    if (!IsTopLevel(m_Root, c)) continue;
+    renderer->SetViewport(&kept);
+    m_Root->DisplayTopLevelComponent(c);
+  }
+  renderer->SetViewport(&kept);
+}
+
+// --- state requests -------------------------------------------------------------------
+
+void CAppGUI::OnStateEvent(eStateRequest request, const tGlobalEvent& event) {
+  switch (request) {
+    case SR_CHANGE: ChangeState(event); break;
+    case SR_PUSH: PushState(event); break;
+    case SR_POP: PopState(event); break;
+    case SR_POP_ANY: PopAnyState(event); break;
+  }
+}
+
+CAppGUI::State* CAppGUI::StateFromParam(intptr_t param) { return reinterpret_cast<State*>(param); }
+
+CAppGUI::State* CAppGUI::CreateState(const std::string& name) {
+  ICloneAble* object = CCloneFactory::Instance()->Create(name);
+  auto* state = dynamic_cast<State*>(object);
+  if (!state) delete object;
+  return state;
+}
+
+std::string CAppGUI::Parameters(const tGlobalEvent& event, State::Params& params) {
+  params = event.Params;
+  return CNorvikApp::ParseStateText(event.Text, params);
+}
+
+void CAppGUI::ChangeState(const tGlobalEvent& event) {
+  if (State* state = StateFromParam(event.Param1)) {
+    state->SetParams(event.Params);
+    ++m_StateManager.m_SuppressResume;
+    m_StateManager.PopState(nullptr);
+    m_StateManager.PushState(state);
+    --m_StateManager.m_SuppressResume;
+    return;
+  }
+  if (event.Text.empty()) {
+    DebugError("NorvikApp: ChangeState event without set state encountered!");
+    return;
+  }
+  State::Params params;
+  const std::string name = Parameters(event, params);
+  State* state = CreateState(name);
+  if (!state) {
+    DebugWarning("NorvikApp: Trying to change to unregistered state %s", event.Text.c_str());
+    return;
+  }
+  state->SetParams(params);
+  // The replaced state by its full address; an address that is on no stack pops nothing.
+  auto oldText = params.find("OldState");
+  const intptr_t old =
+      oldText == params.end() ? 0 : CNorvikApp::StateAddressFromText(oldText->second);
+  ++m_StateManager.m_SuppressResume;
+  if (old == 0)
+    m_StateManager.PopState(nullptr);
+  else if (State* replaced = m_StateManager.FindState(old))
+    m_StateManager.PopState(replaced);
+  m_StateManager.PushState(state);
+  --m_StateManager.m_SuppressResume;
+}
+
+void CAppGUI::PushState(const tGlobalEvent& event) {
+  if (State* state = StateFromParam(event.Param1)) {
+    for (const auto& entry : event.Params) state->GetParams().insert(entry);
+    m_StateManager.PushState(state);
+    return;
+  }
+  if (event.Text.empty()) return;
+  State::Params params;
+  const std::string name = Parameters(event, params);
+  State* state = CreateState(name);
+  if (!state) {
+    DebugWarning("NorvikApp: Trying to push unregistered state %s", name.c_str());
+    return;
+  }
+  state->SetParams(params);
+  m_StateManager.PushState(state);
+}
+
+void CAppGUI::PopState(const tGlobalEvent& event) {
+  if (event.Param1 || event.Text.empty()) {
+    m_StateManager.PopStateWithParams(event.Params, StateFromParam(event.Param1));
+    return;
+  }
+  State::Params params;
+  Parameters(event, params);
+  m_StateManager.PopStateWithParams(params, nullptr);
+}
+
+void CAppGUI::PopAnyState(const tGlobalEvent& event) {
+  if (event.Param1 || event.Text.empty()) {
+    m_StateManager.PopAnyState(event.Params);
+    return;
+  }
+  State::Params params;
+  Parameters(event, params);
+  m_StateManager.PopAnyState(params);
+}

@@ -1,0 +1,471 @@
+// The GUI root: class registry, the "GUI" service and its notifications, the frame and
+// input attachments, input translation, keyboard focus, Tab, spatial focus and updates.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "GUIRootTestSupport.h"
+#include "GUITestSupport.h"
+#include "framework/RenderFrame.h"
+#include "interfaces/XInputDevice.h"
+#include "testsupport/LogCapture.h"
+
+using namespace GUIRootTest;
+using GUITest::Probe;
+using Trevane::tInputEvent;
+
+namespace {
+
+class GUIRootTest : public RootFixture {};
+
+// The input plug-in's side: records go out through its producer; Shift is settable.
+class FakeInput : public Zor::Service::ServiceImpl<XInputDevice> {
+ public:
+  bool Initialize(Zor::IEnvironment*) override { return true; }
+  void Release() override {}
+  bool HasAlternativeKeys() override { return false; }
+  int GetPressedKey() override { return 0; }
+  bool IsKeyDown(int) override { return false; }
+  bool IsKeyPressed(int) override { return false; }
+  int MapKey(int code) override { return code; }
+  bool IsButtonDown(int) override { return false; }
+  bool IsButtonPressed(int) override { return false; }
+  bool IsButtonReleased(int) override { return true; }
+  void ClearButton(int) override {}
+  bool IsShiftDown() override { return Shift; }
+  bool IsCtrlDown() override { return false; }
+  int GetMouseX() override { return 0; }
+  int GetMouseY() override { return 0; }
+  POINT* GetMousePos(POINT* out) override { return out; }
+  const char* GetKeyName(int) override { return ""; }
+  int GetControllerCode(int) override { return 0; }
+  void AddListener(IEventListener<tInputEvent>* l) override { Producer.AddListener(l); }
+  void RemoveListener(IEventListener<tInputEvent>* l) override { Producer.RemoveListener(l); }
+  void RemoveAllListeners() override { Producer.RemoveAllListeners(); }
+  void PostEvent(const tInputEvent& e) override { Producer.PostEvent(e); }
+  bool SendEvent(const tInputEvent& e) override { return Producer.SendEvent(e); }
+  void ProcessQueuedEvents() override { Producer.ProcessQueuedEvents(); }
+  void Update(float) override {}
+
+  EventProducer<tInputEvent> Producer;
+  bool Shift = false;
+};
+
+// Registered as "Input" while it lives.
+struct AttachedInput {
+  AttachedInput() { Zor::Service::Environment::Instance()->SetService("Input", static_cast<Zor::IService*>(&device)); }
+  ~AttachedInput() { Zor::Service::Environment::Instance()->RemoveService("Input"); }
+  FakeInput device;
+};
+
+tInputEvent Record(int32_t type, int16_t keyOrY, int16_t x, int32_t value) {
+  return tInputEvent(type, keyOrY, x, value);
+}
+
+Probe* TabStop(int id, int x, int y, int w = 20, int h = 20) {
+  auto* p = new Probe(id, x, y, w, h);
+  p->ModifyFlags(CFT_TAB_STOP, 0);
+  return p;
+}
+
+ICloneAble* MakeFirst() { return new GUIComponent(1); }
+ICloneAble* MakeSecond() { return new GUIComponent(2); }
+
+}  // namespace
+
+// --- registry and service -----------------------------------------------------------------
+
+TEST_F(GUIRootTest, ClassRegistryMakesNamedComponents) {
+  EXPECT_TRUE(Root()->IsRegistered("GUI.Component"));
+  EXPECT_TRUE(Root()->IsRegistered("Screen"));
+  EXPECT_EQ(Root()->Create("NoSuchClass"), nullptr);
+  Root()->Register("Test.Twice", &MakeFirst);
+  Root()->Register("Test.Twice", &MakeSecond);
+  std::unique_ptr<ICloneAble> made(Root()->Create("Test.Twice"));
+  auto* c = dynamic_cast<GUIComponent*>(made.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GetID(), 2);
+  EXPECT_EQ(c->GetName(), "Test.Twice");
+}
+
+TEST_F(GUIRootTest, RegisteredAsTheGUIServiceThroughItsServicePart) {
+  Zor::IService* service = Zor::Service::Environment::Instance()->GetService("GUI");
+  EXPECT_EQ(service, static_cast<Zor::IService*>(Root()));
+  EXPECT_EQ(static_cast<void*>(service), static_cast<void*>(static_cast<Zor::Service::Service*>(Root())));
+  EXPECT_EQ(Root()->GetEnvironment(), Zor::Service::Environment::Instance());
+}
+
+TEST_F(GUIRootTest, AssetNotificationsSetAndClearTheDefaultFont) {
+  FakeAssetLoader assets;
+  FixedFont font;
+  assets.AddFont("GUI.Default", &font);
+  EXPECT_TRUE(assets.NotifyService("GUI", "AssetsLoaded"));
+  EXPECT_EQ(Root()->GetDefaultFont(), &font);
+  // A component made now takes it.
+  GUIComponent c;
+  EXPECT_EQ(c.GetFont(), &font);
+
+  TestSupport::LogCapture log;
+  EXPECT_TRUE(Root()->OnNotify("AssetLoader.AssetsLoaded", nullptr));
+  EXPECT_TRUE(log.Contains("CAbstractComponentDisplayer No AssetLoader found"));
+  EXPECT_EQ(Root()->GetDefaultFont(), &font);
+  EXPECT_FALSE(Root()->OnNotify("AssetLoader.Whatever", &assets));
+
+  // The renderer deleted its fonts: the root must not keep the pointer.
+  EXPECT_TRUE(assets.NotifyService("GUI", "AssetsUnloaded"));
+  EXPECT_EQ(Root()->GetDefaultFont(), nullptr);
+
+  // Without a "GUI.Default" font the default stays.
+  FakeAssetLoader empty;
+  Root()->SetDefaultFont(&font);
+  EXPECT_TRUE(Root()->OnNotify("AssetLoader.AssetsLoaded", &empty));
+  EXPECT_EQ(Root()->GetDefaultFont(), &font);
+}
+
+TEST_F(GUIRootTest, FollowsTheWindowFrameWhileItIsRegistered) {
+  auto* probe = new Probe(1);
+  Root()->Add(probe);
+  {
+    Zor::RenderFrame frame;
+    Zor::Service::Environment::Instance()->SetService("WindowFrame", frame.ServicePart());
+    frame.Send(1, 640, 480, 0);
+    EXPECT_EQ(Root()->GetClientArea(), (GUI::tRect{0, 0, 640, 480}));
+    const GUI::ComponentEvent* resized = probe->Last(CET_SCREEN_RESIZED);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->Position, (GUI::tPoint{640, 480}));
+    // Other types and empty sizes are ignored.
+    frame.Send(3, 100, 100, 0);
+    frame.Send(1, 0, 100, 0);
+    EXPECT_EQ(Root()->GetClientArea(), (GUI::tRect{0, 0, 640, 480}));
+    Zor::Service::Environment::Instance()->RemoveService("WindowFrame");
+    frame.Send(1, 320, 200, 0);
+    EXPECT_EQ(Root()->GetClientArea(), (GUI::tRect{0, 0, 640, 480}));
+  }
+}
+
+TEST_F(GUIRootTest, BroadcastReachesEveryComponentDepthFirst) {
+  std::vector<std::string> order;
+  auto* a = new Probe(1, 0, 0, 10, 10, "a");
+  auto* a1 = new Probe(2, 0, 0, 10, 10, "a1");
+  auto* b = new Probe(3, 0, 0, 10, 10, "b");
+  for (Probe* p : {a, a1, b})
+    p->onEvent = [&order, p](const GUI::ComponentEvent& e) {
+      if (e.Type == CET_SCREEN_RESIZED) order.push_back(p->name);
+    };
+  Root()->Add(a);
+  a->Add(a1);
+  Root()->Add(b);
+  Root()->Resize(1024, 768);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "a1", "b"}));
+}
+
+// --- input records --------------------------------------------------------------------
+
+TEST_F(GUIRootTest, InputRecordsBecomeComponentEvents) {
+  AttachedInput input;
+  EXPECT_EQ(Root()->GetInputDevice(), &input.device);
+  auto* target = new Probe(1, 100, 100, 200, 200);
+  Root()->Add(target);
+  target->Focus();
+
+  struct Case {
+    tInputEvent record;
+    uint32_t type;
+    GUI::tPoint position;  // in the target's client coordinates
+    intptr_t param;
+    uint16_t key;
+  } cases[] = {
+      {Record(Trevane::IET_MOUSE, 150, 120, 0), CET_MOUSE_MOVE, {19, 49}, 0, 0},
+      {Record(Trevane::IET_WHEEL_UP, 150, 120, 0), CET_MOUSE_WHEEL, {19, 49}, -1, 0},
+      {Record(Trevane::IET_WHEEL_DOWN, 150, 120, 0), CET_MOUSE_WHEEL, {19, 49}, 1, 0},
+      {Record(Trevane::IET_CHAR, 0, 0, 0x10041), CET_CHAR, {0, 0}, 0, 0x41},
+      {Record(Trevane::IET_KEY_DOWN, 30, 0, 3), CET_KEY_DOWN, {0, 0}, 3, 30},
+      {Record(Trevane::IET_KEY_UP, 30, 0, 2), CET_KEY_UP, {0, 0}, 2, 30},
+  };
+  for (const Case& c : cases) {
+    target->received.clear();
+    input.device.PostEvent(c.record);
+    input.device.ProcessQueuedEvents();
+    const GUI::ComponentEvent* e = target->Last(c.type);
+    ASSERT_NE(e, nullptr) << c.type;
+    EXPECT_EQ(e->Position, c.position) << c.type;
+    EXPECT_EQ(e->Param, c.param) << c.type;
+    EXPECT_EQ(e->Key, c.key) << c.type;
+  }
+  // Other record types are consumed without effect.
+  target->received.clear();
+  EXPECT_TRUE(Root()->ProcessInputEvent(Record(5, 0, 0, 0)));
+  EXPECT_TRUE(target->received.empty());
+}
+
+TEST_F(GUIRootTest, EachQueueWalkTakesOneRecord) {
+  AttachedInput input;
+  auto* target = new Probe(1, 0, 0, 800, 600);
+  Root()->Add(target);
+  for (int i = 0; i < 3; ++i) input.device.PostEvent(Record(Trevane::IET_MOUSE, 10, static_cast<int16_t>(10 + i), 0));
+  input.device.ProcessQueuedEvents();
+  EXPECT_EQ(target->CountOf(CET_MOUSE_MOVE), 1u);
+  input.device.ProcessQueuedEvents();
+  input.device.ProcessQueuedEvents();
+  EXPECT_EQ(target->CountOf(CET_MOUSE_MOVE), 3u);
+}
+
+// The queue the root's input part keeps, seen from inside.
+class PeekQueue : public EventListener<tInputEvent> {
+ public:
+  bool ProcessEvent(const tInputEvent&) override { return true; }
+  const std::deque<tInputEvent>& Queue() const { return m_Queue; }
+};
+
+TEST_F(GUIRootTest, QueuedRecordsCopyExactlyTheirPayload) {
+  // The plug-in's payload ends right before a page that may not be read: a copy that takes
+  // one byte more than DataLength faults here.
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  auto* pages = static_cast<uint8_t*>(
+      VirtualAlloc(nullptr, 2 * info.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(pages, nullptr);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(pages + info.dwPageSize, info.dwPageSize, PAGE_NOACCESS, &old));
+  uint8_t* payload = pages + info.dwPageSize - 3;
+  std::memcpy(payload, "abc", 3);
+
+  tInputEvent source(Trevane::IET_CHAR, 0, 0, 'x');
+  source.Data = payload;
+  source.DataLength = 3;
+  PeekQueue queue;
+  queue.QueueEvent(source);
+  static_cast<IEventListener<tInputEvent>*>(Root())->QueueEvent(source);
+  source.Data = nullptr;  // the plug-in's buffer, not the record's to free
+  source.DataLength = 0;
+  VirtualFree(pages, 0, MEM_RELEASE);
+
+  const tInputEvent& copy = queue.Queue().back();
+  ASSERT_NE(copy.Data, nullptr);
+  EXPECT_EQ(copy.DataLength, 3u);
+  EXPECT_EQ(std::memcmp(copy.Data, "abc", 4), 0);  // with its own terminating zero
+
+  // A length without data copies nothing.
+  tInputEvent noData(Trevane::IET_CHAR, 0, 0, 'y');
+  noData.DataLength = 7;
+  queue.QueueEvent(noData);
+  EXPECT_EQ(queue.Queue().back().Data, nullptr);
+  EXPECT_EQ(queue.Queue().back().DataLength, 0u);
+  static_cast<IEventListener<tInputEvent>*>(Root())->QueueEvent(noData);
+
+  // The root works its own copies off, one a walk.
+  auto* target = new Probe(1);
+  Root()->Add(target);
+  target->Focus();
+  Root()->EventListener<tInputEvent>::ProcessQueuedEvents();
+  EXPECT_EQ(target->CountOf(CET_CHAR), 1u);
+  Root()->EventListener<tInputEvent>::ProcessQueuedEvents();
+  EXPECT_EQ(target->CountOf(CET_CHAR), 2u);
+}
+
+TEST_F(GUIRootTest, APressAndAMoveInOneRecordPressFirst) {
+  auto* target = new Probe(1, 0, 0, 800, 600);
+  Root()->Add(target);
+  Root()->ProcessInputEvent(Record(Trevane::IET_MOUSE, 5, 6, Trevane::IEB_LEFT | Trevane::IEB_RIGHT));
+  Root()->ProcessInputEvent(Record(Trevane::IET_MOUSE, 5, 7, Trevane::IEB_RIGHT));
+  Root()->ProcessInputEvent(Record(Trevane::IET_MOUSE, 5, 8, 0));
+  std::vector<uint32_t> mouse;
+  for (uint32_t t : target->Types())
+    if (t >= CET_MOUSE_MOVE && t <= CET_RBUTTON_UP && t != CET_NC_MOUSE_MOVE) mouse.push_back(t);
+  EXPECT_EQ(mouse, (std::vector<uint32_t>{CET_LBUTTON_DOWN, CET_RBUTTON_DOWN, CET_MOUSE_MOVE, CET_LBUTTON_UP,
+                                          CET_MOUSE_MOVE, CET_RBUTTON_UP, CET_MOUSE_MOVE}));
+  EXPECT_EQ(Root()->GetLastButtons(), 0u);
+}
+
+TEST_F(GUIRootTest, DisabledInputSwallowsEverythingButStillAnswers) {
+  auto* target = new Probe(1, 0, 0, 800, 600);
+  Root()->Add(target);
+  target->Focus();
+  target->received.clear();
+  Root()->EnableInput(false);
+  EXPECT_TRUE(Root()->ProcessInputEvent(Record(Trevane::IET_MOUSE, 5, 5, 1)));
+  EXPECT_TRUE(Root()->ProcessInputEvent(Record(Trevane::IET_KEY_DOWN, 30, 0, 0)));
+  EXPECT_TRUE(target->received.empty());
+}
+
+// --- focus ----------------------------------------------------------------------------
+
+TEST_F(GUIRootTest, TabWalksTheFocusedComponentsParentAndWraps) {
+  AttachedInput input;
+  auto* panel = new Probe(10, 0, 0, 400, 400);
+  auto* a = TabStop(1, 0, 0);
+  auto* b = TabStop(2, 30, 0);
+  auto* c = TabStop(3, 60, 0);
+  auto* outside = TabStop(4, 500, 0);
+  Root()->Add(panel);
+  Root()->Add(outside);
+  panel->Add(a);
+  panel->Add(b);
+  panel->Add(c);
+  a->Focus();
+  auto tab = [&] { Root()->ProcessInputEvent(Record(Trevane::IET_KEY_DOWN, 15, 0, 0)); };
+  tab();
+  EXPECT_EQ(Root()->GetFocus(), b);
+  tab();
+  tab();
+  EXPECT_EQ(Root()->GetFocus(), a);  // wrapped inside the panel
+  input.device.Shift = true;
+  tab();
+  EXPECT_EQ(Root()->GetFocus(), c);
+  // A Tab that moved the focus is not passed to anybody.
+  EXPECT_EQ(a->CountOf(CET_KEY_DOWN), 0u);
+}
+
+TEST_F(GUIRootTest, TabWithoutAnotherStopGoesToTheFocus) {
+  auto* panel = new Probe(10, 0, 0, 400, 400);
+  auto* only = TabStop(1, 0, 0);
+  auto* disabled = TabStop(2, 30, 0);
+  Root()->Add(panel);
+  panel->Add(only);
+  panel->Add(disabled);
+  disabled->Enable(false);
+  only->Focus();
+  Root()->ProcessInputEvent(Record(Trevane::IET_KEY_DOWN, 15, 0, 0));
+  EXPECT_EQ(Root()->GetFocus(), only);
+  const GUI::ComponentEvent* key = only->Last(CET_KEY_DOWN);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->Key, 15);
+}
+
+TEST_F(GUIRootTest, KeysOfADisabledFocusAreSwallowed) {
+  auto* f = TabStop(1, 0, 0);
+  auto* other = new Probe(2, 100, 100);
+  Root()->Add(f);
+  Root()->Add(other);
+  f->Focus();
+  f->Enable(false);
+  f->received.clear();
+  GUITest::OutputLog log;
+  Root()->AddListener(&log);
+  EXPECT_TRUE(Root()->ProcessEvent([] {
+    GUI::ComponentEvent e(CET_KEY_DOWN);
+    e.Key = 30;
+    return e;
+  }()));
+  EXPECT_TRUE(f->received.empty());
+  EXPECT_EQ(log.CountOf(OET_KEY_DOWN), 0u);
+  Root()->RemoveListener(&log);
+}
+
+TEST_F(GUIRootTest, KeysReachTheFocusAndTheRootsListeners) {
+  auto* f = TabStop(1, 0, 0);
+  Root()->Add(f);
+  f->Focus();
+  GUITest::OutputLog log;
+  Root()->AddListener(&log);
+  Root()->ProcessInputEvent(Record(Trevane::IET_KEY_DOWN, 30, 0, 0));
+  Root()->ProcessInputEvent(Record(Trevane::IET_CHAR, 0, 0, 'a'));
+  EXPECT_EQ(log.CountOf(OET_KEY_DOWN), 1u);
+  EXPECT_EQ(log.CountOf(OET_CHAR), 1u);
+  // A hidden focus gets no keys.
+  f->SetFlagBits(CFT_HIDDEN);
+  f->received.clear();
+  Root()->ProcessInputEvent(Record(Trevane::IET_KEY_DOWN, 30, 0, 0));
+  EXPECT_EQ(f->CountOf(CET_KEY_DOWN), 0u);
+  Root()->RemoveListener(&log);
+}
+
+TEST_F(GUIRootTest, ArrowCharactersMoveTheFocusArrowKeysDoNot) {
+  auto* centre = TabStop(1, 100, 100);
+  auto* right = TabStop(2, 200, 110);
+  auto* up = TabStop(3, 100, 0);
+  auto* left = TabStop(4, 0, 100);
+  auto* down = TabStop(5, 100, 200);
+  for (Probe* p : {centre, right, up, left, down}) Root()->Add(p);
+  centre->Focus();
+  Root()->ProcessInputEvent(Record(Trevane::IET_KEY_DOWN, INPUT_KEY_RIGHT, 0, 0));
+  EXPECT_EQ(Root()->GetFocus(), centre);
+  struct Case {
+    uint16_t key;
+    Probe* to;
+  } cases[] = {{INPUT_KEY_RIGHT, right}, {INPUT_KEY_LEFT, centre}, {INPUT_KEY_UP, up},
+               {INPUT_KEY_DOWN, centre}, {INPUT_KEY_DOWN, down},  {INPUT_KEY_UP, centre},
+               {INPUT_KEY_LEFT, left}};
+  for (const Case& c : cases) {
+    Root()->ProcessInputEvent(Record(Trevane::IET_CHAR, 0, 0, c.key));
+    EXPECT_EQ(Root()->GetFocus(), c.to) << c.key;
+  }
+  // Nothing further left: the focus stays and the character is not handled.
+  Root()->ProcessInputEvent(Record(Trevane::IET_CHAR, 0, 0, INPUT_KEY_LEFT));
+  EXPECT_EQ(Root()->GetFocus(), left);
+}
+
+TEST_F(GUIRootTest, SpatialMovesSkipUnusableAndOutOfConeComponents) {
+  auto* from = TabStop(1, 100, 100);
+  auto* disabled = TabStop(2, 130, 100);
+  auto* panel = new Probe(9, 150, 0, 200, 300);
+  auto* inPanel = TabStop(3, 50, 100);      // centre (210, 110), under a disabled panel later
+  auto* diagonal = TabStop(4, 200, 220);    // 50 degrees below: outside the cone
+  auto* distant = TabStop(5, 600, 100);         // farther than the search reaches
+  for (Probe* p : {from, disabled}) Root()->Add(p);
+  Root()->Add(panel);
+  panel->Add(inPanel);
+  Root()->Add(diagonal);
+  Root()->Add(distant);
+  disabled->Enable(false);
+  EXPECT_EQ(Root()->MoveFocusSpatial(Root(), from, INPUT_KEY_RIGHT), inPanel);
+  panel->Enable(false);
+  EXPECT_EQ(Root()->MoveFocusSpatial(Root(), from, INPUT_KEY_RIGHT), from);
+  EXPECT_EQ(Root()->MoveFocusSpatial(nullptr, from, INPUT_KEY_RIGHT), nullptr);
+  GUI::ComponentContainer empty;
+  EXPECT_EQ(Root()->MoveFocusSpatial(&empty, from, INPUT_KEY_RIGHT), nullptr);
+}
+
+// --- update and removal ---------------------------------------------------------------
+
+TEST_F(GUIRootTest, UpdateRunsEverySubtreeThenDestroysTheDeleted) {
+  struct Counter : public Probe {
+    using Probe::Probe;
+    void Update(float e) override { seen.push_back(e); }
+    std::vector<float> seen;
+  };
+  auto* a = new Counter(1);
+  auto* a1 = new Counter(2);
+  auto* gone = new Counter(3);
+  Root()->Add(a);
+  a->Add(a1);
+  Root()->Add(gone);
+  Root()->Delete(gone);
+  Root()->Update(0.25f);
+  EXPECT_EQ(a->seen, (std::vector<float>{0.25f}));
+  EXPECT_EQ(a1->seen, (std::vector<float>{0.25f}));
+  EXPECT_EQ(Root()->GetChildren().size(), 1u);
+  EXPECT_EQ(Root()->GetElapsed(), 0.25f);
+}
+
+TEST_F(GUIRootTest, RemoveComponentDisablesHidesAndDeletes) {
+  auto* parent = new Probe(1);
+  auto* child = new Probe(7);
+  Root()->Add(parent);
+  parent->Add(child);
+  Root()->RemoveComponentByID(7);
+  EXPECT_TRUE(child->GetFlags() & CFT_DISABLED);
+  EXPECT_TRUE(child->GetFlags() & CFT_HIDDEN);
+  EXPECT_TRUE(child->GetFlags() & CFT_DELETED);
+  Root()->RemoveComponent(parent);
+  EXPECT_TRUE(parent->GetFlags() & CFT_DELETED);
+  Root()->RemoveComponent(nullptr);
+  Root()->RemoveComponentByID(12345);
+  Root()->Update(0.0f);
+  EXPECT_TRUE(Root()->GetChildren().empty());
+}
+
+TEST_F(GUIRootTest, DefaultEdgeSectionsGrowToTheIndex) {
+  std::vector<std::unique_ptr<XTexture>> textures;
+  XTexture* t = MakeTexture(textures, 32, 32);
+  const size_t before = Root()->GetDefaultEdgeSections().size();
+  Root()->SetDefaultEdgeSection(5, Section(t, 0, 0, 3, 3));
+  ASSERT_GE(Root()->GetDefaultEdgeSections().size(), 6u);
+  EXPECT_GE(Root()->GetDefaultEdgeSections().size(), before);
+  EXPECT_EQ(Root()->GetDefaultEdgeSections()[5].Width, 3);
+  EXPECT_EQ(Root()->GetDefaultEdgeSections()[4].Texture, nullptr);
+  Root()->SetColor(34, 0x12345678);  // outside the table: ignored
+  EXPECT_EQ(Root()->GetColor(34), 0u);
+}

@@ -238,7 +238,7 @@ void Loader::FinishComponent(Component* treeRoot) {
         delete object;
         DebugLog("Loader::FinishComponent no Hottip for component %d", c->GetID());
       } else {
-        DropTooltip(c, false);
+        DropTooltip(c);
         m_Tooltips[c] = tip;
         if (auto* tooltip = dynamic_cast<ITooltip*>(tip)) {
           tooltip->AttachTooltip(c);
@@ -272,15 +272,14 @@ void Loader::WatchClosing(Component* c) {
 
 void Loader::OnComponentClosing(const OutputEvent& e) { Forget(e.Sender); }
 
-void Loader::DropTooltip(Component* c, bool closing) {
+void Loader::DropTooltip(Component* c) {
   auto own = m_Tooltips.find(c);
   if (own == m_Tooltips.end()) return;
   Component* tip = own->second;
   m_Tooltips.erase(own);
-  // A tooltip class keeps its own link to the target. A plain listener is unlinked here,
-  // except from a closing target, which still tells its listeners and then drops them.
-  if (!closing && !dynamic_cast<ITooltip*>(tip))
-    c->RemoveListener(static_cast<IEventListener<OutputEvent>*>(tip));
+  // A tooltip class keeps its own link to the target (it still hears a closing target); a
+  // plain listener is unlinked here.
+  if (!dynamic_cast<ITooltip*>(tip)) c->RemoveListener(static_cast<IEventListener<OutputEvent>*>(tip));
   if (ComponentContainer* parent = tip->GetParent())
     parent->Delete(tip);
   else
@@ -289,7 +288,7 @@ void Loader::DropTooltip(Component* c, bool closing) {
 
 void Loader::Forget(Component* s) {
   if (!s) return;
-  DropTooltip(s, true);
+  DropTooltip(s);
   for (auto it = m_Tooltips.begin(); it != m_Tooltips.end();) {
     if (it->second == s) {
       if (!dynamic_cast<ITooltip*>(s))

@@ -279,6 +279,38 @@ TEST_F(GUIRootTest, APressAndAMoveInOneRecordPressFirst) {
   EXPECT_EQ(Root()->GetLastButtons(), 0u);
 }
 
+TEST_F(GUIRootTest, CaptureAndModalSteerTheMouseRecords) {
+  auto* left = new Probe(1, 0, 0, 100, 100);
+  auto* right = new Probe(2, 200, 0, 100, 100);
+  Root()->Add(left);
+  Root()->Add(right);
+  right->received.clear();
+  // The capture takes every mouse record in its window coordinates, wherever the mouse is.
+  Root()->SetCapture(left);
+  Root()->ProcessInputEvent(Record(Trevane::IET_MOUSE, 10, 250, Trevane::IEB_LEFT));
+  EXPECT_EQ(right->received.size(), 0u);
+  const GUI::ComponentEvent* down = left->Last(CET_LBUTTON_DOWN);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(down->Position, (GUI::tPoint{250, 10}));
+  EXPECT_NE(left->Last(CET_MOUSE_MOVE), nullptr);
+  Root()->ProcessInputEvent(Record(Trevane::IET_MOUSE, 10, 250, 0));
+  Root()->ReleaseCapture();
+
+  // A modal component keeps the mouse away from unrelated ones; keys still go to the focus.
+  left->received.clear();
+  right->received.clear();
+  Root()->SetModal(right);
+  right->ModifyFlags(CFT_TAB_STOP, 0);
+  right->Focus();
+  Root()->ProcessInputEvent(Record(Trevane::IET_MOUSE, 10, 10, 0));
+  EXPECT_EQ(left->CountOf(CET_MOUSE_MOVE), 0u);
+  Root()->ProcessInputEvent(Record(Trevane::IET_MOUSE, 10, 210, 0));
+  EXPECT_EQ(right->CountOf(CET_MOUSE_MOVE), 1u);
+  Root()->ProcessInputEvent(Record(Trevane::IET_KEY_DOWN, 30, 0, 0));
+  EXPECT_EQ(right->CountOf(CET_KEY_DOWN), 1u);
+  Root()->SetModal(nullptr);
+}
+
 TEST_F(GUIRootTest, DisabledInputSwallowsEverythingButStillAnswers) {
   auto* target = new Probe(1, 0, 0, 800, 600);
   Root()->Add(target);

@@ -112,7 +112,7 @@ class Loader : public Zor::Service::Service {
                          bool table, bool bind);
   void WatchClosing(Component* c);
   // Deletes the component's tooltip, if it has one.
-  void DropTooltip(Component* c, bool closing);
+  void DropTooltip(Component* c);
   void Forget(Component* c);
   const Zor::Strings::XMLElement* FindDefinition(const std::string& name);
 

@@ -44,7 +44,7 @@ void CAppGUI::Attach(CNorvikApp* app) {
   m_Root->SetFramework(app ? static_cast<GUIComponentDisplayer::FrameworkProducer*>(app) : nullptr);
 }
 
-void CAppGUI::ForgetRenderers() {
+void CAppGUI::ForgetRenderer() {
   m_Root->ReleaseBackground();
   ForEachComponent(*m_Root, [](GUI::Component* c) {
     if (auto* screen = dynamic_cast<GUIScreen*>(c)) screen->ReleasePicture();
@@ -55,7 +55,7 @@ void CAppGUI::ForgetRenderers() {
 void CAppGUI::Detach(CNorvikApp* app) {
   if (app && app != m_App) return;
   m_Root->RemoveListener(&m_StateManager);
-  ForgetRenderers();
+  ForgetRenderer();
   m_Root->SetFramework(nullptr);
   m_App = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "foundation/StringFormat.h"
 #include "foundation/StringUtil.h"
 #include "framework/AppAssets.h"
+#include "framework/AppGUI.h"
 #include "imaging/ImageFormatManager.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XMusic.h"
@@ -40,7 +41,7 @@ std::string TrimBlanks(const std::string& text) {
 
 }  // namespace
 
-CNorvikApp::CNorvikApp() {
+CNorvikApp::CNorvikApp() : m_AppGUI(std::make_unique<CAppGUI>()) {
   m_WindowClassName = "NorvikWndClass";
   m_CursorSection.UpdateUV();
 
@@ -56,6 +57,7 @@ CNorvikApp::CNorvikApp() {
   for (int i = 0; i < 5; ++i) m_EventIds[i] = queue->RegisterEvent(kAppEvents[i]);
   queue->AddGlobalListener(this);
   s_App = this;
+  SetGUI(m_AppGUI.get());
 }
 
 CNorvikApp::~CNorvikApp() {

@@ -134,6 +134,7 @@ bool CNorvikApp::SwitchRenderer(const std::string& dllName) {
   // renderer is started at once so that it builds them again and the GUI takes its fonts
   // and sections anew.
   m_ConsoleFont = nullptr;
+  if (m_GUI) m_GUI->ForgetRenderer();
   if (m_Renderer) m_Renderer->ReleaseAssets();
   if (!LoadRenderer(dllName.c_str())) return false;
   return StartRenderer();

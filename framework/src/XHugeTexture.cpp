@@ -131,6 +131,13 @@ bool XHugeTexture::ProcessEvent(const Zor::Gamebase::tNorvikEvent& event) {
   switch (event.Type) {
     case Zor::Gamebase::NE_DISPLAY_CHANGED:
       return true;
+    case Zor::Gamebase::NE_RENDERER_CHANGED:
+      // The old renderer was released before this is sent, and its textures with it: the
+      // tiles are dropped without a call into it.
+      m_Tiles.clear();
+      m_Columns = m_Rows = 0;
+      m_Renderer = nullptr;
+      return false;
     case Zor::Gamebase::NE_SHUTDOWN:
       Release();
       m_Renderer = nullptr;

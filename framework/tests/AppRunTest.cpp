@@ -139,6 +139,7 @@ class RecordingGUI : public Zor::Gamebase::IAppGUI {
   void SetDefaultEdgeSection(int, const XTextureSection&) override {
     Calls.push_back("SetDefaultEdgeSection");
   }
+  void ForgetRenderer() override { Calls.push_back("ForgetRenderer"); }
 
   std::vector<std::string> Calls;
   int FixedSteps = 0;

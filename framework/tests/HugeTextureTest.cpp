@@ -196,7 +196,6 @@ TEST(HugeTextureEvents, QuittingReleasesAndLeavesTheProducer) {
     ASSERT_TRUE(huge.Create(picture.get()));
 
     EXPECT_TRUE(huge.ProcessEvent(tNorvikEvent(Zor::Gamebase::NE_DISPLAY_CHANGED)));
-    EXPECT_FALSE(huge.ProcessEvent(tNorvikEvent(Zor::Gamebase::NE_RENDERER_CHANGED)));
     EXPECT_EQ(huge.Tiles().size(), 12u);
 
     // Delivered by the producer itself: the removal waits for the delivery to end.
@@ -244,6 +243,28 @@ TEST(HugeTextureEvents, DestructionAndRenderersChange) {
   detached.SetRenderer(&renderer, &second);
   detached.SetRenderer(nullptr, nullptr);
   EXPECT_EQ(second.Removed.size(), 2u);
+}
+
+TEST(HugeTextureEvents, ARendererChangeDropsTheTilesWithoutTouchingTheOldRenderer) {
+  // The application releases the old renderer (and its textures) before it says so.
+  RecordingProducer producer;
+  std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(300, 300));
+  auto old = std::make_unique<RecordingRenderer>();
+  RecordingRenderer next;
+  XHugeTexture huge;
+  huge.SetRenderer(old.get(), &producer);
+  ASSERT_TRUE(huge.Create(picture.get()));
+  old->Destroyed.clear();
+  EXPECT_FALSE(huge.ProcessEvent(tNorvikEvent(Zor::Gamebase::NE_RENDERER_CHANGED)));
+  EXPECT_TRUE(old->Destroyed.empty());
+  EXPECT_TRUE(huge.Tiles().empty());
+  EXPECT_EQ(huge.Renderer(), nullptr);
+  old.reset();
+  // Still listening; the next renderer builds the tiles anew.
+  EXPECT_TRUE(producer.Removed.empty());
+  huge.SetRenderer(&next, &producer);
+  ASSERT_TRUE(huge.Create(picture.get()));
+  EXPECT_EQ(next.Live.size(), 4u);
 }
 
 }  // namespace

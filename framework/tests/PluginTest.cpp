@@ -11,6 +11,7 @@
 #include "app/TestApp.h"
 #include "foundation/Environment.h"
 #include "framework/NullMusic.h"
+#include "gui/GUIComponentDisplayer.h"
 #include "framework/NullSound.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XMusic.h"
@@ -337,8 +338,14 @@ TEST_F(Plugins, SwitchRendererLeavesNothingOfTheOldOne) {
   m_App.DrawConsole();
   ASSERT_NE(FakeCalls().find("Pentarch.dll:RenderText Pentarch.dll#1"), std::string::npos);
 
+  // The GUI root draws with the old renderer until the switch; the switch takes it away
+  // before the old DLL goes (the next frame hands the root the new one).
+  GUIComponentDisplayer* root = GUIComponentDisplayer::Instance();
+  root->SetRenderer(m_App.GetRenderer());
+
   FrameworkTest::ClearFakeCalls();
   m_App.ExecuteConsoleCommand("SwitchRenderer Quillet.dll");
+  EXPECT_EQ(root->GetRenderer(), nullptr);
   EXPECT_EQ(m_App.GetConsoleFont(), nullptr);
   EXPECT_FALSE(m_Stage->IsLoaded("Pentarch.dll"));
   EXPECT_EQ(CallsOf("Pentarch.dll"), (std::vector<std::string>{"ReleaseAssets", "Release"}));

@@ -220,3 +220,75 @@ TEST(Startup, PlayerTakesScreenshotsTogglesFullScreenAndQuits) {
   EXPECT_FALSE(saved.m_Frame.FullScreen);
   DeleteFileA(config.c_str());
 }
+
+// The game's content and the real plug-ins: a state pushed through the state events gets
+// its screen, the GUI document "Notice" on it is drawn with the skin's edge sections and the
+// colour table, and the state's own drawing shows through the screen's custom drawing.
+TEST(Startup, TheGUIIsDrawnThroughTheRenderer) {
+  const std::string renderer = FullPath("..\\renderer_d3d9\\Pentarch.dll");
+  const std::string input = FullPath("..\\plugins\\input\\Harrowgate.dll");
+  if (!Exists(renderer) || !Exists(input)) GTEST_SKIP() << "the plug-ins are not built";
+  const std::string xdotool = FindXdotool();
+  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  std::vector<std::pair<std::string, std::string>> files = {{renderer, "Pentarch.dll"},
+                                                             {input, "Harrowgate.dll"}};
+  for (const char* content : {"Kestrun.assetproject", "fonts\\GUI.tga", "images\\GUISkin.png",
+                              "data\\Kestrun.db"})
+    files.emplace_back(std::string("..\\dist\\") + content, content);
+  const std::string config = PathJoin(UserFolder(), "trevane.cfg");
+  DeleteFileA(config.c_str());
+
+  TestSupport::LogCapture log;
+  AppProcess app("startup_gui", files);
+  ASSERT_TRUE(app.Ok) << "the content target builds dist/";
+  for (const std::string& shot : Shots(app)) DeleteFileA(app.Path(shot).c_str());
+  ASSERT_TRUE(app.Start("/gui"));
+  HWND window = app.WaitForWindow(30000);
+  ASSERT_NE(window, nullptr);
+  RECT client = {};
+  for (int waited = 0; waited < 30000; waited += 50) {
+    GetClientRect(window, &client);
+    if (client.right == 640 && client.bottom == 480) break;
+    Pump(50);
+  }
+  ASSERT_EQ(client.right, 640);
+
+  const size_t shotSize = 18 + 3u * 640 * 480;
+  bool written = false;
+  for (int attempt = 0; attempt < 5 && !written; ++attempt) {
+    ASSERT_EQ(PressKeys(xdotool, window, "F3"), 0);
+    written = WaitForFile(app.Path("shot1.tga"), shotSize, 6000);
+  }
+  ASSERT_TRUE(written);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.WaitForExit(30000), 0u);
+  DeleteFileA(config.c_str());
+  EXPECT_FALSE(log.Contains("Screen is not a registered GUI class"));
+
+  Screenshot shot;
+  ASSERT_TRUE(shot.Parse(ReadBytes(app.Path("shot1.tga"))));
+  const uint32_t kFace = 0xD4D0C8;  // Color.BTNFACE of the GUI defaults
+  const struct {
+    int X, Y;
+    uint32_t Colour;
+  } probes[] = {
+      {80, 80, 0x00FF00},    // the state's square, drawn through its screen
+      {20, 20, 0x000000},    // the cleared frame: the root has no background picture
+      {200, 300, 0x000000},  // beside the notice
+      {255, 300, kFace},     // the notice, inside its raised edge
+      {545, 335, kFace},
+      {400, 300, kFace},  // its child, inside the sunken edge
+  };
+  for (const auto& probe : probes)
+    EXPECT_EQ(shot.Pixel(probe.X, probe.Y), probe.Colour)
+        << std::hex << "at " << std::dec << probe.X << "," << probe.Y;
+  // The skin's raised edge: light on the top and left, dark on the bottom and right.
+  auto brightness = [&](int x, int y) {
+    const uint32_t p = shot.Pixel(x, y);
+    return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+  };
+  EXPECT_GT(brightness(250, 300), 0xE0u);
+  EXPECT_GT(brightness(400, 260), 0xE0u);
+  EXPECT_LT(brightness(549, 300), 0x50u);
+  EXPECT_LT(brightness(400, 339), 0x50u);
+}

@@ -40,6 +40,7 @@ class CAppGUI : public Zor::Gamebase::IAppGUI {
   void InitLoader(Zor::Strings::XMLElement& group, Zor::Database::Table* textTable) override;
   void SetDefaultFont(XFont* font) override;
   void SetDefaultEdgeSection(int index, const XTextureSection& section) override;
+  void ForgetRenderer() override;
 
   // The four state requests, as the application applies them at the queue's dispatch.
   void ChangeState(const tGlobalEvent& event);
@@ -59,7 +60,6 @@ class CAppGUI : public Zor::Gamebase::IAppGUI {
   static State* CreateState(const std::string& name);
   // The event's parameters, then those of its text (replacing); returns the name.
   static std::string Parameters(const tGlobalEvent& event, State::Params& params);
-  void ForgetRenderers();
 
   GUIComponentDisplayer* m_Root;
   GUI::Loader m_Loader;

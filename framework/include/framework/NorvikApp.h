@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "foundation/DebugService.h"
@@ -13,6 +14,7 @@
 #include "framework/NorvikEvent.h"
 #include "interfaces/XTextureSection.h"
 
+class CAppGUI;
 class CNorvikApp;
 class XFont;
 class XRenderer;
@@ -26,8 +28,9 @@ class XMLElement;
 namespace Zor::Gamebase {
 
 // What the application asks of the GUI root, the GUI loader and the game-state stack. The
-// GUI module supplies it through CNorvikApp::SetGUI; until one is set the application has
-// no game states and draws no GUI (only the console), and the state events are not applied.
+// application owns one (CAppGUI) from its construction; another may be set in its place
+// with CNorvikApp::SetGUI. With none set the application has no game states and draws no
+// GUI (only the console), and the state events are not applied.
 class IAppGUI {
  public:
   // The state requests that arrive through the event queue.
@@ -63,6 +66,8 @@ class IAppGUI {
   // The skin named by the project, once the renderer has built its assets.
   virtual void SetDefaultFont(XFont* font) = 0;
   virtual void SetDefaultEdgeSection(int index, const XTextureSection& section) = 0;
+  // Before the renderer goes: every picture gives back its tiles through it and forgets it.
+  virtual void ForgetRenderer() = 0;
 };
 
 }  // namespace Zor::Gamebase
@@ -151,6 +156,8 @@ class CNorvikApp : public Console,
 
   void SetGUI(Zor::Gamebase::IAppGUI* gui);
   Zor::Gamebase::IAppGUI* GetGUI() const { return m_GUI; }
+  // The application's own GUI side: the GUI root, its loader and the game-state stack.
+  CAppGUI& GetAppGUI() { return *m_AppGUI; }
   XRenderer* GetRenderer() const { return m_Renderer; }
   bool IsQuitting() const { return m_Quit; }
   void RequestQuit(int exitCode);
@@ -175,8 +182,8 @@ class CNorvikApp : public Console,
   void Shutdown();
 
   // In declaration order.
-  // FIXME: the GUI root, the GUI loader and the GUIGameStateManager become members once the
-  // GUI module exists; until then they are reached through this interface (not owned).
+  std::unique_ptr<CAppGUI> m_AppGUI;
+  // The GUI side in use: m_AppGUI unless another was set.
   Zor::Gamebase::IAppGUI* m_GUI = nullptr;
   std::string m_WindowClassName;
   // "App.ChangeState", "App.PushState", "App.PopState", "App.PopAnyState", "App.ShutDown".

@@ -35,10 +35,15 @@ class AppProcess {
     CreateDirectoryA(m_Folder.c_str(), nullptr);
     Ok = CopyFileA(FullPath("KestrunStartup.exe").c_str(),
                    (m_Folder + "\\KestrunStartup.exe").c_str(), FALSE) != 0;
-    for (const auto& file : files)
+    for (const auto& file : files) {
+      // Names may lie in sub-folders ("fonts\\GUI.tga").
+      for (size_t slash = file.second.find('\\'); slash != std::string::npos;
+           slash = file.second.find('\\', slash + 1))
+        CreateDirectoryA((m_Folder + "\\" + file.second.substr(0, slash)).c_str(), nullptr);
       Ok =
           CopyFileA(FullPath(file.first).c_str(), (m_Folder + "\\" + file.second).c_str(), FALSE) &&
           Ok;
+    }
   }
   ~AppProcess() {
     if (m_Process.hProcess) {

@@ -38,6 +38,30 @@ std::vector<std::string> Shots(const AppProcess& app) {
   return names;
 }
 
+// The client size once the renderer has applied its display mode (or whatever it is after
+// 30 seconds).
+RECT WaitForClientSize(HWND window, int width, int height) {
+  RECT client = {};
+  for (int waited = 0; waited < 30000; waited += 50) {
+    GetClientRect(window, &client);
+    if (client.right == width && client.bottom == height) break;
+    Pump(50);
+  }
+  return client;
+}
+
+const size_t kShotSize = 18 + 3u * 640 * 480;
+
+// Presses F3 until the program writes the named 640 x 480 screenshot: the key may arrive
+// before the window is first activated, so it is pressed again until the loop runs frames.
+bool PressF3Until(const std::string& xdotool, HWND window, const std::string& path) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (PressKeys(xdotool, window, "F3") != 0) return false;
+    if (WaitForFile(path, kShotSize, 6000)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST(Startup, WithoutRendererTheSetupBoxEndsTheStart) {
@@ -101,12 +125,7 @@ TEST(Startup, WithRendererAndInputRunsUntilClosed) {
   HWND window = app.WaitForWindow(30000);
   ASSERT_NE(window, nullptr);
   // The default display mode reaches the window once the renderer starts.
-  RECT client = {};
-  for (int waited = 0; waited < 30000; waited += 50) {
-    GetClientRect(window, &client);
-    if (client.right == 640 && client.bottom == 480) break;
-    Pump(50);
-  }
+  const RECT client = WaitForClientSize(window, 640, 480);
   EXPECT_EQ(client.right, 640);
   EXPECT_EQ(client.bottom, 480);
   Pump(1000);
@@ -146,24 +165,13 @@ TEST(Startup, PlayerTakesScreenshotsTogglesFullScreenAndQuits) {
   ASSERT_TRUE(app.Start("/marks"));
   HWND window = app.WaitForWindow(30000);
   ASSERT_NE(window, nullptr);
-  RECT client = {};
-  for (int waited = 0; waited < 30000; waited += 50) {
-    GetClientRect(window, &client);
-    if (client.right == 640 && client.bottom == 480) break;
-    Pump(50);
-  }
+  const RECT client = WaitForClientSize(window, 640, 480);
   ASSERT_EQ(client.right, 640);
   ASSERT_EQ(client.bottom, 480);
 
-  const size_t shotSize = 18 + 3u * 640 * 480;
-  // The key may arrive before the window is first activated; it is pressed again until the
-  // loop runs frames, and only the first file is looked at.
-  bool written = false;
-  for (int attempt = 0; attempt < 5 && !written; ++attempt) {
-    ASSERT_EQ(PressKeys(xdotool, window, "F3"), 0);
-    written = WaitForFile(app.Path("shot1.tga"), shotSize, 6000);
-  }
-  ASSERT_TRUE(written) << "no shot1.tga of " << shotSize << " bytes in " << app.Path("");
+  // Only the first file is looked at.
+  ASSERT_TRUE(PressF3Until(xdotool, window, app.Path("shot1.tga")))
+      << "no shot1.tga of " << kShotSize << " bytes in " << app.Path("");
   Screenshot shot;
   ASSERT_TRUE(shot.Parse(ReadBytes(app.Path("shot1.tga"))));
   const std::vector<uint8_t> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
@@ -195,7 +203,7 @@ TEST(Startup, PlayerTakesScreenshotsTogglesFullScreenAndQuits) {
   for (int attempt = 0; attempt < 5 && next.empty(); ++attempt) {
     const std::string name = app.Path("shot" + std::to_string(Shots(app).size() + 1) + ".tga");
     ASSERT_EQ(PressKeys(xdotool, window, "F3"), 0);
-    if (WaitForFile(name, shotSize, 6000)) next = name;
+    if (WaitForFile(name, kShotSize, 6000)) next = name;
   }
   if (next.empty()) {
     std::string lines;
@@ -245,21 +253,8 @@ TEST(Startup, TheGUIIsDrawnThroughTheRenderer) {
   ASSERT_TRUE(app.Start("/gui"));
   HWND window = app.WaitForWindow(30000);
   ASSERT_NE(window, nullptr);
-  RECT client = {};
-  for (int waited = 0; waited < 30000; waited += 50) {
-    GetClientRect(window, &client);
-    if (client.right == 640 && client.bottom == 480) break;
-    Pump(50);
-  }
-  ASSERT_EQ(client.right, 640);
-
-  const size_t shotSize = 18 + 3u * 640 * 480;
-  bool written = false;
-  for (int attempt = 0; attempt < 5 && !written; ++attempt) {
-    ASSERT_EQ(PressKeys(xdotool, window, "F3"), 0);
-    written = WaitForFile(app.Path("shot1.tga"), shotSize, 6000);
-  }
-  ASSERT_TRUE(written);
+  ASSERT_EQ(WaitForClientSize(window, 640, 480).right, 640);
+  ASSERT_TRUE(PressF3Until(xdotool, window, app.Path("shot1.tga")));
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(app.WaitForExit(30000), 0u);
   DeleteFileA(config.c_str());

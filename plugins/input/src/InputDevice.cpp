@@ -114,6 +114,8 @@ void InputDevice::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       OnKey(false, wParam, lParam);
       break;
     case WM_CHAR:
+      // Only what Windows types becomes a character record. Arrows stay key records: as
+      // characters 200-208 an edit box would insert them as letters.
       Queue(tInputEvent(Trevane::IET_CHAR, 0, 0, static_cast<int32_t>(wParam & 0xFFFF)));
       break;
     case WM_MOUSEMOVE:

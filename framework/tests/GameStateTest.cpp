@@ -41,8 +41,8 @@ class TestState : public GUIGameState<XRenderer> {
   }
   void Exit() override { Note("Exit"); }
   void Render(XRenderer* renderer) override {
-    Note("Render");
     LastRenderer = renderer;
+    Note("Render");
   }
   void Update(float elapsed) override { Note("Update " + std::to_string(static_cast<int>(elapsed * 1000))); }
   void FixedStep() override { Note("FixedStep"); }
@@ -60,10 +60,27 @@ class TestState : public GUIGameState<XRenderer> {
     Note("GUI " + std::to_string(e.Type));
     return true;
   }
-  void Note(const std::string& what) { Journal().push_back(GetName() + " " + what); }
+  // Every call ends here, so that a state told to pop itself on a call does it last: after
+  // a pop through the manager the object is gone.
+  void Note(const std::string& what) {
+    Journal().push_back(GetName() + " " + what);
+    if (PopOn.empty() || what.compare(0, PopOn.size(), PopOn) != 0) return;
+    if (PopDirectly)
+      GetManager()->PopState(this);
+    else
+      PopState();
+  }
+  void SetFlags(bool blocksLower, bool inactive, bool updateWhenCovered) {
+    m_BlocksLower = blocksLower;
+    m_Inactive = inactive;
+    m_UpdateWhenCovered = updateWhenCovered;
+  }
 
   XRenderer* LastRenderer = nullptr;
   void (*OnInit)(TestState*) = nullptr;
+  // The call on which the state pops itself: through its manager at once, or by request.
+  std::string PopOn;
+  bool PopDirectly = false;
 };
 
 // Memory above 4 GB, so that a state's address does not fit 32 bits.
@@ -102,6 +119,22 @@ class Notices : public IGlobalEventListener {
   }
   std::vector<std::string> Seen;
 };
+
+// The state requests as they travel through the queue.
+class Requests : public IGlobalEventListener {
+ public:
+  Requests() { EventQueue::Instance()->AddGlobalListener(this); }
+  ~Requests() override { EventQueue::Instance()->RemoveGlobalListener(this); }
+  void OnGlobalEvent(const tGlobalEvent& e) override {
+    EventQueue* q = EventQueue::Instance();
+    if (e.Id == q->GetEventId("App.ChangeState") || e.Id == q->GetEventId("App.PopState")) Seen.push_back(e);
+  }
+  std::vector<tGlobalEvent> Seen;
+};
+
+intptr_t Address(IGameState<XRenderer>* state) { return reinterpret_cast<intptr_t>(state); }
+
+ICloneAble* MakeNothing() { return nullptr; }
 
 class GameStateTest : public ::testing::Test {
  protected:
@@ -176,24 +209,28 @@ TEST_F(GameStateTest, PushSuspendsPopResumesAndTheNoticesFollow) {
 }
 
 TEST_F(GameStateTest, TextParametersAndUnknownNames) {
-  TestSupport::LogCapture log;
   Post("App.PushState", "GSOptions( Menu=1 )", 0, Params{{"From", "menu"}, {"Menu", "0"}});
   Dispatch();
   ASSERT_EQ(Stack().size(), 1u);
   EXPECT_EQ(Stack()[0]->GetParams(), (Params{{"From", "menu"}, {"Menu", "1"}}));
+  TestSupport::LogCapture log;
   // A blank before the bracket belongs to the name.
-  Post("App.PushState", "GSOptions ( Menu=1 )");
-  Dispatch();
-  EXPECT_TRUE(log.Contains("NorvikApp: Trying to push unregistered state GSOptions \n"));
-  Post("App.ChangeState", "GSNothing( a=1 )");
-  Dispatch();
-  EXPECT_TRUE(log.Contains("NorvikApp: Trying to change to unregistered state GSNothing( a=1 )"));
-  Post("App.ChangeState", "");
-  Dispatch();
-  EXPECT_TRUE(log.Contains("[Error]NorvikApp: ChangeState event without set state encountered!"));
+  EXPECT_TRUE(TestSupport::LogsLine(log, "[Warning]NorvikApp: Trying to push unregistered state GSOptions \n", [] {
+    Post("App.PushState", "GSOptions ( Menu=1 )");
+    Dispatch();
+  }));
+  EXPECT_TRUE(TestSupport::LogsLine(log, "[Warning]NorvikApp: Trying to change to unregistered state GSNothing( a=1 )\n",
+                                    [] {
+                                      Post("App.ChangeState", "GSNothing( a=1 )");
+                                      Dispatch();
+                                    }));
+  EXPECT_TRUE(TestSupport::LogsLine(log, "[Error]NorvikApp: ChangeState event without set state encountered!\n", [] {
+    Post("App.ChangeState", "");
+    Dispatch();
+  }));
   Post("App.PushState", "");
   Dispatch();
-  EXPECT_EQ(Stack().size(), 1u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GSOptions"}));
 }
 
 TEST_F(GameStateTest, AStateAsksToLeaveOnce) {
@@ -276,20 +313,146 @@ TEST_F(GameStateTest, StatesAboveFourGigabytesAreFoundByTheirAddress) {
   ASSERT_GT(address, 0xFFFFFFFFull) << "no memory above 4 GB to test with";
   EXPECT_EQ(high->AddressText(), std::to_string(address));
   // Its change request names it by the full address, so it is the one replaced.
+  Requests requests;
   high->ChangeState("GSTestA");
   Dispatch();
   EXPECT_EQ(Names(), (std::vector<std::string>{"GSTestA"}));
+  ASSERT_EQ(requests.Seen.size(), 1u);
+  EXPECT_EQ(requests.Seen[0].Text, "GSTestA");
+  EXPECT_EQ(requests.Seen[0].Param1, 0);
+  EXPECT_EQ(requests.Seen[0].Params, (Params{{"OldState", std::to_string(address)}}));
 
   Post("App.PushState", "GSHigh");
   Post("App.PushState", "GSHigh");
+  Post("App.PushState", "GSHigh");
   Dispatch();
-  TestState* lower = Stack()[1];
-  Stack()[2]->PopState();
+  ASSERT_EQ(Stack().size(), 4u);
+  TestState* first = Stack()[1];
+  TestState* second = Stack()[2];
+  TestState* third = Stack()[3];
+  requests.Seen.clear();
+  third->PopState();
   Dispatch();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"GSTestA", "GSHigh"}));
-  Post("App.PopAnyState", "", 0, Params{{"State", lower->AddressText()}});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GSTestA", "GSHigh", "GSHigh"}));
+  ASSERT_EQ(requests.Seen.size(), 1u);
+  EXPECT_GT(static_cast<uint64_t>(requests.Seen[0].Param1), 0xFFFFFFFFull);
+  EXPECT_TRUE(requests.Seen[0].Text.empty());
+  EXPECT_TRUE(requests.Seen[0].Params.empty());
+  // By the "State" parameter, in the event's map and in the text.
+  Post("App.PopAnyState", "", 0, Params{{"State", first->AddressText()}});
+  Dispatch();
+  EXPECT_EQ(Stack(), (std::vector<TestState*>{Stack()[0], second}));
+  Post("App.PopState", "( State=" + second->AddressText() + " )");
   Dispatch();
   EXPECT_EQ(Names(), (std::vector<std::string>{"GSTestA"}));
+}
+
+TEST_F(GameStateTest, PopByObjectPopsExactlyThatStateAndResumesTheTopWithTheParameters) {
+  Post("App.PushState", "GSTestA");
+  Post("App.PushState", "GSTestB");
+  Post("App.PushState", "GSTestC");
+  Dispatch();
+  Journal().clear();
+  Post("App.PopState", "", Address(Stack()[1]), Params{{"Score", "300"}});
+  Dispatch();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GSTestA", "GSTestC"}));
+  EXPECT_EQ(Journal(),
+            (std::vector<std::string>{"GSTestB Exit", "GSTestC ResumeWithParams Score=300", "GSTestC Resume"}));
+}
+
+// A state that pops itself from inside one of its own calls, directly through its manager or
+// by request, is not called or read again. Its memory goes back to the system at the delete,
+// so a later touch faults.
+TEST_F(GameStateTest, AStatePoppedFromItsOwnCallIsNeverTouchedAgain) {
+  GUIComponentDisplayer* root = GUIComponentDisplayer::Instance();
+  root->AddListener(&m_GUI.GetStateManager());
+  TestSupport::RecordingRenderer renderer(640, 480);
+  Post("App.PushState", "GSTestA");
+  Dispatch();
+  const std::string click = "GSHigh GUI " + std::to_string(OET_CLICKED);
+  const std::vector<std::string> afterDirect = {"GSHigh Exit", "GSTestA Resume", "GSTestA Update 250",
+                                                "GSTestA Render"};
+  const std::vector<std::string> afterRequest = {"GSHigh Exit", "GSTestA ResumeWithParams", "GSTestA Resume",
+                                                 "GSTestA Update 250", "GSTestA Render"};
+  struct Case {
+    const char* call;
+    bool directly;
+    std::vector<std::string> journal;
+  };
+  const Case cases[] = {
+      {"Update", true, {"GSHigh Update 250", "GSHigh Exit", "GSTestA Resume", "GSTestA Update 250",
+                        "GSTestA Update 250", "GSTestA Render"}},
+      {"Update", false, {"GSHigh Update 250", "GSTestA Update 250"}},
+      {"GUI", true, {click}},
+      {"GUI", false, {click}},
+      {"Render", true, {"GSTestA Render", "GSHigh Render"}},
+      {"Render", false, {"GSTestA Render", "GSHigh Render"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + (c.directly ? " directly" : " by request"));
+    Post("App.PushState", "GSHigh");
+    Dispatch();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"GSTestA", "GSHigh"}));
+    TestState* high = Stack()[1];
+    GUIComponent* screen = high->GetScreen();
+    ASSERT_NE(screen, nullptr);
+    auto* button = new GUIComponent(0, 0, 10, 10, 1);
+    screen->Add(button);
+    high->PopOn = c.call;
+    high->PopDirectly = c.directly;
+    Journal().clear();
+    if (c.call == std::string("Update")) m_GUI.UpdateStates(0.25f);
+    if (c.call == std::string("GUI")) button->RaiseGlobalEvent(OET_CLICKED);
+    if (c.call == std::string("Render")) m_GUI.Display(&renderer, 640, 480);
+    std::vector<std::string> expected = c.journal;
+    if (!c.directly) {
+      Dispatch();
+      // The screen waits for the root's pending deletions, no longer drawing the state.
+      EXPECT_TRUE(screen->GetFlags() & CFT_DELETED);
+      auto draw = screen->GetHandlers().find(OET_CUSTOM_DRAW);
+      EXPECT_TRUE(draw == screen->GetHandlers().end() || draw->second.empty());
+      expected.insert(expected.end(), afterRequest.begin(), afterRequest.end());
+    } else if (c.call != std::string("Update")) {
+      expected.insert(expected.end(), afterDirect.begin(), afterDirect.end());
+    }
+    Dispatch();
+    m_GUI.UpdateStates(0.25f);
+    m_GUI.Display(&renderer, 640, 480);
+    root->Update(0.0f);
+    Dispatch();
+    EXPECT_EQ(Journal(), expected);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"GSTestA"}));
+    EXPECT_EQ(root->GetChildren(), (std::vector<GUI::Component*>{Stack()[0]->GetScreen()}));
+  }
+}
+
+TEST_F(GameStateTest, WithoutAScreenClassAStateIsPushedWithoutAScreen) {
+  GUIComponentDisplayer* root = GUIComponentDisplayer::Instance();
+  ASSERT_TRUE(root->IsRegistered("Screen"));
+  struct Restore {
+    GUIComponentDisplayer* root;
+    CCloneFactory::FactoryFunction screen;
+    ~Restore() { root->Register("Screen", screen); }
+  } restore{root, root->GetClassFactories().at("Screen")};
+  TestSupport::LogCapture log;
+  // A class that makes nothing, and one that makes something other than a component.
+  for (CCloneFactory::FactoryFunction factory : {&MakeNothing, &MakeA}) {
+    root->Register("Screen", factory);
+    EXPECT_TRUE(TestSupport::LogsLine(log, "[Error]Screen is not a registered GUI class (add GUIScreen to project!)\n",
+                                      [] {
+                                        Post("App.PushState", "GSTestA");
+                                        Dispatch();
+                                      }));
+    ASSERT_FALSE(Stack().empty());
+    for (TestState* s : Stack()) EXPECT_EQ(s->GetScreen(), nullptr);
+    EXPECT_TRUE(root->GetChildren().empty());
+    TestSupport::RecordingRenderer renderer(640, 480);
+    Journal().clear();
+    m_GUI.Display(&renderer, 640, 480);
+    EXPECT_TRUE(Journal().empty());
+    m_GUI.PopAllStates();
+    EXPECT_TRUE(Names().empty());
+  }
 }
 
 TEST_F(GameStateTest, EveryStateGetsTheElapsedTimeTopFirst) {
@@ -413,5 +576,134 @@ TEST(GameStateManager, ItsDestructionPopsEveryStateAndHandsBackTheScreens) {
   EXPECT_TRUE(root->GetChildren()[0]->GetFlags() & CFT_DELETED);
   root->Update(0.0f);
   EXPECT_TRUE(root->GetChildren().empty());
+  EventQueue::Instance()->ProcessEvents();
+}
+
+// The stack rules that hang on the three flags (no state of the game changes them), on a
+// manager without screens.
+TEST(GameStateManager, TheFlagsDecideCoveringAndWhichStateAPopTakes) {
+  using Manager = IGameStateManager<XRenderer>;
+  struct tFlags {
+    bool blocksLower, inactive, updateWhenCovered;
+  };
+  const tFlags def{true, false, true};
+  auto build = [](Manager& manager, const std::vector<tFlags>& flags) {
+    for (size_t i = 0; i < flags.size(); ++i) {
+      auto* s = new TestState;
+      s->SetName("S" + std::to_string(i));
+      s->SetFlags(flags[i].blocksLower, flags[i].inactive, flags[i].updateWhenCovered);
+      manager.PushState(s);
+    }
+    Journal().clear();
+  };
+  struct UpdateCase {
+    const char* name;
+    std::vector<tFlags> flags;  // bottom to top
+    std::vector<std::string> journal;
+  };
+  const UpdateCase updates[] = {
+      {"a top that does not block leaves the next uncovered",
+       {{true, false, false}, {false, false, true}},
+       {"S1 Update 250", "S0 Update 250"}},
+      {"covered and not updated while covered", {{true, false, false}, def}, {"S1 Update 250", "S0 Update 0"}},
+      {"covered but inactive", {{true, true, false}, def}, {"S1 Update 250", "S0 Update 250"}},
+      {"the first blocking state covers the rest",
+       {{true, false, false}, {true, false, false}, {false, false, true}},
+       {"S2 Update 250", "S1 Update 250", "S0 Update 0"}},
+  };
+  for (const UpdateCase& c : updates) {
+    SCOPED_TRACE(c.name);
+    Manager manager;
+    build(manager, c.flags);
+    manager.UpdateStates(0.25f);
+    EXPECT_EQ(Journal(), c.journal);
+  }
+
+  struct PopCase {
+    const char* name;
+    std::vector<tFlags> flags;
+    void (*pop)(Manager&);
+    std::vector<std::string> journal;
+  };
+  const tFlags off{true, true, true};
+  const PopCase pops[] = {
+      {"PopState takes the top active state", {def, off}, [](Manager& m) { m.PopState(nullptr); }, {"S0 Exit"}},
+      {"PopState takes the top when none is active", {off, off}, [](Manager& m) { m.PopState(nullptr); },
+       {"S1 Exit"}},
+      {"PopStateWithParams takes the top whatever its flags", {def, off},
+       [](Manager& m) { m.PopStateWithParams(Params{{"k", "v"}}, nullptr); },
+       {"S1 Exit", "S0 ResumeWithParams k=v", "S0 Resume"}},
+      {"PopAnyState takes the top", {def, off}, [](Manager& m) { m.PopAnyState(Params()); },
+       {"S1 Exit", "S0 Resume"}},
+      {"a state named by \"State\" = 0 counts as none", {def, def},
+       [](Manager& m) { m.PopAnyState(Params{{"State", "0"}}); }, {"S1 Exit", "S0 Resume"}},
+      {"pops of a stranger do nothing, not even a resume", {def, def},
+       [](Manager& m) {
+         TestState stranger;
+         m.PopState(&stranger);
+         m.PopStateWithParams(Params(), &stranger);
+         m.PopStateWithParams(Params{{"State", stranger.AddressText()}}, nullptr);
+         m.PopAnyState(Params{{"State", stranger.AddressText()}});
+       },
+       {}},
+  };
+  for (const PopCase& c : pops) {
+    SCOPED_TRACE(c.name);
+    Manager manager;
+    build(manager, c.flags);
+    c.pop(manager);
+    EXPECT_EQ(Journal(), c.journal);
+  }
+  // Empty stacks.
+  Manager empty;
+  empty.PopState(nullptr);
+  empty.PopStateWithParams(Params(), nullptr);
+  empty.PopAnyState(Params());
+  empty.PopAllStates();
+  EXPECT_EQ(empty.GetTopActiveState(), nullptr);
+  EventQueue::Instance()->ProcessEvents();
+}
+
+TEST(GameStateManager, CallbacksFrameEveryPushAndPop) {
+  using Manager = IGameStateManager<XRenderer>;
+  struct Recorder {
+    Manager* manager;
+    void OnChange(const Manager::tStateChange& c) {
+      const bool onStack = manager->FindState(reinterpret_cast<intptr_t>(c.StatePointer)) != nullptr;
+      Journal().push_back("cb" + std::to_string(c.Code) + " " + c.StatePointer->GetName() + (onStack ? " on" : " off"));
+    }
+  };
+  Manager manager;
+  Recorder recorder{&manager};
+  const Manager::StateChangeCallback callback(&recorder, &Recorder::OnChange);
+  manager.AddStateChangeCallback(callback);
+  manager.AddStateChangeCallback(callback);
+  Journal().clear();
+  auto make = [](const char* name) {
+    auto* s = new TestState;
+    s->SetName(name);
+    return s;
+  };
+  TestState* a = make("A");
+  manager.PushState(a);
+  EXPECT_EQ(a->GetManager(), &manager);
+  manager.PushState(make("B"));
+  manager.PopState(nullptr);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"cb1 A off", "A Init", "cb2 A on", "cb1 B off", "A Suspend", "B Init",
+                                                 "cb2 B on", "cb3 B on", "B Exit", "cb4 B off", "A Resume"}));
+  // While resumes are suppressed a pop leaves the state below as it is.
+  Journal().clear();
+  ++manager.m_SuppressResume;
+  manager.PushState(make("C"));
+  manager.PopState(nullptr);
+  --manager.m_SuppressResume;
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"cb1 C off", "A Suspend", "C Init", "cb2 C on", "cb3 C on", "C Exit",
+                                                 "cb4 C off"}));
+  // Every pop of PopAllStates resumes the state it uncovers.
+  manager.RemoveStateChangeCallback(callback);
+  manager.PushState(make("D"));
+  Journal().clear();
+  manager.PopAllStates();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"D Exit", "A Resume", "A Exit"}));
   EventQueue::Instance()->ProcessEvents();
 }

@@ -54,7 +54,8 @@ class CAppGUI : public Zor::Gamebase::IAppGUI {
   CNorvikApp* GetApp() const { return m_App; }
 
  private:
-  // The state the event's Param1 names; compared with the stack only by address.
+  // The state the event's Param1 carries, null for none: a new state for a change or a push;
+  // a pop only compares it with the stack, so a stale address is never followed.
   static State* StateFromParam(intptr_t param);
   // The state factory's object of that name; null when it makes none (or no state).
   static State* CreateState(const std::string& name);

@@ -72,7 +72,14 @@ class GUIGameStateManager : public IGameStateManager<R> {
       }
       case Base::SC_AFTER_EXIT: {
         m_Screens.erase(state);
-        if (GUIComponent* screen = state->GetScreen()) DeleteScreen(root, screen);
+        if (GUIComponent* screen = state->GetScreen()) {
+          // The state is deleted next while the screen lives on until the root's pending
+          // deletions run: its drawing must no longer reach the state.
+          screen->RemoveEventHandler(
+              OET_CUSTOM_DRAW,
+              GUI::Component::Handler(static_cast<IGameState<R>*>(state), &IGameState<R>::OnScreenDraw));
+          DeleteScreen(root, screen);
+        }
         state->SetScreen(nullptr);
         break;
       }
@@ -102,7 +109,7 @@ class GUIGameStateManager : public IGameStateManager<R> {
       return nullptr;
     }
     // "WindowFrame" is registered through its IRenderFrame part.
-    if (auto* frame = static_cast<Zor::IRenderFrame*>(
+    if (auto* frame = dynamic_cast<Zor::IRenderFrame*>(
             Zor::Service::Environment::Instance()->GetService("WindowFrame"))) {
       GUI::tPoint size;
       root->ScreenToVirtual(size, GUI::tPoint{frame->GetWidth(), frame->GetHeight()});

@@ -112,8 +112,10 @@ class IGameStateManager : public EventListener<GUI::OutputEvent> {
       State* s = *it;
       if (!Find(s)) continue;
       if (!covered) {
+        // The update may pop the state, which deletes it: then its flag from before counts.
+        const bool blocked = s->BlocksLower();
         s->Update(elapsedSeconds);
-        if (s->BlocksLower()) covered = true;
+        if (Find(s) ? s->BlocksLower() : blocked) covered = true;
       } else {
         s->Update((s->IsInactive() || s->UpdatesWhenCovered()) ? elapsedSeconds : 0.0f);
       }

@@ -41,7 +41,7 @@ void ForEachChild(XMLElement* element, Visit visit) {
 }
 
 int AttributeInt(const XMLElement& element, const char* name) {
-  return static_cast<int>(StringToInt(element.GetAttribute(name)));
+  return static_cast<int>(StringToIntBase(element.GetAttribute(name), 10));
 }
 
 // Stores a new object of type T for every asset of the type, filled by fill(object, element).

@@ -146,7 +146,8 @@ void Framework::ParseCommandLineText(const std::string& commandLine) {
       m_Arguments.push_back(current);
       current.clear();
       i = close;
-    } else if (c == ' ' || c == '\t') {
+    } else if (c == ' ') {
+      // Only the blank separates; a tab is part of the argument.
       if (!current.empty()) m_Arguments.push_back(current);
       current.clear();
     } else {

@@ -55,9 +55,9 @@ CNorvikApp::CNorvikApp() : m_AppGUI(std::make_unique<CAppGUI>()) {
 
   EventQueue* queue = EventQueue::Instance();
   for (int i = 0; i < 5; ++i) m_EventIds[i] = queue->RegisterEvent(kAppEvents[i]);
-  queue->AddGlobalListener(this);
   s_App = this;
   SetGUI(m_AppGUI.get());
+  queue->AddGlobalListener(this);
 }
 
 CNorvikApp::~CNorvikApp() {
@@ -167,7 +167,9 @@ int CNorvikApp::Run() {
   Print("NorvikApp Trevane 1.0 InitInstance done");
   AddListener(static_cast<EventListener<tNorvikEvent>*>(this));
 
+  m_StartFailed = false;
   if (!InitInstance()) {
+    m_StartFailed = true;
     ReleaseAssets();
     LoadRenderer(nullptr);
     LoadInput(nullptr);

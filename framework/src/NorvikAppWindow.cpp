@@ -109,10 +109,12 @@ LRESULT CNorvikApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         else
           ClipCursor(nullptr);
       }
-      if (m_Active)
-        ActivateStates();
-      else
-        DeactivateStates();
+      if (m_GUI) {
+        if (m_Active)
+          m_GUI->ActivateAll();
+        else
+          m_GUI->DeactivateAll();
+      }
       break;
     }
 

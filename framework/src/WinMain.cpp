@@ -13,5 +13,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
   // A window that failed to open still runs the start, which then fails and says so.
   CNorvikApp::CreateAppWindow();
-  return app->Run();
+  const int exitCode = app->Run();
+  // An orderly end always reports 0, whatever code the quit request carried; only a start
+  // that failed tells whoever started the program.
+  return app->StartFailed() ? exitCode : 0;
 }

@@ -8,6 +8,9 @@
 #include "app/TestApp.h"
 #include "foundation/EventQueue.h"
 #include "foundation/FileStream.h"
+#include "foundation/Service.h"
+#include "interfaces/XInputDevice.h"
+#include "testsupport/NullRenderer.h"
 
 using namespace FrameworkTest;
 using Zor::Gamebase::NE_SHUTDOWN;
@@ -191,6 +194,137 @@ TEST_F(AppRun, FixedStepBacklogIsCappedAt25) {
   EXPECT_EQ(gui.FixedSteps, 25);
   EXPECT_GT(m_App.LastElapsed, 1.4f);
   m_App.SetGUI(nullptr);
+}
+
+TEST_F(AppRun, StallOverTenSecondsCountsAsNoTimeAndDropsTheBacklog) {
+  RecordingGUI gui;
+  m_App.SetGUI(&gui);
+  std::vector<float> elapsed;
+  m_App.OnFrame = [&](int frame) {
+    elapsed.push_back(m_App.LastElapsed);
+    if (frame == 1) Sleep(10500);
+    if (frame == 2) EventQueue::Instance()->PostEvent("App.ShutDown", 0, 0, 0, 0);
+  };
+  m_App.Run();
+  ASSERT_EQ(elapsed.size(), 2u);
+  EXPECT_EQ(elapsed[1], 0.0f);
+  EXPECT_EQ(m_App.FixedSteps, 25);
+  m_App.SetGUI(nullptr);
+}
+
+namespace {
+
+// An input device on which F3 is pressed in every pass.
+class F3Input : public Zor::Service::ServiceImpl<XInputDevice> {
+ public:
+  void AddListener(IEventListener<Trevane::tInputEvent>*) override {}
+  void RemoveListener(IEventListener<Trevane::tInputEvent>*) override {}
+  void RemoveAllListeners() override {}
+  void PostEvent(const Trevane::tInputEvent&) override {}
+  bool SendEvent(const Trevane::tInputEvent&) override { return false; }
+  void ProcessQueuedEvents() override {}
+  void Update(float) override { ++Updates; }
+  bool Initialize(Zor::IEnvironment*) override { return true; }
+  void Release() override {}
+  bool HasAlternativeKeys() override { return false; }
+  int GetPressedKey() override { return INPUT_KEY_F3; }
+  bool IsKeyDown(int code) override { return code == INPUT_KEY_F3; }
+  bool IsKeyPressed(int code) override { return code == INPUT_KEY_F3; }
+  int MapKey(int code) override { return code; }
+  bool IsButtonDown(int) override { return false; }
+  bool IsButtonPressed(int) override { return false; }
+  bool IsButtonReleased(int) override { return true; }
+  void ClearButton(int) override {}
+  bool IsShiftDown() override { return false; }
+  bool IsCtrlDown() override { return false; }
+  int GetMouseX() override { return 0; }
+  int GetMouseY() override { return 0; }
+  POINT* GetMousePos(POINT* out) override {
+    if (out) *out = {0, 0};
+    return out;
+  }
+  const char* GetKeyName(int) override { return ""; }
+  int GetControllerCode(int) override { return 0; }
+
+  int Updates = 0;
+};
+
+class ShotRenderer : public TestSupport::NullRenderer {
+ public:
+  bool SaveScreenshot(const char* file) override {
+    Shots.push_back(file ? file : "");
+    return true;
+  }
+  std::vector<std::string> Shots;
+};
+
+// Three passes with F3 pressed in each.
+void RunThreeF3Passes(TestApp& app, F3Input& input, XRenderer* renderer) {
+  app.m_Input = &input;
+  app.m_Renderer = renderer;
+  app.OnFrame = [](int frame) {
+    if (frame == 3) EventQueue::Instance()->PostEvent("App.ShutDown", 0, 0, 0, 0);
+  };
+  app.Run();
+}
+
+}  // namespace
+
+TEST_F(AppRun, F3WithoutARendererTakesNoScreenshot) {
+  F3Input input;
+  RunThreeF3Passes(m_App, input, nullptr);
+  EXPECT_EQ(m_App.Frames, 3);
+  EXPECT_EQ(input.Updates, 3);
+  EXPECT_EQ(m_App.GetScreenshotCounter(), 0);
+}
+
+TEST_F(AppRun, F3InThreePassesRequestsShotsOneToThree) {
+  F3Input input;
+  ShotRenderer renderer;
+  RunThreeF3Passes(m_App, input, &renderer);
+  EXPECT_EQ(m_App.Frames, 3);
+  EXPECT_EQ(m_App.GetScreenshotCounter(), 3);
+  EXPECT_EQ(renderer.Shots, (std::vector<std::string>{"shot1.tga", "shot2.tga", "shot3.tga"}));
+}
+
+namespace {
+
+// Activates its window and asks to quit with a code of its own, as a game may.
+class QuittingApp : public TestApp {
+ public:
+  bool InitInstance() override {
+    if (!InitResult) return false;
+    SendMessageA(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
+    EventQueue::Instance()->PostEvent("App.ShutDown", 5, 0, 0, 0);
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(WinMainEntry, OrderlyEndReportsZeroAndAFailedStartOne) {
+  const std::string userFolder = FullPath("winmain_user");
+  CreateDirectoryA(userFolder.c_str(), nullptr);
+  for (bool starts : {true, false}) {
+    DrainMessages();
+    QuittingApp app;
+    app.InitResult = starts;
+    app.GetValueStorage().SetUserFolder(userFolder);
+    const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOW);
+    HWND window = app.GetMainWindow();
+    if (starts) {
+      EXPECT_EQ(app.GetExitCode(), 5);
+      EXPECT_EQ(result, 0);
+      EXPECT_FALSE(IsWindow(window));
+    } else {
+      EXPECT_EQ(result, 1);
+      if (IsWindow(window)) DestroyWindow(window);
+    }
+    UnregisterClassA("NorvikWndClass", GetModuleHandleA(nullptr));
+    app.ReleaseAssets();
+    DrainMessages();
+  }
+  DeleteFileA((userFolder + "\\trevane.cfg").c_str());
 }
 
 TEST(StateText, NameAndParameters) {

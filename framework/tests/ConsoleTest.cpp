@@ -8,6 +8,7 @@
 #include "app/TestApp.h"
 #include "framework/Console.h"
 #include "framework/NorvikApp.h"
+#include "interfaces/XRenderer.h"
 #include "testsupport/LogCapture.h"
 
 using FrameworkTest::EventRecorder;
@@ -77,6 +78,23 @@ TEST(Console, ExecuteLineTokenisesAndHandsOn) {
   EXPECT_EQ(console.Tokens[0].Type, console.Ids()[0]);
 }
 
+TEST(Console, MalformedLinesAreHandedOnWhole) {
+  RecordingConsole console;
+  const std::vector<std::string> lines = {
+      "\"unterminated", "\\", "set \"a\\", "\"\\\"", "'", "\xff\xfe\x80", "==== ;;; ((",
+      "0x", "1e999999 -", "\t\r\n", std::string(100000, 'x'), std::string(5000, '"'),
+      "%s%n%x"};
+  int calls = 0;
+  for (const std::string& line : lines) {
+    console.ExecuteLine(line.c_str());
+    EXPECT_EQ(console.Calls, ++calls);
+    EXPECT_EQ(console.Line, line) << line.substr(0, 20);
+  }
+  // Outside text is printed as text, never used as a format.
+  console.Print("%s", "%s%n%x");
+  EXPECT_EQ(console.GetLines().back(), "%s%n%x");
+}
+
 class ConsoleCommands : public ::testing::Test {
  protected:
   TestApp m_App;
@@ -109,6 +127,16 @@ TEST_F(ConsoleCommands, KeyValueSetsTheRegistry) {
   m_App.ExecuteConsoleCommand("=quit set");
   EXPECT_FALSE(m_App.IsQuitting());
   EXPECT_EQ(m_App.GetLines().size(), printed);
+}
+
+TEST_F(ConsoleCommands, FormatCharactersInKeysAndValuesArePlainText) {
+  m_App.ExecuteConsoleCommand("%s%n%x=%s%n");
+  EXPECT_EQ(m_App.Get("%s%n%x"), "%s%n");
+  EXPECT_EQ(m_App.GetLines().back(), "%s%n%x set to %s%n");
+  m_App.ExecuteConsoleCommand("set");
+  bool listed = false;
+  for (const std::string& line : m_App.GetLines()) listed = listed || line == "%s%n%x=%s%n";
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(ConsoleCommands, LongKeyAndValueArePrintedCut) {
@@ -196,6 +224,9 @@ TEST_F(ConsoleDrawing, NewestLineLowestAndInputAt465) {
                                              "Pentarch.dll#1 4,422 one",
                                              "Pentarch.dll#1 4,465 ab_"};
   EXPECT_EQ(DrawnText(), expected);
+  // The font's glyphs are drawn with alpha testing.
+  EXPECT_EQ(Lines(FakeCalls(), "Pentarch.dll:SetRenderMode "),
+            std::vector<std::string>{std::to_string(XRenderer::RM_TEXTURED_ALPHATEST)});
 }
 
 TEST_F(ConsoleDrawing, StopsAboveTheTop) {
@@ -215,4 +246,79 @@ TEST_F(ConsoleDrawing, InputLineStaysAt465WhateverTheFrame) {
   m_App.Print("x");
   const std::vector<std::string> expected = {"Pentarch.dll#1 4,970 x", "Pentarch.dll#1 4,465 _"};
   EXPECT_EQ(DrawnText(), expected);
+}
+
+namespace {
+
+// A plain visible window whose client area the GDI console paints; the pixels are read back.
+class ConsoleWindow {
+ public:
+  ConsoleWindow(int width, int height) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "fwconsole_gdi";
+    RegisterClassA(&windowClass);
+    m_Window = CreateWindowExA(0, "fwconsole_gdi", "console", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                               height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  }
+  ~ConsoleWindow() {
+    if (m_Window) DestroyWindow(m_Window);
+  }
+  HWND Get() const { return m_Window; }
+  // True when a pixel of the band (all x below maxX) is lit.
+  bool AnyLit(int top, int bottom, int maxX) const {
+    HDC dc = GetDC(m_Window);
+    bool lit = false;
+    for (int y = top; y < bottom && !lit; ++y)
+      for (int x = 0; x < maxX && !lit; ++x) {
+        const COLORREF colour = GetPixel(dc, x, y);
+        lit = colour != CLR_INVALID && colour != 0;
+      }
+    ReleaseDC(m_Window, dc);
+    return lit;
+  }
+  COLORREF Pixel(int x, int y) const {
+    HDC dc = GetDC(m_Window);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(m_Window, dc);
+    return colour;
+  }
+
+ private:
+  HWND m_Window = nullptr;
+};
+
+}  // namespace
+
+TEST(ConsoleGDI, WithoutRendererLinesAndInputArePaintedOnBlack) {
+  ConsoleWindow window(200, 600);
+  ASSERT_NE(window.Get(), nullptr);
+  // Paint the client white first, so that the console's black fill shows.
+  {
+    HDC dc = GetDC(window.Get());
+    RECT all = {0, 0, 200, 600};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(window.Get(), dc);
+  }
+  if (window.Pixel(100, 300) != RGB(255, 255, 255)) GTEST_SKIP() << "window pixels not readable";
+
+  TestApp app;
+  app.m_Frame.Window = window.Get();
+  app.Print("MMMM");
+  app.Print("WWWW");
+  app.SetConsoleLine("HH");
+  app.DrawConsole();
+  EXPECT_EQ(window.Pixel(100, 300), RGB(0, 0, 0));
+  EXPECT_EQ(window.Pixel(199, 5), RGB(0, 0, 0));
+  // The newest line in the band from 570 down, the older one 14 pixels higher, the input
+  // line from 465 to 479 whatever the client height; nothing in between.
+  EXPECT_TRUE(window.AnyLit(570, 584, 60));
+  EXPECT_TRUE(window.AnyLit(556, 570, 60));
+  EXPECT_TRUE(window.AnyLit(465, 479, 60));
+  EXPECT_FALSE(window.AnyLit(480, 550, 200));
+  EXPECT_FALSE(window.AnyLit(0, 460, 200));
+  app.m_Frame.Window = nullptr;
 }

@@ -83,7 +83,8 @@ const char* const kGameProject =
     "</AssetGroup>\n"
     "<AssetGroup Type=\"Tileset\"><Set Name=\"Tiles\">"
     "<Tile Section=\"Tile.Grass\" Type=\"1\"/><Tile Animation=\"Water\" Section=\"Ignored\" Type=\"7\"/>"
-    "<Tile Animation=\"Blink\" Type=\"-2\"/><Other Section=\"No\"/></Set></AssetGroup>\n"
+    "<Tile Animation=\"Blink\" Type=\"-2\"/><Other Section=\"No\"/><Tile Section=\"Tile.Odd\" Type=\"1-2\"/>"
+    "</Set></AssetGroup>\n"
     "<AssetGroup Type=\"ParameterTable\"><P Name=\"Speeds\"><V Name=\"Walk\" Value=\"3\"/>"
     "<V Name=\"Run\" Value=\"5\"/><V Name=\"Walk\" Value=\"4\"/></P></AssetGroup>\n"
     "<AssetGroup Type=\"ValueTable\"><VT Name=\"Ranks\"><R>Novice</R><R>Adept &amp; more</R><R></R><R>Master</R></VT></AssetGroup>\n"
@@ -209,7 +210,7 @@ TEST_F(GameAssets, LoadAssetsBuildsTheExecutableTypes) {
 
   auto* tileset = dynamic_cast<XAssetTileset*>(Built(10, "Tiles"));
   ASSERT_NE(tileset, nullptr);
-  ASSERT_EQ(tileset->Tiles.size(), 3u);
+  ASSERT_EQ(tileset->Tiles.size(), 4u);
   EXPECT_EQ(tileset->Tiles[0].Section, "Tile.Grass");
   EXPECT_TRUE(tileset->Tiles[0].Animation.empty());
   EXPECT_EQ(tileset->Tiles[0].Type, 1);
@@ -217,6 +218,8 @@ TEST_F(GameAssets, LoadAssetsBuildsTheExecutableTypes) {
   EXPECT_TRUE(tileset->Tiles[1].Section.empty());
   EXPECT_EQ(tileset->Tiles[1].Type, 7);
   EXPECT_EQ(tileset->Tiles[2].Type, -2);
+  // Types go through the decimal reader, which passes over a '-' after the first digit.
+  EXPECT_EQ(tileset->Tiles[3].Type, 12);
 
   auto* speeds = dynamic_cast<XAssetValueList*>(Built(12, "Speeds"));
   ASSERT_NE(speeds, nullptr);
@@ -498,6 +501,50 @@ TEST_F(GameAssets, ReleaseDeletesExecutableObjectsAndUnloads) {
   EXPECT_EQ(animations.size(), 3u);
 }
 
+TEST(GameAssetProject, DamagedProjectsBuildAndReleaseCleanly) {
+  // Cut and byte-flipped projects: whatever still parses is built, advanced, skinned and
+  // released without a fault; the rest fails to load with a line and builds nothing.
+  WriteFile("fwassets_texts.db", TextBase());
+  const std::string valid = kGameProject;
+  std::vector<std::string> variants;
+  for (size_t length = 0; length < valid.size(); length += 97) variants.push_back(valid.substr(0, length));
+  const char flips[] = {'<', '>', '"', '/', ' ', '\0', 'x'};
+  for (size_t at = 0; at < valid.size(); at += 11)
+    for (char flip : flips) {
+      std::string text = valid;
+      text[at] = flip;
+      variants.push_back(text);
+    }
+  TestSupport::LogCapture capture;
+  AppAssets::tGuiSkin skin;
+  skin.SetDefaultFont = [](XFont* font) { EXPECT_NE(font, nullptr); };
+  skin.SetDefaultEdgeSection = [](int index, const XTextureSection&) {
+    EXPECT_TRUE(index >= 0 && index < 8) << index;
+  };
+  for (const std::string& text : variants) {
+    XAssetLoader::Instance()->Unload();
+    capture.Clear();
+    WriteFile("fwassets_damaged.assetproject", text);
+    const bool loaded = AppAssets::LoadProject("fwassets_damaged.assetproject", true, "");
+    if (!loaded) {
+      EXPECT_FALSE(capture.Lines().empty());
+      for (int type = 1; type <= 14; ++type)
+        ASSERT_EQ(XAssetLoader::Instance()->GetAssetCount(type), 0);
+    }
+    Zor::Database::Database texts;
+    tAnimationList animations;
+    ASSERT_TRUE(AppAssets::LoadAssets(texts, animations));
+    Zor::Database::Table* table = nullptr;
+    AppAssets::SetupLoadedAssets(texts, table, nullptr);
+    AppAssets::UpdateTilesetAnimations(animations, 0.37f);
+    AppAssets::UpdateTilesetAnimations(animations, 1000.0f);
+    AppAssets::OnEnvironmentEvent(3, "GUI", "AssetsLoaded", skin);
+    AppAssets::ReleaseAssets();
+    CNorvikApp2d::SetAnimationList(nullptr);
+  }
+  XAssetLoader::Instance()->Unload();
+}
+
 TEST(GameAssetTypes, SplinePointsAndTables) {
   XAssetSpline spline;
   struct Case {
@@ -591,6 +638,49 @@ TEST(GameAssetProject, ShippedProjectHoldsWhatTheGameLooksUp) {
   Zor::Database::Table* table = database.GetTable(gui->GetAttribute("TextTable"));
   ASSERT_NE(table, nullptr);
   EXPECT_GE(table->GetColumnCount(), 2u);
+}
+
+TEST(GameAssetProject, ShippedProjectNamesOnlyDeclaredAssets) {
+  // A name that resolves to nothing shows as an empty section or a frozen tile at run
+  // time, with only a log line to tell.
+  XAssetLoader loader;
+  ASSERT_TRUE(loader.Load((AppPath("..\\dist\\") + "Kestrun.assetproject").c_str()));
+  auto declared = [&](int type, const std::string& name) {
+    for (int index = 0; index < loader.GetAssetCount(type); ++index)
+      if (loader.GetXML(type, index)->GetAttribute("Name") == name) return true;
+    return false;
+  };
+  Zor::Strings::XMLElement* gui = loader.GetXML(AT_GUICOMPONENT, -1);
+  ASSERT_NE(gui, nullptr);
+  for (const char* edge : {"EdgeTopLeft", "EdgeTop", "EdgeTopRight", "EdgeLeft", "EdgeRight",
+                           "EdgeBottomLeft", "EdgeBottom", "EdgeBottomRight"})
+    if (gui->HasAttribute(edge)) {
+      EXPECT_TRUE(declared(AT_IMAGESECTION, gui->GetAttribute(edge))) << edge;
+    }
+  for (int index = 0; index < loader.GetAssetCount(AT_IMAGESECTION); ++index)
+    EXPECT_TRUE(declared(AT_IMAGE, loader.GetAttribute(AT_IMAGESECTION, index, "Image")))
+        << loader.AssetName(index);
+  for (int index = 0; index < loader.GetAssetCount(AT_ANIMATION); ++index)
+    for (Zor::Strings::XMLElement::ChildIterator frame(
+             loader.GetXML(AT_ANIMATION, index)->GetFirstChild());
+         frame.Get(); frame.Next())
+      if (frame->GetName() == "Frame") {
+        EXPECT_TRUE(declared(AT_IMAGESECTION, frame->GetAttribute("Section")))
+            << frame->GetAttribute("Section");
+      }
+  for (int index = 0; index < loader.GetAssetCount(AT_TILESET); ++index)
+    for (Zor::Strings::XMLElement::ChildIterator tile(
+             loader.GetXML(AT_TILESET, index)->GetFirstChild());
+         tile.Get(); tile.Next()) {
+      if (tile->GetName() != "Tile") continue;
+      if (tile->HasAttribute("Animation")) {
+        EXPECT_TRUE(declared(AT_ANIMATION, tile->GetAttribute("Animation")))
+            << tile->GetAttribute("Animation");
+      } else {
+        EXPECT_TRUE(declared(AT_IMAGESECTION, tile->GetAttribute("Section")))
+            << tile->GetAttribute("Section");
+      }
+    }
 }
 
 }  // namespace

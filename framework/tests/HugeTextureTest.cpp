@@ -143,6 +143,32 @@ TEST(HugeTextureTiles, AnotherPictureFreesTheOldTiles) {
   EXPECT_EQ(renderer.Sections[0].Section.Texture, renderer.Live[0]);
 }
 
+TEST(HugeTextureTiles, UploadAgainCopiesOnlyWhatThePictureHolds) {
+  RecordingRenderer renderer;
+  renderer.PowerOfTwo = false;
+  XHugeTexture huge;
+  huge.SetRenderer(&renderer, nullptr);
+  std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(300, 300));
+  ASSERT_TRUE(huge.Create(picture.get()));
+  renderer.Uploads.clear();
+  // A smaller picture over the same tiles: its area is copied, the rest of every tile is 0,
+  // and nothing past the picture is read.
+  std::unique_ptr<Zor::Graphic::ImageData> small(Picture(10, 270));
+  ASSERT_TRUE(huge.Upload(small.get()));
+  ASSERT_EQ(renderer.Uploads.size(), 4u);
+  auto pixel = [&](const TestRenderer::tUpload& upload, int x, int y) {
+    uint32_t value;
+    std::memcpy(&value, &upload.Pixels[static_cast<size_t>((y * upload.Width + x) * 4)], 4);
+    return value;
+  };
+  EXPECT_EQ(pixel(renderer.Uploads[0], 9, 255), 9u + 1000u * 255u);
+  EXPECT_EQ(pixel(renderer.Uploads[0], 10, 0), 0u);
+  EXPECT_EQ(pixel(renderer.Uploads[1], 3, 13), 3u + 1000u * 269u);  // column 0, row 1
+  EXPECT_EQ(pixel(renderer.Uploads[1], 3, 14), 0u);
+  EXPECT_EQ(pixel(renderer.Uploads[2], 0, 0), 0u);  // column 1 lies outside the picture
+  EXPECT_FALSE(huge.Upload(nullptr));
+}
+
 TEST(HugeTextureTiles, FailuresUndoTheTiles) {
   RecordingRenderer renderer;
   std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(800, 600));

@@ -9,6 +9,7 @@
 #include "framework/SubclassManager.h"
 #include "interfaces/XRenderer.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/NullRenderer.h"
 
 using namespace FrameworkTest;
 
@@ -258,6 +259,59 @@ TEST_F(AppWindow, F11ReleasesAndRestartsTheInput) {
   SendMessageA(m_Window, WM_KEYDOWN, VK_F11, 0);
   SendMessageA(m_Window, WM_KEYDOWN, VK_F11, 0);
   EXPECT_EQ(FakeCalls(), "Harrowgate.dll:Release\nHarrowgate.dll:Initialize\n");
+}
+
+TEST_F(AppWindow, MessageResultsWithAndWithoutARenderer) {
+  TestSupport::NullRenderer renderer;
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT without, with;
+  } cases[] = {
+      {WM_GETICON, ICON_BIG, 0, 0, 0},
+      {WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), 1, 1},
+      // No class brush: the default procedure erases nothing.
+      {WM_ERASEBKGND, 0, 0, 0, 1},
+  };
+  for (bool withRenderer : {false, true}) {
+    m_App.m_Renderer = withRenderer ? &renderer : nullptr;
+    for (const Case& c : cases) {
+      HDC dc = c.message == WM_ERASEBKGND ? GetDC(m_Window) : nullptr;
+      const LRESULT result =
+          SendMessageA(m_Window, c.message, dc ? reinterpret_cast<WPARAM>(dc) : c.wParam, c.lParam);
+      if (dc) ReleaseDC(m_Window, dc);
+      EXPECT_EQ(result, withRenderer ? c.with : c.without) << c.message << " " << withRenderer;
+    }
+  }
+  m_App.m_Renderer = nullptr;
+  // Over the client area the system arrow shows.
+  SendMessageA(m_Window, WM_SETCURSOR, reinterpret_cast<WPARAM>(m_Window),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+TEST_F(AppWindow, ConsoleAndSettingsRepaintWithoutARenderer) {
+  auto needsPaint = [this] {
+    RECT area;
+    const bool invalid = GetUpdateRect(m_Window, &area, FALSE) != 0;
+    ValidateRect(m_Window, nullptr);
+    return invalid;
+  };
+  ValidateRect(m_Window, nullptr);
+  SendMessageA(m_Window, WM_KEYDOWN, VK_F11, 0);
+  EXPECT_TRUE(needsPaint());
+  SendMessageA(m_Window, WM_CHAR, 'a', 0);
+  EXPECT_TRUE(needsPaint());
+  SendMessageA(m_Window, WM_KEYDOWN, VK_F11, 0);
+  EXPECT_TRUE(needsPaint());
+  // A closed console takes no characters and asks for nothing.
+  SendMessageA(m_Window, WM_CHAR, 'a', 0);
+  EXPECT_FALSE(needsPaint());
+  const char set[] = "[set]Repaint=1";
+  COPYDATASTRUCT copy = {0, sizeof set, const_cast<char*>(set)};
+  SendMessageA(m_Window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+  EXPECT_TRUE(needsPaint());
 }
 
 TEST_F(AppWindow, CloseAsksToQuitAndKeepsTheWindow) {

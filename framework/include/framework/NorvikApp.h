@@ -162,6 +162,8 @@ class CNorvikApp : public Console,
   bool IsQuitting() const { return m_Quit; }
   void RequestQuit(int exitCode);
   int GetExitCode() const { return m_ExitCode; }
+  // Set when the last Run ended because InitInstance failed.
+  bool StartFailed() const { return m_StartFailed; }
   bool IsConsoleOpen() const { return m_ConsoleOpen; }
   const std::string& GetConsoleLine() const { return m_ConsoleLine; }
   XFont* GetConsoleFont() const { return m_ConsoleFont; }
@@ -194,6 +196,7 @@ class CNorvikApp : public Console,
   // The single-precision 0.05 widened, as the step has always been measured.
   double m_FixedStep = static_cast<double>(0.05f);
   int m_ExitCode = 0;
+  bool m_StartFailed = false;
   int m_ScreenshotCounter = 0;
   std::string m_ConsoleLine;
   bool m_Active = false;

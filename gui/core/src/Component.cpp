@@ -17,7 +17,23 @@ bool IsInputCode(uint32_t type) {
          (type >= CET_KEY_DOWN && type <= CET_CHAR);
 }
 
+// Never destroyed, because components die in static destructors too.
+std::vector<Component::IDestroyWatcher*>& DestroyWatchers() {
+  static auto* watchers = new std::vector<Component::IDestroyWatcher*>();
+  return *watchers;
+}
+
 }  // namespace
+
+void Component::AddDestroyWatcher(IDestroyWatcher* watcher) {
+  std::vector<IDestroyWatcher*>& list = DestroyWatchers();
+  if (watcher && std::find(list.begin(), list.end(), watcher) == list.end()) list.push_back(watcher);
+}
+
+void Component::RemoveDestroyWatcher(IDestroyWatcher* watcher) {
+  std::vector<IDestroyWatcher*>& list = DestroyWatchers();
+  list.erase(std::remove(list.begin(), list.end(), watcher), list.end());
+}
 
 Component::Component(int32_t id) : m_ID(id) { InitClientRect(); }
 
@@ -49,22 +65,32 @@ Component::Component(const Component& other)
   std::copy(std::begin(other.m_Colours), std::end(other.m_Colours), std::begin(m_Colours));
   std::copy(std::begin(other.m_ColourSet), std::end(other.m_ColourSet), std::begin(m_ColourSet));
   SetOwner(other.m_Owner);
+  MarkAsComponent();
 }
 
 void Component::InitClientRect() {
+  MarkAsComponent();
   m_Name = "Component";
   // During construction the edge rule is this class's, whatever class is being built.
   Component::RecalcClientRect();
 }
 
 Component::~Component() {
+  // A watcher may leave the list while it is told.
+  const std::vector<IDestroyWatcher*> watchers = DestroyWatchers();
+  for (IDestroyWatcher* watcher : watchers) {
+    const std::vector<IDestroyWatcher*>& live = DestroyWatchers();
+    if (std::find(live.begin(), live.end(), watcher) != live.end()) watcher->OnComponentDestroyed(this);
+  }
   // Nothing above may keep pointing into this subtree, and nothing may call back into it.
   ForgetSubtree(this, false);
+  ForgetEverywhere(this);
   ForgetBusy(this);
   // The children go while this component is still whole and still hangs in its tree.
   DestroyChildren();
   // Closing handlers of the children may have pointed the tree at this component again.
   ForgetSubtree(this, false);
+  ForgetEverywhere(this);
   for (Component* owned : m_Owned)
     if (owned->m_Owner == this) owned->m_Owner = nullptr;
   m_Owned.clear();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "foundation/Log.h"
 #include "gui/Component.h"
@@ -19,6 +19,14 @@ namespace {
 std::vector<Component*>& BusyStack() {
   static auto* stack = new std::vector<Component*>();
   return *stack;
+}
+
+// The containers that are not components (the GUI root, roots made by tests): the only
+// ones whose tree-wide references may name a component outside their own tree. Never
+// destroyed, because containers die in static destructors too.
+std::vector<ComponentContainer*>& PlainContainers() {
+  static auto* list = new std::vector<ComponentContainer*>();
+  return *list;
 }
 
 template <class T>
@@ -56,15 +64,36 @@ void ComponentContainer::ForgetBusy(const Component* c) {
     if (b == c) b = nullptr;
 }
 
-ComponentContainer::ComponentContainer() = default;
+ComponentContainer::ComponentContainer() { PlainContainers().push_back(this); }
 
 ComponentContainer::ComponentContainer(const ComponentContainer& other)
     : EventProducer<OutputEvent>(other),
       EventListener<OutputEvent>(other),
       m_ClientRect(other.m_ClientRect),
-      m_InputDisabled(other.m_InputDisabled) {}
+      m_InputDisabled(other.m_InputDisabled) {
+  PlainContainers().push_back(this);
+}
 
-ComponentContainer::~ComponentContainer() { DestroyChildren(); }
+ComponentContainer::~ComponentContainer() {
+  DestroyChildren();
+  ListErase(PlainContainers(), this);
+}
+
+void ComponentContainer::MarkAsComponent() { ListErase(PlainContainers(), this); }
+
+void ComponentContainer::ForgetEverywhere(Component* c) {
+  for (ComponentContainer* k : PlainContainers()) {
+    if (IsWithin(k->m_HoverChild, c)) k->m_HoverChild = nullptr;
+    if (IsWithin(k->m_Modal, c)) k->m_Modal = nullptr;
+    if (IsWithin(k->m_Focus, c)) k->m_Focus = nullptr;
+    if (IsWithin(k->m_Capture, c)) k->m_Capture = nullptr;
+    if (IsWithin(k->m_Moving, c)) k->m_Moving = nullptr;
+    if (IsWithin(k->m_DragImage, c) || IsWithin(k->m_DragSource, c)) {
+      k->m_DragImage = nullptr;
+      k->m_DragSource = nullptr;
+    }
+  }
+}
 
 // --- tree structure -------------------------------------------------------------------
 
@@ -81,6 +110,9 @@ bool ComponentContainer::IsWithin(const Component* x, const Component* c) {
 }
 
 void ComponentContainer::DetachChild(Component* c) {
+  // The handlers of the focus and capture changes may have pointed the tree at c again;
+  // once detached, c could no longer reach the root to clear that when it dies.
+  ForgetSubtree(c, false);
   ListErase(m_Children, c);
   ListErase(m_PendingDeletions, c);
   if (m_HoverChild == c) m_HoverChild = nullptr;
@@ -317,19 +349,16 @@ void ComponentContainer::RaiseGlobalEventFor(Component* sender, int32_t id, uint
                                              intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4) {
   if (!sender || (sender->m_Flags & CFT_DELETED)) return;
   Busy busy(sender);
-  ComponentContainer* root = sender->GetRoot();
-  // A detached component is its own root; its listeners hear it once, below.
-  if (root != sender) {
-    OutputEvent e;
-    e.Type = type;
-    e.ID = id;
-    e.Param1 = p1;
-    e.Param2 = p2;
-    e.Param3 = p3;
-    e.Param4 = p4;
-    e.Sender = sender;
-    root->SendEvent(e);
-  }
+  // A detached component is its own root, so its listeners hear the event twice.
+  OutputEvent e;
+  e.Type = type;
+  e.ID = id;
+  e.Param1 = p1;
+  e.Param2 = p2;
+  e.Param3 = p3;
+  e.Param4 = p4;
+  e.Sender = sender;
+  sender->GetRoot()->SendEvent(e);
   RaiseEventFor(sender, id, type, p1, p2, p3, p4);
 }
 
@@ -641,13 +670,15 @@ void ComponentContainer::UpdateComponentTree(Component* c, float elapsed) {
 }
 
 void ComponentContainer::UpdateChildTrees(float elapsed) {
-  // By index: after a removal the child that moved into the place comes next. A child is
-  // visited once, so that one adding children on every pass cannot hold the walk forever.
-  std::unordered_set<Component*> visited;
+  // By index, re-reading the count after each child: after a removal the child that moved
+  // into the place comes next, after an addition the same child is visited again. A child
+  // that changes the list on every visit would hold the walk forever, so its visits in one
+  // walk are capped.
+  std::unordered_map<Component*, int> visits;
   size_t count = m_Children.size();
   for (size_t i = 0; i < m_Children.size();) {
     Component* c = m_Children[i];
-    if (!visited.insert(c).second) {
+    if (++visits[c] > kMaxUpdateVisits) {
       ++i;
       continue;
     }

@@ -232,6 +232,13 @@ void GUIComponent::SetCustomSection(int32_t index, const XTextureSection& sectio
   DeliverEvent(this, e);
 }
 
+void GUIComponent::ForgetRendererAssets() {
+  SetFont(nullptr);
+  for (XTextureSection& piece : m_EdgeSections) piece = XTextureSection{};
+  m_CustomSections.clear();
+  RecalcClientRect();
+}
+
 XTextureSection GUIComponent::GetCustomSection(int32_t index) const {
   auto it = m_CustomSections.find(index);
   return it == m_CustomSections.end() ? XTextureSection{} : it->second;

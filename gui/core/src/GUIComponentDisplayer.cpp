@@ -90,12 +90,35 @@ bool GUIComponentDisplayer::OnNotify(const char* text, Zor::IService* sender) {
     }
     return true;
   }
-  // The renderer deleted its fonts: the pointer would dangle.
+  // The renderer deleted its fonts and sections: no pointer to them may stay.
   if (EndsWith(message, ".AssetsUnloaded")) {
-    m_DefaultFont = nullptr;
+    ForgetRendererAssets();
     return true;
   }
   return false;
+}
+
+namespace {
+
+void ForgetAssetsBelow(GUI::ComponentContainer& parent) {
+  const std::vector<GUI::Component*> children = parent.GetChildren();
+  for (GUI::Component* c : children) {
+    if (!IsListed(parent.GetChildren(), c)) continue;
+    if (auto* skinned = dynamic_cast<GUIComponent*>(c))
+      skinned->ForgetRendererAssets();
+    else
+      c->SetFont(nullptr);
+    ForgetAssetsBelow(*c);
+  }
+}
+
+}  // namespace
+
+void GUIComponentDisplayer::ForgetRendererAssets() {
+  m_DefaultFont = nullptr;
+  m_DefaultEdgeSections.clear();
+  m_DefaultCustomSections.clear();
+  ForgetAssetsBelow(*this);
 }
 
 void GUIComponentDisplayer::AttachWindowFrame(Zor::IService* service) {

@@ -78,18 +78,34 @@ namespace GUI {
 Loader::Loader(GUIComponentDisplayer* root) : m_Root(root) {
   for (int i = 0; i < Component::kColourCount; ++i)
     m_Colours[i] = GUIComponentDisplayer::DefaultColor(i, true);
+  Component::AddDestroyWatcher(this);
 }
 
 Loader::~Loader() {
-  if (!m_Root) return;
-  m_Root->RemoveCreationCallback(GUIComponentDisplayer::CreationCallback(this, &Loader::CollectCreated));
-  // Only components reachable from the root are known to be alive.
+  Component::RemoveDestroyWatcher(this);
   const Component::Handler closing(this, &Loader::OnComponentClosing);
   const Component::Handler added(this, &Loader::OnTreeAdded);
-  ForEachInTree(*m_Root, [&](Component* c) {
+  auto unhook = [&](Component* c) {
+    if (!c) return;
     c->RemoveEventHandler(closing);
     c->RemoveEventHandler(OET_ADDED, added);
-  });
+  };
+  // Every component the maps name is alive: the destroyed ones left them.
+  for (const auto& tree : m_PendingTrees) {
+    unhook(tree.first);
+    for (const tCreated& entry : tree.second) unhook(entry.C);
+  }
+  for (const auto& tip : m_Tooltips) {
+    unhook(tip.first);
+    unhook(tip.second);
+  }
+  for (const auto& binding : m_TableBindings)
+    for (Component* c : binding.second) unhook(c);
+  for (const auto& binding : m_TemplateBindings)
+    for (const auto& entry : binding.second) unhook(entry.first);
+  if (!m_Root) return;
+  m_Root->RemoveCreationCallback(GUIComponentDisplayer::CreationCallback(this, &Loader::CollectCreated));
+  ForEachInTree(*m_Root, unhook);
 }
 
 uint32_t Loader::GetColor(int32_t index) const {
@@ -163,7 +179,7 @@ const XMLElement* Loader::FindDefinition(const std::string& name) {
     return found;
   }
   ForEachChild(m_Documents.GetRoot(), [&](XMLElement& d) {
-    if (!found && d.HasAttribute("Name") && d.GetAttribute("Name") == name) found = &d;
+    if (!found && d.GetAttribute("Name") == name) found = &d;
   });
   return found;
 }
@@ -172,6 +188,12 @@ Component* Loader::CreateComponent(const std::string& name) {
   if (!m_Root) return nullptr;
   const XMLElement* definition = FindDefinition(name);
   if (!definition) return nullptr;
+  // Child elements without a class may be a widget's data; a definition without one is
+  // a damaged document.
+  if (definition->GetAttribute("Class").empty()) {
+    DebugLog("Loader::CreateComponent %s has no Class", name.c_str());
+    return nullptr;
+  }
   m_PendingTrees.erase(nullptr);
   const GUIComponentDisplayer::CreationCallback collect(this, &Loader::CollectCreated);
   m_Root->AddCreationCallback(collect);
@@ -272,14 +294,19 @@ void Loader::WatchClosing(Component* c) {
 
 void Loader::OnComponentClosing(const OutputEvent& e) { Forget(e.Sender); }
 
+void Loader::OnComponentDestroyed(Component* c) { Forget(c); }
+
 void Loader::DropTooltip(Component* c) {
   auto own = m_Tooltips.find(c);
   if (own == m_Tooltips.end()) return;
   Component* tip = own->second;
   m_Tooltips.erase(own);
-  // A tooltip class keeps its own link to the target (it still hears a closing target); a
-  // plain listener is unlinked here.
-  if (!dynamic_cast<ITooltip*>(tip)) c->RemoveListener(static_cast<IEventListener<OutputEvent>*>(tip));
+  // A tooltip class leaves the target through its own link; a plain listener is unlinked
+  // here.
+  if (auto* tooltip = dynamic_cast<ITooltip*>(tip))
+    tooltip->AttachTooltip(nullptr);
+  else
+    c->RemoveListener(static_cast<IEventListener<OutputEvent>*>(tip));
   if (ComponentContainer* parent = tip->GetParent())
     parent->Delete(tip);
   else

@@ -168,8 +168,13 @@ void GUIComponentDisplayer::DisplayComponents() {
   size_t index = 0;
   while (index < m_Children.size()) {
     GUI::Component* c = m_Children[index];
-    c->Update(m_Elapsed);
-    if (IsListed(m_Children, c) && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
+    {
+      // Whatever its update or its handlers delete, c lives until it has been drawn. One
+      // that left the root in its update is not drawn: it may be gone.
+      Busy busy(c);
+      c->Update(m_Elapsed);
+      if (IsListed(m_Children, c) && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
+    }
     // A component removed meanwhile ends the walk for this frame.
     auto it = std::find(m_Children.begin(), m_Children.end(), c);
     if (it == m_Children.end()) break;
@@ -185,8 +190,11 @@ void GUIComponentDisplayer::DisplayTopLevelComponent(GUI::Component* c) {
   PushCurrentClip();
   int32_t x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0;
   GetClipRect(x, y, w, h, ox, oy);
-  c->Update(m_Elapsed);
-  if (IsListed(m_Children, c) && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
+  {
+    Busy busy(c);
+    c->Update(m_Elapsed);
+    if (IsListed(m_Children, c) && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
+  }
   PopClipRect();
   SetOffset(ox, oy);
   FinishDisplay();
@@ -208,8 +216,11 @@ void GUIComponentDisplayer::DisplayChildren(GUI::Component* c) {
     const std::vector<GUI::Component*>& children = c->GetChildren();
     while (index < children.size()) {
       GUI::Component* k = children[index];
-      k->Update(m_Elapsed);
-      if (IsListed(children, k) && IsDrawable(k)) DisplayChild(k, ox, oy, x, y, w, h);
+      {
+        Busy busy(k);
+        k->Update(m_Elapsed);
+        if (IsListed(children, k) && IsDrawable(k)) DisplayChild(k, ox, oy, x, y, w, h);
+      }
       auto it = std::find(children.begin(), children.end(), k);
       if (it == children.end()) break;
       index = static_cast<size_t>(it - children.begin()) + 1;

@@ -155,12 +155,16 @@ TEST(OutputEvents, GlobalGoesToTheRootFirst) {
   root.RaiseGlobalEventFor(nullptr, 2, OET_KEY_DOWN);
   EXPECT_TRUE(journal.empty());
 
-  // A detached component is its own root: its listeners hear a global event once.
+  // A detached component is its own root: its listeners hear a global event as the root's
+  // and then as its own, its handlers once.
   Component loose(3);
   OutputLog looseLog;
+  HandlerLog looseHandler;
   loose.AddListener(&looseLog);
+  loose.AddEventHandler(OET_CHAR, &looseHandler, &HandlerLog::On);
   loose.RaiseGlobalEvent(OET_CHAR, 65);
-  EXPECT_EQ(looseLog.events.size(), 1u);
+  EXPECT_EQ(looseLog.events.size(), 2u);
+  EXPECT_EQ(looseHandler.events.size(), 1u);
   loose.RemoveListener(&looseLog);
   root.RemoveListener(&rootLog);
 }

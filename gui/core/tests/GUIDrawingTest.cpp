@@ -177,6 +177,53 @@ TEST_F(GUIDrawingTest, RemovalDuringDrawingEndsTheSiblingWalk) {
   EXPECT_EQ(Root()->ClipDepth(), 0u);
 }
 
+TEST_F(GUIDrawingTest, AComponentDeletingItselfInItsUpdateLivesUntilTheFrameEnds) {
+  RecordingRenderer renderer;
+  Root()->SetRenderer(&renderer);
+  static bool destroyed;
+  static bool destroyedInUpdate;
+  destroyed = destroyedInUpdate = false;
+  // Deletes itself and then adds a sibling: the Add destroys pending siblings at once.
+  class Quitter : public Recorder {
+   public:
+    using Recorder::Recorder;
+    ~Quitter() override { destroyed = true; }
+    void Update(float e) override {
+      Recorder::Update(e);
+      if (GetFlags() & CFT_DELETED) return;
+      GUI::Component* parent = GetParentComponent();
+      if (!parent) {
+        GUIComponentDisplayer::Instance()->Delete(this);
+        GUIComponentDisplayer::Instance()->Add(new Recorder(0, 0, 5, 5));
+      } else {
+        parent->Delete(this);
+        parent->Add(new Recorder(0, 0, 5, 5));
+      }
+      destroyedInUpdate = destroyed;
+    }
+  };
+  auto* parent = new Recorder(0, 0, 300, 300);
+  Root()->Add(parent);
+  auto* child = new Quitter(10, 0, 10, 10);
+  parent->Add(child);
+  auto* after = new Recorder(40, 0, 10, 10);
+  parent->Add(after);
+  Root()->Display();
+  EXPECT_FALSE(destroyedInUpdate);
+  EXPECT_TRUE(destroyed);  // after the frame
+  // The deleted child is skipped by the drawing; the walk goes on after it.
+  EXPECT_EQ(after->origins.size(), 1u);
+  ASSERT_EQ(parent->GetChildren().size(), 2u);
+
+  // The same for a top-level component.
+  destroyed = destroyedInUpdate = false;
+  Root()->Add(new Quitter(0, 0, 10, 10));
+  Root()->Display();
+  EXPECT_FALSE(destroyedInUpdate);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(Root()->ClipDepth(), 0u);
+}
+
 TEST_F(GUIDrawingTest, DeletedDuringTheFrameIsDestroyedAfterIt) {
   RecordingRenderer renderer;
   Root()->SetRenderer(&renderer);

@@ -51,6 +51,7 @@ class TestTip : public GUIComponent, public GUI::ITooltip {
   void AttachTooltip(Component* target) override {
     if (Target) Target->RemoveListener(static_cast<IEventListener<GUI::OutputEvent>*>(this));
     Target = target;
+    if (!target) return;
     target->AddListener(static_cast<IEventListener<GUI::OutputEvent>*>(this));
     ++Attached;
   }
@@ -164,6 +165,27 @@ TEST_F(GUILoaderTest, GUIDocumentsAreSearchedByCaptionOnly) {
   EXPECT_EQ(editor->GetID(), 1);
   // With a GUIDocument the names are no longer looked at.
   EXPECT_EQ(loader.CreateComponent("Holder"), nullptr);
+}
+
+TEST_F(GUILoaderTest, ADefinitionThatBuildsNothingIsLogged) {
+  auto group = ParseXml(
+      "<AssetGroup Type=\"GUIComponent\">\n"
+      "<Component Name=\"Bare\" X=\"1\"><Component Class=\"GUI.Component\"/></Component>\n"
+      "<Component Name=\"Odd\" Class=\"NoSuchClass\"/>\n"
+      "</AssetGroup>\n");
+  ASSERT_NE(group, nullptr);
+  Loader loader(Root());
+  loader.Init(*group, &m_Table, &m_Registry);
+  TestSupport::LogCapture log;
+  EXPECT_EQ(loader.CreateComponent("Bare"), nullptr);
+  EXPECT_TRUE(log.Contains("Loader::CreateComponent Bare has no Class"));
+  EXPECT_EQ(loader.CreateComponent("Odd"), nullptr);
+  EXPECT_TRUE(log.Contains("ComponentFromXML: Unregistered class NoSuchClass"));
+  // A name that no document has fails silently.
+  log.Clear();
+  EXPECT_EQ(loader.CreateComponent("Missing"), nullptr);
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_FALSE(loader.HasPendingTree(nullptr));
 }
 
 TEST_F(GUILoaderTest, TableCaptionsFollowTheLanguage) {
@@ -371,6 +393,55 @@ TEST_F(GUILoaderTest, PendingTreesForgetWhatCloses) {
   Component* again = loader.CreateComponent("Dialog");
   EXPECT_EQ(loader.PendingCount(again), 6u);
   delete again;
+}
+
+TEST_F(GUILoaderTest, ComponentsDestroyedWithoutClosingLeaveEveryMap) {
+  Loader loader(Root());
+  loader.Init(*m_Group, &m_Table, &m_Registry);
+  // A tree that is never added and destroyed directly: its pending entry and the bindings of
+  // its captions go with it.
+  Component* lost = loader.CreateComponent("Dialog");
+  ASSERT_TRUE(loader.HasPendingTree(lost));
+  ASSERT_FALSE(loader.GetTemplateBindings().empty());
+  ASSERT_FALSE(loader.GetTableBindings().empty());
+  delete lost;
+  EXPECT_FALSE(loader.HasPendingTree(lost));
+  EXPECT_TRUE(loader.GetTemplateBindings().empty());
+  EXPECT_TRUE(loader.GetTableBindings().empty());
+  m_Registry.Set("level", "7");
+  m_Registry.SetInt("GUI.Language", 2);
+
+  // Tooltip targets and tooltips destroyed directly: the entries and the tooltip go.
+  Component* tree = loader.CreateComponent("Dialog");
+  Root()->Add(tree);
+  ASSERT_EQ(loader.GetTooltips().size(), 2u);
+  Component* c12 = Find(tree, 12);
+  Component* tip12 = loader.GetTooltips().at(c12);
+  delete c12;
+  EXPECT_EQ(loader.GetTooltips().count(c12), 0u);
+  EXPECT_TRUE(tip12->GetFlags() & CFT_DELETED);
+  EXPECT_EQ(static_cast<TestTip*>(tip12)->Target, nullptr);  // it left the target first
+  Component* c13 = Find(tree, 13);
+  delete loader.GetTooltips().at(c13);
+  EXPECT_TRUE(loader.GetTooltips().empty());
+  c13->RaiseGlobalEvent(OET_MOUSE_ENTER);
+  Root()->Update(0.0f);
+  m_Registry.Set("level", "8");
+  EXPECT_EQ(tree->GetCaption(), "Level8");
+}
+
+TEST_F(GUILoaderTest, ADeadLoaderLeavesNoHandlersOnTreesNotYetAdded) {
+  auto loader = std::make_unique<Loader>(Root());
+  const void* dead = loader.get();
+  loader->Init(*m_Group, &m_Table, &m_Registry);
+  Component* tree = loader->CreateComponent("Dialog");
+  loader.reset();
+  for (Component* c : {tree, Find(tree, 12), Find(tree, 20)})
+    for (const auto& entry : c->GetHandlers())
+      for (const auto& h : entry.second) EXPECT_NE(h.Object(), dead);
+  Root()->Add(tree);
+  Root()->RemoveComponent(tree);
+  Root()->Update(0.0f);
 }
 
 TEST_F(GUILoaderTest, WithoutTableTooltipsHaveNoTextAndNoTipClassMeansNoTooltip) {

@@ -113,9 +113,34 @@ TEST_F(GUIRootTest, AssetNotificationsSetAndClearTheDefaultFont) {
   EXPECT_EQ(Root()->GetDefaultFont(), &font);
   EXPECT_FALSE(Root()->OnNotify("AssetLoader.Whatever", &assets));
 
-  // The renderer deleted its fonts: the root must not keep the pointer.
+  // The renderer deleted its fonts and sections: neither the root nor any component in
+  // the tree keeps a pointer to them.
+  XTexture skin;
+  skin.Width = skin.Height = 16;
+  const XTextureSection piece = Section(&skin, 0, 0, 3, 3);
+  Root()->SetDefaultEdgeSection(0, piece);
+  Root()->SetDefaultCustomSection(10, piece);
+  auto* panel = new GUIComponent(0, 0, 50, 50, 1);
+  auto* inner = new GUIComponent(0, 0, 20, 20, 2);
+  Root()->Add(panel);
+  panel->Add(inner);
+  inner->ModifyEdge(EDGE_RAISED, 0);
+  inner->SetSection(16, piece);
+  ASSERT_EQ(inner->GetFont(), &font);
+  ASSERT_EQ(inner->GetEdgeSection(0).Texture, &skin);
+  ASSERT_EQ(inner->GetClientArea(), (GUI::tRect{3, 3, 20, 20}));
   EXPECT_TRUE(assets.NotifyService("GUI", "AssetsUnloaded"));
   EXPECT_EQ(Root()->GetDefaultFont(), nullptr);
+  EXPECT_TRUE(Root()->GetDefaultEdgeSections().empty());
+  EXPECT_TRUE(Root()->GetDefaultCustomSections().empty());
+  for (GUIComponent* k : {panel, inner}) {
+    EXPECT_EQ(k->GetFont(), nullptr);
+    for (int i = 0; i < GUIComponent::kSectionCount; ++i) EXPECT_EQ(k->GetEdgeSection(i).Texture, nullptr);
+    EXPECT_TRUE(k->GetCustomSections().empty());
+  }
+  // Without a skin the raised edge is 2 pixels wide again.
+  EXPECT_EQ(inner->GetClientArea(), (GUI::tRect{2, 2, 18, 18}));
+  Root()->DeleteAll(false);
 
   // Without a "GUI.Default" font the default stays.
   FakeAssetLoader empty;

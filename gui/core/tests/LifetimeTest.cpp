@@ -328,3 +328,60 @@ TEST(Lifetime, RootTeardownDestroysEverything) {
   EXPECT_FALSE(Probe::Live().count(leaf));
   EXPECT_TRUE(GraveyardUntouched());
 }
+
+// Handlers of the focus and capture changes that a removal makes may take the focus and the
+// capture back into the subtree that goes: the detached subtree keeps no reference from the
+// tree, so destroying it later leaves nothing dangling.
+TEST(Lifetime, ReferencesTakenBackWhileASubtreeLeavesAreDropped) {
+  for (bool containerRemove : {false, true}) {
+    SCOPED_TRACE(containerRemove ? "container Remove" : "component Remove");
+    Tree t;
+    t.leaf->Focus();
+    t.root.SetCapture(t.leaf);
+    t.leaf->onEvent = [&](const ComponentEvent& e) {
+      if (e.Type == CET_FOCUS_LOST) t.root.SetFocus(t.leaf);
+    };
+    HandlerLog grabber;
+    grabber.hook = [&](const OutputEvent& e) {
+      if (e.Type == OET_CAPTURE_LOST) t.root.SetCapture(t.leaf);
+    };
+    t.leaf->AddEventHandler(OET_CAPTURE_LOST, &grabber, &HandlerLog::On);
+    if (containerRemove) {
+      t.root.Remove(t.panel);
+      EXPECT_EQ(t.panel->GetParent(), nullptr);
+      delete t.panel;
+    } else {
+      t.panel->Remove(t.inner);
+      delete t.inner;
+    }
+    EXPECT_EQ(t.root.GetFocus(), nullptr);
+    EXPECT_EQ(t.root.GetCapture(), nullptr);
+    ExpectReferencesLive(t.root);
+    t.root.ProcessEvent(Mouse(CET_MOUSE_MOVE, 15, 15));
+    EXPECT_TRUE(GraveyardUntouched());
+  }
+}
+
+// The root may be pointed at components that are not in its tree (a focus, capture or modal
+// component set before it was added, or after it left): those references go when the
+// component dies.
+TEST(Lifetime, ReferencesToComponentsOutsideTheTreeGoWhenTheyDie) {
+  ComponentContainer root;
+  auto* inTree = new Probe(1, 0, 0, 50, 50);
+  root.Add(inTree);
+  auto* loose = new Probe(2, 0, 0, 50, 50);
+  auto* looseChild = new Probe(3, 0, 0, 10, 10);
+  loose->Add(looseChild);
+  root.SetFocus(looseChild);
+  root.SetCapture(loose);
+  root.SetModal(looseChild);
+  delete loose;
+  EXPECT_EQ(root.GetFocus(), nullptr);
+  EXPECT_EQ(root.GetCapture(), nullptr);
+  EXPECT_EQ(root.GetModal(), nullptr);
+  ExpectReferencesLive(root);
+  // Input reaches the tree again instead of a dead modal or capture.
+  EXPECT_TRUE(root.ProcessEvent(Mouse(CET_LBUTTON_DOWN, 5, 5)));
+  EXPECT_EQ(inTree->CountOf(CET_LBUTTON_DOWN), 1u);
+  EXPECT_TRUE(GraveyardUntouched());
+}

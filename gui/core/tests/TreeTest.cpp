@@ -456,7 +456,7 @@ TEST(ComponentClone, CopiesFieldsNotTreeLinks) {
   EXPECT_TRUE(listener.events.empty());
 }
 
-TEST(UpdatePass, VisitsEachChildOnceWhileTheListChanges) {
+TEST(UpdatePass, ChildrenWalkedByIndexWhileTheListChanges) {
   struct Updater : Probe {
     using Probe::Probe;
     void Update(float elapsed) override {
@@ -477,31 +477,33 @@ TEST(UpdatePass, VisitsEachChildOnceWhileTheListChanges) {
   parent->Add(a);
   parent->Add(b);
   parent->Add(c);
-  // a adds a child to its parent on every pass: without the once-only rule the walk
-  // would visit a forever.
+  // a adds a child on each of its first two passes: the count changed, so the index stays
+  // and a is visited again, until a pass of a leaves the count alone.
   int added = 0;
   a->onUpdate = [&] {
-    if (added < 3) {
+    if (added < 2) {
       ++added;
       parent->Add(new Updater(100 + added));
     }
   };
-  // b removes itself: c moves into its place and must still be visited.
+  // b removes itself: c moves into its place and is visited next.
   b->onUpdate = [&] { parent->Remove(b); };
 
   ComponentContainer::UpdateComponentTree(parent, 0.25f);
   EXPECT_EQ(parent->updates, 1);
-  EXPECT_EQ(a->updates, 1);
+  EXPECT_EQ(a->updates, 3);
   EXPECT_EQ(b->updates, 1);
   EXPECT_EQ(c->updates, 1);
   EXPECT_FLOAT_EQ(c->last, 0.25f);
-  EXPECT_EQ(added, 1);
-  // The child added during the pass sits at the end and is reached by the walk.
-  ASSERT_EQ(parent->GetChildren().size(), 3u);
+  EXPECT_EQ(added, 2);
+  // The children added during the pass sit at the end and are reached by the walk.
+  ASSERT_EQ(parent->GetChildren().size(), 4u);
   EXPECT_EQ(static_cast<Updater*>(parent->GetChildren()[2])->updates, 1);
+  EXPECT_EQ(static_cast<Updater*>(parent->GetChildren()[3])->updates, 1);
   delete b;
 
-  // A child that adds a sibling on every pass cannot hold the walk: each newcomer is new.
+  // A child that adds a sibling on every pass cannot hold the walk: its visits are capped
+  // and the walk then goes on over the newcomers.
   auto* spawner = new Updater(50);
   Probe host(60);
   host.Add(spawner);
@@ -511,8 +513,9 @@ TEST(UpdatePass, VisitsEachChildOnceWhileTheListChanges) {
     host.Add(new Probe(70 + spawned));
   };
   host.UpdateChildTrees(0.1f);
-  EXPECT_EQ(spawned, 1);
-  EXPECT_EQ(host.GetChildren().size(), 2u);
+  EXPECT_EQ(spawned, ComponentContainer::kMaxUpdateVisits);
+  EXPECT_EQ(spawner->updates, ComponentContainer::kMaxUpdateVisits);
+  EXPECT_EQ(host.GetChildren().size(), 1u + ComponentContainer::kMaxUpdateVisits);
 }
 
 TEST(UpdatePass, ProcessesQueuedEvents) {

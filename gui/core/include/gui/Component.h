@@ -34,6 +34,20 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   // An object and its member function, called with the output event; the result is ignored.
   using Handler = EventHandlerCallback<OutputEvent>;
 
+  // Told of every component that is destroyed, before its children go, also of one that dies
+  // without Delete (and so without OET_CLOSING): for maps keyed by components outside the
+  // tree. The component is half destroyed by then: use it as a key and through Component's
+  // own members only.
+  class IDestroyWatcher {
+   public:
+    virtual void OnComponentDestroyed(Component* c) = 0;
+
+   protected:
+    ~IDestroyWatcher() = default;
+  };
+  static void AddDestroyWatcher(IDestroyWatcher* watcher);
+  static void RemoveDestroyWatcher(IDestroyWatcher* watcher);
+
   // Each constructor computes the client rectangle with this class's edge rule: with no
   // edge, 1 pixel inside the outer rectangle, until SetSize recomputes it.
   explicit Component(int32_t id = 0);

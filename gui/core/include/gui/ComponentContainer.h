@@ -122,9 +122,13 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   // The next usable tab stop after from; wraps inside this container; from when none.
   Component* NextTabStop(Component* from, bool backwards);
 
-  // The per-frame update pass of one subtree: Update, the children (by index; a child is
-  // visited once even when the list changes under it), the component's queued component
-  // events and its queued output events.
+  // Visits of one child in one update walk: the walk goes back to a child whose pass
+  // changed the number of children, but not without end.
+  static constexpr int kMaxUpdateVisits = 4;
+
+  // The per-frame update pass of one subtree: Update, the children (by index; a child whose
+  // pass changed the number of children is visited again, up to kMaxUpdateVisits times),
+  // the component's queued component events and its queued output events.
   static void UpdateComponentTree(Component* c, float elapsed);
   // UpdateComponentTree for every child, with the same rule for a changing list.
   void UpdateChildTrees(float elapsed);
@@ -159,6 +163,12 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   // a drag whose source goes is cancelled with OET_DRAG_CANCELLED; without, the pointers are
   // only cleared (c is being destroyed and must not be called back).
   static void ForgetSubtree(Component* c, bool notify);
+  // Clears what any container that is not a component (the GUI root) holds of c or of a
+  // component inside it, also when c was never in that container's tree (a focus, capture
+  // or modal component set from outside). Only clears: c is being destroyed.
+  static void ForgetEverywhere(Component* c);
+  // Called by the component constructors: a component is not a plain container.
+  void MarkAsComponent();
   // True when x is c or lies inside c.
   static bool IsWithin(const Component* x, const Component* c);
   // Nulls the busy entries of a component that dies while its event runs.

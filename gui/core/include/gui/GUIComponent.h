@@ -78,6 +78,10 @@ class GUIComponent : public GUI::Component {
   // Stores the entry and sends CET_CUSTOM_SECTION_CHANGED to the component.
   virtual void SetCustomSection(int32_t index, const XTextureSection& section);
 
+  // The renderer deleted its fonts and textures: the font and every section are dropped
+  // (the client area follows the empty skin).
+  void ForgetRendererAssets();
+
   // An empty section (no texture, size 0, UV 0) when the index has none.
   XTextureSection GetCustomSection(int32_t index) const;
   XTextureSection GetEdgeSection(int32_t index) const;

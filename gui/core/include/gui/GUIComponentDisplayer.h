@@ -62,7 +62,7 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   bool ProcessInputEvent(const Trevane::tInputEvent& record) override;
 
   // Service part: "AssetLoader.AssetsLoaded" takes the "GUI.Default" font; the loader's
-  // "AssetsUnloaded" drops the default font. "WindowFrame" and "Input" are attached while
+  // "AssetsUnloaded" runs ForgetRendererAssets. "WindowFrame" and "Input" are attached while
   // they are registered.
   bool OnNotify(const char* text, Zor::IService* sender) override;
   void ServiceAdded(const char* name, Zor::IService* service) override;
@@ -154,6 +154,9 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   // The framework whose quitting event makes the pictures give back their tiles.
   void SetFramework(FrameworkProducer* framework) { m_Framework = framework; }
   FrameworkProducer* GetFramework() const { return m_Framework; }
+  // The renderer deleted the fonts and sections it made: the default font, edge and custom
+  // sections, and the font and sections of every component in the tree are dropped.
+  void ForgetRendererAssets();
   // The background picture's tiles go back to the renderer; the picture forgets renderer
   // and framework (before either goes away).
   void ReleaseBackground();

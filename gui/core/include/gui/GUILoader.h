@@ -29,13 +29,14 @@ class ITooltip {
  public:
   virtual ~ITooltip() = default;
   // The tooltip listens to target's output events from now on (leaving an earlier target)
-  // and applies its font again.
+  // and applies its font again. A null target only leaves the earlier one: the loader
+  // passes it before it deletes the tooltip, also when the target is being destroyed.
   virtual void AttachTooltip(Component* target) = 0;
 };
 
 // Not registered as a service; the service slots keep their defaults. Lives as long as the
 // application; the trees it made may outlive it (it lets go of them when it dies).
-class Loader : public Zor::Service::Service {
+class Loader : public Zor::Service::Service, public Component::IDestroyWatcher {
  public:
   // A registry value that names its own placeholder would be substituted forever.
   static constexpr int kMaxSubstitutions = 64;
@@ -43,8 +44,9 @@ class Loader : public Zor::Service::Service {
   explicit Loader(GUIComponentDisplayer* root);
   Loader(const Loader&) = delete;
   Loader& operator=(const Loader&) = delete;
-  // Removes its handlers from the components it still knows and its creation callback.
-  // The registry keeps no removal for listeners: it must not outlive the loader.
+  // Removes its handlers from the components it still knows (the trees under the root, the
+  // trees not added yet, tooltips and bound components) and its creation callback. The
+  // registry keeps no removal for listeners: it must not outlive the loader.
   ~Loader() override;
 
   // Copies the defaults element and deep copies of its children (the GUI documents), keeps
@@ -74,6 +76,9 @@ class Loader : public Zor::Service::Service {
 
   void OnTreeAdded(const OutputEvent& e);
   void OnComponentClosing(const OutputEvent& e);
+  // A component destroyed without closing (never added, or destroyed directly) leaves the
+  // maps as a closing one does.
+  void OnComponentDestroyed(Component* c) override;
   void CollectCreated(const Zor::Strings::XMLElement* element, Component* component);
 
   const std::map<std::string, std::map<Component*, std::string>>& GetTemplateBindings() const {

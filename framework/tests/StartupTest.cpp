@@ -62,6 +62,22 @@ bool PressF3Until(const std::string& xdotool, HWND window, const std::string& pa
   return false;
 }
 
+// The start waits in the setup box: the test answers it, and the program ends with 1.
+void ExpectSetupBoxAndFailedStart(AppProcess& app) {
+  std::vector<std::string> boxes;
+  DWORD exitCode = STILL_ACTIVE;
+  {
+    MessageBoxWatcher watcher;
+    // This thread keeps taking the program's log lines meanwhile.
+    for (int waited = 0; waited < 30000 && watcher.Texts().empty(); waited += 50) Pump(50);
+    exitCode = app.WaitForExit(30000);
+    boxes = watcher.Texts();
+  }
+  EXPECT_EQ(boxes, std::vector<std::string>{"An error occurred. Please rerun the setup."});
+  // A failed start is reported to whoever started the program.
+  EXPECT_EQ(exitCode, 1u);
+}
+
 }  // namespace
 
 TEST(Startup, WithoutRendererTheSetupBoxEndsTheStart) {
@@ -91,21 +107,25 @@ TEST(Startup, WithoutRendererTheSetupBoxEndsTheStart) {
   EXPECT_EQ(client.bottom - client.top, 600);
   EXPECT_TRUE(Win::Util::DirectoryExists(UserFolder()));
 
-  std::vector<std::string> boxes;
-  DWORD exitCode = STILL_ACTIVE;
-  {
-    MessageBoxWatcher watcher;
-    // This thread keeps taking the program's log lines meanwhile.
-    for (int waited = 0; waited < 30000 && watcher.Texts().empty(); waited += 50) Pump(50);
-    exitCode = app.WaitForExit(30000);
-    boxes = watcher.Texts();
-  }
-  EXPECT_EQ(boxes, std::vector<std::string>{"An error occurred. Please rerun the setup."});
-  // A failed start is reported to whoever started the program.
-  EXPECT_EQ(exitCode, 1u);
+  ExpectSetupBoxAndFailedStart(app);
   EXPECT_FALSE(Exists(config));
   Pump(200);
   EXPECT_TRUE(log.Contains("-no fallback left"));
+}
+
+// A renderer alone is not enough: without the input plug-in the same box ends the start.
+TEST(Startup, WithoutInputTheSetupBoxEndsTheStart) {
+  const std::string renderer = FullPath("..\\renderer_d3d9\\Pentarch.dll");
+  if (!Exists(renderer)) GTEST_SKIP() << "the renderer is not built";
+  const std::string config = PathJoin(UserFolder(), "trevane.cfg");
+  DeleteFileA(config.c_str());
+
+  AppProcess app("startup_noinput", {{renderer, "Pentarch.dll"}});
+  ASSERT_TRUE(app.Ok);
+  ASSERT_TRUE(app.Start());
+  ASSERT_NE(app.WaitForWindow(30000), nullptr);
+  ExpectSetupBoxAndFailedStart(app);
+  EXPECT_FALSE(Exists(config));
 }
 
 // With our renderer and input plug-ins beside it the program starts, applies the display

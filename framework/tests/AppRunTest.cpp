@@ -10,6 +10,7 @@
 #include "foundation/FileStream.h"
 #include "foundation/Service.h"
 #include "interfaces/XInputDevice.h"
+#include "testsupport/NullInput.h"
 #include "testsupport/NullRenderer.h"
 
 using namespace FrameworkTest;
@@ -215,36 +216,12 @@ TEST_F(AppRun, StallOverTenSecondsCountsAsNoTimeAndDropsTheBacklog) {
 namespace {
 
 // An input device on which F3 is pressed in every pass.
-class F3Input : public Zor::Service::ServiceImpl<XInputDevice> {
+class F3Input : public TestSupport::NullInput {
  public:
-  void AddListener(IEventListener<Trevane::tInputEvent>*) override {}
-  void RemoveListener(IEventListener<Trevane::tInputEvent>*) override {}
-  void RemoveAllListeners() override {}
-  void PostEvent(const Trevane::tInputEvent&) override {}
-  bool SendEvent(const Trevane::tInputEvent&) override { return false; }
-  void ProcessQueuedEvents() override {}
   void Update(float) override { ++Updates; }
-  bool Initialize(Zor::IEnvironment*) override { return true; }
-  void Release() override {}
-  bool HasAlternativeKeys() override { return false; }
   int GetPressedKey() override { return INPUT_KEY_F3; }
   bool IsKeyDown(int code) override { return code == INPUT_KEY_F3; }
   bool IsKeyPressed(int code) override { return code == INPUT_KEY_F3; }
-  int MapKey(int code) override { return code; }
-  bool IsButtonDown(int) override { return false; }
-  bool IsButtonPressed(int) override { return false; }
-  bool IsButtonReleased(int) override { return true; }
-  void ClearButton(int) override {}
-  bool IsShiftDown() override { return false; }
-  bool IsCtrlDown() override { return false; }
-  int GetMouseX() override { return 0; }
-  int GetMouseY() override { return 0; }
-  POINT* GetMousePos(POINT* out) override {
-    if (out) *out = {0, 0};
-    return out;
-  }
-  const char* GetKeyName(int) override { return ""; }
-  int GetControllerCode(int) override { return 0; }
 
   int Updates = 0;
 };

@@ -15,41 +15,24 @@
 #include "game/Level.h"
 #include "interfaces/IAssetLoader.h"
 #include "interfaces/XInputDevice.h"
+#include "testsupport/NullInput.h"
 
 namespace GameTest {
 
 // Keys held and pressed for the coming updates, by binding code.
-class FakeInput : public Zor::Service::ServiceImpl<XInputDevice> {
+class FakeInput : public TestSupport::NullInput {
  public:
   std::set<int> Held;
   std::set<int> Pressed;
   bool Shift = false;
 
-  void AddListener(IEventListener<Trevane::tInputEvent>*) override {}
-  void RemoveListener(IEventListener<Trevane::tInputEvent>*) override {}
-  void RemoveAllListeners() override {}
-  void PostEvent(const Trevane::tInputEvent&) override {}
-  bool SendEvent(const Trevane::tInputEvent&) override { return false; }
-  void ProcessQueuedEvents() override {}
-  void Update(float) override {}
-  bool Initialize(Zor::IEnvironment*) override { return true; }
-  void Release() override {}
-  bool HasAlternativeKeys() override { return false; }
   int GetPressedKey() override { return Pressed.empty() ? 0 : *Pressed.begin(); }
   bool IsKeyDown(int code) override { return Held.count(code) != 0; }
   bool IsKeyPressed(int code) override { return Pressed.count(code) != 0; }
-  int MapKey(int code) override { return code; }
   bool IsButtonDown(int code) override { return code != 0 && Held.count(code) != 0; }
   bool IsButtonPressed(int code) override { return code != 0 && Pressed.count(code) != 0; }
-  bool IsButtonReleased(int) override { return true; }
   void ClearButton(int code) override { Pressed.erase(code); }
   bool IsShiftDown() override { return Shift; }
-  bool IsCtrlDown() override { return false; }
-  int GetMouseX() override { return 0; }
-  int GetMouseY() override { return 0; }
-  POINT* GetMousePos(POINT* out) override { return out; }
-  const char* GetKeyName(int) override { return ""; }
-  int GetControllerCode(int) override { return 0; }
 };
 
 // Sound assets whose handles are 1, 2, 3, ... in order of first request.

@@ -10,6 +10,7 @@
 #include "GUITestSupport.h"
 #include "framework/RenderFrame.h"
 #include "interfaces/XInputDevice.h"
+#include "testsupport/NullInput.h"
 #include "testsupport/LogCapture.h"
 
 using namespace GUIRootTest;
@@ -21,26 +22,9 @@ namespace {
 class GUIRootTest : public RootFixture {};
 
 // The input plug-in's side: records go out through its producer; Shift is settable.
-class FakeInput : public Zor::Service::ServiceImpl<XInputDevice> {
+class FakeInput : public TestSupport::NullInput {
  public:
-  bool Initialize(Zor::IEnvironment*) override { return true; }
-  void Release() override {}
-  bool HasAlternativeKeys() override { return false; }
-  int GetPressedKey() override { return 0; }
-  bool IsKeyDown(int) override { return false; }
-  bool IsKeyPressed(int) override { return false; }
-  int MapKey(int code) override { return code; }
-  bool IsButtonDown(int) override { return false; }
-  bool IsButtonPressed(int) override { return false; }
-  bool IsButtonReleased(int) override { return true; }
-  void ClearButton(int) override {}
   bool IsShiftDown() override { return Shift; }
-  bool IsCtrlDown() override { return false; }
-  int GetMouseX() override { return 0; }
-  int GetMouseY() override { return 0; }
-  POINT* GetMousePos(POINT* out) override { return out; }
-  const char* GetKeyName(int) override { return ""; }
-  int GetControllerCode(int) override { return 0; }
   void AddListener(IEventListener<tInputEvent>* l) override { Producer.AddListener(l); }
   void RemoveListener(IEventListener<tInputEvent>* l) override { Producer.RemoveListener(l); }
   void RemoveAllListeners() override { Producer.RemoveAllListeners(); }

@@ -317,9 +317,10 @@ bool ComponentContainer::IsBlockedByModal(Component* c) {
 
 // --- output events --------------------------------------------------------------------
 
-bool ComponentContainer::RaiseEventFor(Component* sender, int32_t id, uint32_t type, intptr_t p1,
-                                       intptr_t p2, intptr_t p3, intptr_t p4) {
-  if (!sender) return false;
+namespace {
+
+OutputEvent MakeOutputEvent(Component* sender, int32_t id, uint32_t type, intptr_t p1, intptr_t p2,
+                            intptr_t p3, intptr_t p4) {
   OutputEvent e;
   e.Type = type;
   e.ID = id;
@@ -328,6 +329,15 @@ bool ComponentContainer::RaiseEventFor(Component* sender, int32_t id, uint32_t t
   e.Param3 = p3;
   e.Param4 = p4;
   e.Sender = sender;
+  return e;
+}
+
+}  // namespace
+
+bool ComponentContainer::RaiseEventFor(Component* sender, int32_t id, uint32_t type, intptr_t p1,
+                                       intptr_t p2, intptr_t p3, intptr_t p4) {
+  if (!sender) return false;
+  const OutputEvent e = MakeOutputEvent(sender, id, type, p1, p2, p3, p4);
   Busy busy(sender);
   auto list = sender->m_Handlers.find(type);
   if (list != sender->m_Handlers.end()) {
@@ -350,14 +360,7 @@ void ComponentContainer::RaiseGlobalEventFor(Component* sender, int32_t id, uint
   if (!sender || (sender->m_Flags & CFT_DELETED)) return;
   Busy busy(sender);
   // A detached component is its own root, so its listeners hear the event twice.
-  OutputEvent e;
-  e.Type = type;
-  e.ID = id;
-  e.Param1 = p1;
-  e.Param2 = p2;
-  e.Param3 = p3;
-  e.Param4 = p4;
-  e.Sender = sender;
+  const OutputEvent e = MakeOutputEvent(sender, id, type, p1, p2, p3, p4);
   sender->GetRoot()->SendEvent(e);
   RaiseEventFor(sender, id, type, p1, p2, p3, p4);
 }

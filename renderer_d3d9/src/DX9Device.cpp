@@ -393,7 +393,12 @@ HRESULT CDX9RenderClass::Initialize3DEnvironment() {
     m_d3dpp.BackBufferWidth = mode.Width;
     m_d3dpp.BackBufferHeight = mode.Height;
     m_d3dpp.BackBufferFormat = mode.Format;
-    AdjustWindowForMode(m_hWnd, false);
+    // Once only: a second pass (the reference device's retry) would keep the full-screen
+    // styles as the ones to restore.
+    if (!m_WindowStyledFullScreen) {
+      m_WindowStyledFullScreen = 1;
+      AdjustWindowForMode(m_hWnd, false);
+    }
   }
   if (m_d3dpp.BackBufferWidth == 0 || m_d3dpp.BackBufferHeight == 0) return E_FAIL;
 
@@ -445,8 +450,13 @@ HRESULT CDX9RenderClass::Resize3DEnvironment() {
     DebugLog("Resize3DEnvironment: invalid backbuffer size");
     return E_FAIL;
   }
-  const bool wasWindowed = m_d3dpp.Windowed != FALSE;
-  if (wasWindowed && !m_Windowed) AdjustWindowForMode(m_hWnd, false);
+  // The styles follow the window's own state rather than the last parameters: after a
+  // failed reset back to the window those already say windowed, and the retry must still
+  // bring the frame and the menu back.
+  if (!m_Windowed && !m_WindowStyledFullScreen) {
+    m_WindowStyledFullScreen = 1;
+    AdjustWindowForMode(m_hWnd, false);
+  }
 
   m_d3dpp.Windowed = m_Windowed ? TRUE : FALSE;
   if (m_Windowed) {
@@ -474,7 +484,12 @@ HRESULT CDX9RenderClass::Resize3DEnvironment() {
   m_BackBufferWidth = static_cast<int>(m_d3dsdBackBuffer.Width);
   m_BackBufferHeight = static_cast<int>(m_d3dsdBackBuffer.Height);
   m_Viewport = tViewport{0, 0, m_d3dsdBackBuffer.Width, m_d3dsdBackBuffer.Height, 0.0f, 1.0f};
-  if (!wasWindowed && m_Windowed) AdjustWindowForMode(m_hWnd, true);
+  if (m_Windowed && m_WindowStyledFullScreen) {
+    // Cleared first: restoring the placement sends a size message, whose reset must not
+    // restore the styles a second time.
+    m_WindowStyledFullScreen = 0;
+    AdjustWindowForMode(m_hWnd, true);
+  }
   RestoreDeviceObjects();
   return S_OK;
 }

@@ -57,6 +57,7 @@ class RecordingDevice : public StubDevice9 {
   FakeSurface* BackBuffer = nullptr;  // handed out by GetBackBuffer (with a reference)
   FakeSurface* Offscreen = nullptr;   // handed out by CreateOffscreenPlainSurface (new, 1 ref)
   D3DPOOL OffscreenPool = D3DPOOL_DEFAULT;
+  D3DPRESENT_PARAMETERS LastReset{};  // the parameters of the last Reset call
 
   void Forget() { Calls.clear(); }
 
@@ -109,6 +110,7 @@ class RecordingDevice : public StubDevice9 {
   HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return CooperativeLevel; }
   HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* p) override {
     Calls.push_back(Fmt("RESET %u %u", p->BackBufferWidth, p->BackBufferHeight));
+    LastReset = *p;
     if (SUCCEEDED(ResetResult) && BackBuffer) {
       BackBuffer->Desc.Width = p->BackBufferWidth;
       BackBuffer->Desc.Height = p->BackBufferHeight;

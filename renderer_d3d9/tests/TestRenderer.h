@@ -51,6 +51,8 @@ class TestRenderer : public CDX9RenderClass {
   void SetDirect3D(IDirect3D9* d3d) { m_pD3D = d3d; }
   std::vector<tD3DAdapterInfo>& Adapters() { return m_Adapters; }
   void SetWindowed(bool windowed) { m_Windowed = windowed ? 1 : 0; }
+  // The device window and focus window, as Initialize sets them.
+  void SetWindow(HWND window) { m_hWnd = m_hWndFocus = window; }
   // What Initialize stores before it enumerates.
   void Request(IDirect3D9* d3d, int w, int h, int depth, bool windowed) {
     m_pD3D = d3d;

@@ -266,6 +266,9 @@ class CDX9RenderClass : public XBasicRenderer {
   uint8_t m_DeviceObjectsRestored = 0;
   uint8_t m_VSync = 0;
   uint8_t m_Multithreaded = 0;  // the device is never created multithreaded
+  // The window wears the full-screen styles (AdjustWindowForMode(false) ran last). Kept
+  // apart from the presentation parameters, which a failed reset has already changed.
+  uint8_t m_WindowStyledFullScreen = 0;
   int m_BackBufferWidth = 0;
   int m_BackBufferHeight = 0;
   bool m_ScreenshotPending = false;

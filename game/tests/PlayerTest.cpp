@@ -13,6 +13,15 @@ namespace {
   return static_cast<::Player*>(level.Player);
 }
 
+// The player spawned hanging on the wall on that side.
+::Player* SpawnClinging(World& world, Level& level, int wallSide) {
+  ::Player* p = SpawnPlayer(world, level);
+  p->Clinging = true;
+  p->Floating = true;
+  p->WallSide = wallSide;
+  return p;
+}
+
 void ExpectAt(const GameObject* p, int x, int y, int z) {
   EXPECT_EQ(p->TileX, x);
   EXPECT_EQ(p->TileY, y);
@@ -163,10 +172,7 @@ TEST(Player, GoesAroundAnOuterCornerInAQuarterTurn) {
   Level level;
   MakeLevel(level, {{"G", "G"}, {"G", "GB"}, {"G", "G"}});
   PlaceUnit(level, 0, 1, 0, "player");
-  ::Player* p = SpawnPlayer(world, level);
-  p->Clinging = true;
-  p->Floating = true;
-  p->WallSide = 0;
+  ::Player* p = SpawnClinging(world, level, 0);
   world.Run(level, 0.02f, {ACTION_MOVE_RIGHT});  // right of an east wall is south
   EXPECT_TRUE(p->Turning);
   EXPECT_EQ(p->WallSide, 1);
@@ -182,10 +188,7 @@ TEST(Player, TurnsToTheNextWallAtAnInnerCorner) {
   Level level;
   MakeLevel(level, {{"GB", "GB"}, {"G", "GB"}});
   PlaceUnit(level, 0, 1, 0, "player");
-  ::Player* p = SpawnPlayer(world, level);
-  p->Clinging = true;
-  p->Floating = true;
-  p->WallSide = 0;
+  ::Player* p = SpawnClinging(world, level, 0);
   world.Run(level, 0.02f, {ACTION_MOVE_LEFT});  // left of an east wall is north
   EXPECT_TRUE(p->CornerTurn);
   EXPECT_EQ(p->WallSide, 1);
@@ -212,10 +215,7 @@ TEST(Player, JumpReach) {
     if (c.wallDistance) row[size_t(1 + c.wallDistance)] = "GB";
     MakeLevel(level, {row});
     PlaceUnit(level, 1, 0, 0, "player");
-    ::Player* p = SpawnPlayer(world, level);
-    p->Clinging = true;
-    p->Floating = true;
-    p->WallSide = 2;
+    ::Player* p = SpawnClinging(world, level, 2);
     world.Press(level, ACTION_JUMP);
     EXPECT_EQ(Played(world).front(), "Play Jump");
     EXPECT_EQ(p->WallSide, 0);
@@ -237,10 +237,7 @@ TEST(Player, JumpAgainstAWallThatCannotBeClimbedDrops) {
   Level level;
   MakeLevel(level, {{"GB", "G", "GH"}});
   PlaceUnit(level, 1, 0, 0, "player");
-  ::Player* p = SpawnPlayer(world, level);
-  p->Clinging = true;
-  p->Floating = true;
-  p->WallSide = 2;
+  ::Player* p = SpawnClinging(world, level, 2);
   world.Press(level, ACTION_JUMP);
   EXPECT_EQ(Played(world), (std::vector<std::string>{"Play Jump", "Play HitWall"}));
   EXPECT_FALSE(p->Clinging);
@@ -255,10 +252,7 @@ TEST(Player, JumpLandingOverADropFallsAndCountsTheLevels) {
     const std::string high(size_t(depth) + 1, 'G');
     MakeLevel(level, {{high + "B", high, high, high, "G"}});
     PlaceUnit(level, 1, 0, depth, "player");
-    ::Player* p = SpawnPlayer(world, level);
-    p->Clinging = true;
-    p->Floating = true;
-    p->WallSide = 2;
+    ::Player* p = SpawnClinging(world, level, 2);
     world.Press(level, ACTION_JUMP);
     world.Run(level, 2.0f);
     if (depth == 3) {

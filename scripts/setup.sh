@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian machine (run as root),
-# then cross-builds libpng and libjpeg-turbo for mingw into the build tree, once.
+# then cross-builds libpng and libjpeg-turbo (with its SIMD code) for mingw into the
+# build tree, once.
 # Idempotent: a second run only checks and returns.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 deps=${KESTRUN_DEPS:-$repo/build/deps}
-prefix=$deps/prefix
+# A new folder for each change of the deps' build, so trees configured against an older
+# one keep linking while it stays.
+prefix=$deps/prefix2
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
@@ -14,6 +17,7 @@ packages=(
   wine wine64 xvfb xauth xdotool x11-apps cmake ninja-build googletest dpkg-dev
   libgl1-mesa-dri libglx-mesa0
   imagemagick python3-pil netpbm icoutils fonts-dejavu-core
+  nasm libstb-dev
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -80,19 +84,20 @@ fetch_source() {
 png=$(fetch_source libpng1.6)
 jpeg=$(fetch_source libjpeg-turbo)
 
-cmake -S "$png" -B build-png -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S "$png" -B build-png2 -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DSKIP_INSTALL_EXECUTABLES=ON -DSKIP_INSTALL_PROGRAMS=ON >/dev/null
-cmake --build build-png >/dev/null
-cmake --install build-png >/dev/null
+cmake --build build-png2 >/dev/null
+cmake --install build-png2 >/dev/null
 
-cmake -S "$jpeg" -B build-jpeg -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S "$jpeg" -B build-jpeg2 -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DCMAKE_SYSTEM_PROCESSOR=AMD64 -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+  -DCMAKE_SYSTEM_PROCESSOR=AMD64 -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+  -DCMAKE_ASM_NASM_COMPILER=nasm -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
   -DWITH_TURBOJPEG=OFF >/dev/null
-cmake --build build-jpeg >/dev/null
-cmake --install build-jpeg >/dev/null
+cmake --build build-jpeg2 >/dev/null
+cmake --install build-jpeg2 >/dev/null
 
 touch "$prefix/.done"
 echo "setup: libpng and libjpeg-turbo installed in $prefix"

@@ -103,10 +103,10 @@ bool FileStream::Flush() { return IsOpen() && FlushFileBuffers(Impl->Handle) != 
 
 uint64_t FileStream::GetSize() {
   if (!IsOpen()) return 0;
-  SetLastError(NO_ERROR);
-  DWORD size = GetFileSize(Impl->Handle, nullptr);
-  if (size == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return 0;
-  return size;
+  // All 64 bits: a file past 4 GiB must not pass for a small one.
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(Impl->Handle, &size) || size.QuadPart < 0) return 0;
+  return static_cast<uint64_t>(size.QuadPart);
 }
 
 int FileStream::GetLastError() { return static_cast<int>(LastError); }

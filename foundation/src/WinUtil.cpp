@@ -59,8 +59,16 @@ ByteBuffer LoadFile(const char* name) {
   ByteBuffer contents;
   Zor::IO::FileStream file;
   if (!file.Open(name, 5)) return contents;
-  DWORD size = GetFileSize(file.GetHandle(), nullptr);
-  if (size == INVALID_FILE_SIZE) size = 0;
+  // The whole 64-bit size: a file of 4 GiB and more cannot be held and is refused, where its
+  // low 32 bits alone would pass for a small file.
+  const uint64_t fileSize = file.GetSize();
+  if (fileSize > UINT32_MAX) {
+    DebugLog("Win::Util::LoadFile: %s is too large (%llu bytes)", name,
+             static_cast<unsigned long long>(fileSize));
+    file.Close();
+    return ByteBuffer();
+  }
+  const uint32_t size = static_cast<uint32_t>(fileSize);
   contents.Truncate(size);
   if (contents.Size != size) {
     DebugLog("Win::Util::LoadFile: no memory for %s (%lu bytes)", name,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "foundation/ByteBuffer.h"
 #include "foundation/FileStream.h"
 #include "foundation/MemoryStream.h"
+#include "foundation/WinUtil.h"
 
 namespace {
 
@@ -577,3 +579,28 @@ TEST(FileStreams, WideStringsInFiles) {
 }
 
 }  // namespace
+
+// A file of 4 GiB and more (sparse, so it costs no disk): its size keeps the high 32 bits,
+// and loading it whole is refused instead of reading its low 32 bits' worth.
+TEST(FileStreams, SizesPastFourGigabytesKeepTheirHighBits) {
+  const char* name = "stream_test_huge.bin";
+  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD ignored = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = (1ll << 32) + 10;
+  const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  if (!sized) {
+    DeleteFileA(name);
+    GTEST_SKIP() << "no room for a sparse 4 GiB file";
+  }
+  {
+    Zor::IO::FileStream in;
+    ASSERT_TRUE(in.Open(name, 1));
+    EXPECT_EQ(in.GetSize(), (1ull << 32) + 10);
+  }
+  EXPECT_EQ(Win::Util::LoadFile(name).Size, 0u);
+  DeleteFileA(name);
+}

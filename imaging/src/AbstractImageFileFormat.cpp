@@ -10,6 +10,7 @@
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
 #include "imaging/ImageSet.h"
+#include "imaging/LoadBudget.h"
 
 bool AbstractImageFileFormat::CanSaveSet(const ImageSet*) { return false; }
 
@@ -76,7 +77,8 @@ bool AbstractImageFileFormat::ReadWholeFile(const char* fileName, ByteBuffer& by
   Zor::IO::FileStream file;
   if (!file.Open(fileName, 1)) return false;
   uint64_t size = file.GetSize();
-  if (size > MaxFileBytes) {
+  // The copy in memory is part of the load's memory.
+  if (size > MaxFileBytes || !Zor::Graphic::LoadBudget::Charge(int64_t(size), "ReadWholeFile")) {
     file.Close();
     return false;
   }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "PixelBytes.h"
 #include "imaging/ContextDescriptor.h"
 
 namespace Zor::Graphic {
@@ -17,15 +18,8 @@ uint8_t* At(const ImageData* cd, int x, int y, int bytes) {
          static_cast<ptrdiff_t>(x) * bytes;
 }
 
-uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-void Store16(uint8_t* p, uint32_t v) {
-  uint16_t w = static_cast<uint16_t>(v);
-  std::memcpy(p, &w, 2);
-}
+using PixelBytes::Load16;
+using PixelBytes::Store16;
 
 // The routines below work on raw pixels of one depth, so both sides must have pixels of
 // that depth; a target of another depth would be read and written at the wrong size.

@@ -8,6 +8,8 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#include <tmmintrin.h>
+#include <immintrin.h>
 #define ZOR_CONVERT_SSE2 1
 #endif
 
@@ -86,7 +88,276 @@ inline __m128i Keyed32(__m128i v, __m128i key) {
   return _mm_cmpeq_epi32(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)), key);
 }
 
+// What the processor offers beyond SSE2, asked once.
+struct CpuFeatures {
+  bool ssse3;
+  bool avx2;
+};
+inline const CpuFeatures& Cpu() {
+  static const CpuFeatures features = [] {
+    __builtin_cpu_init();
+    return CpuFeatures{__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0};
+  }();
+  return features;
+}
+
 }  // namespace detail
+
+// AVX2 forms of the busiest loops, sixteen pixels a step where the processor has AVX2
+// (checked once at run time). Each returns the pixels it did and the SSE2 loop below it
+// goes on from there, so the two give the same bytes.
+namespace avx2 {
+
+inline bool Available() { return detail::Cpu().avx2; }
+
+#define ZOR_AVX2 __attribute__((target("avx2")))
+
+ZOR_AVX2 inline __m256i Load(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+ZOR_AVX2 inline void Store(uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+ZOR_AVX2 inline __m256i Set16(int v) { return _mm256_set1_epi16(int16_t(v)); }
+ZOR_AVX2 inline __m256i Set32(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
+
+ZOR_AVX2 inline __m256i Up5(__m256i c) {
+  return _mm256_srli_epi16(_mm256_mullo_epi16(c, Set16(1053)), 7);
+}
+ZOR_AVX2 inline __m256i X555To565(__m256i p) {
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(p, Set16(0x7FE0)), 1),
+                      _mm256_and_si256(_mm256_srli_epi16(p, 4), Set16(0x0020))),
+      _mm256_and_si256(p, Set16(0x001F)));
+}
+// Sixteen 32-bit values below 0x10000 in two registers to sixteen u16, in order.
+ZOR_AVX2 inline __m256i Pack16(__m256i a, __m256i b) {
+  a = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
+  b = _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16);
+  return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+}
+ZOR_AVX2 inline __m256i Keyed32(__m256i v, __m256i key) {
+  return _mm256_cmpeq_epi32(_mm256_and_si256(v, Set32(0x00FFFFFF)), key);
+}
+ZOR_AVX2 inline __m256i Rgb32To555(__m256i v) {
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 9), Set32(0x7C00)),
+                      _mm256_and_si256(_mm256_srli_epi32(v, 6), Set32(0x03E0))),
+      _mm256_and_si256(_mm256_srli_epi32(v, 3), Set32(0x001F)));
+}
+ZOR_AVX2 inline __m256i Rgb32To565(__m256i v) {
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), Set32(0xF800)),
+                      _mm256_and_si256(_mm256_srli_epi32(v, 5), Set32(0x07E0))),
+      _mm256_and_si256(_mm256_srli_epi32(v, 3), Set32(0x001F)));
+}
+ZOR_AVX2 inline __m256i Rgb32To444(__m256i v) {
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 12), Set32(0x0F00)),
+                      _mm256_and_si256(_mm256_srli_epi32(v, 8), Set32(0x00F0))),
+      _mm256_and_si256(_mm256_srli_epi32(v, 4), Set32(0x000F)));
+}
+// Sixteen 16-bit pixels' channels (lo: blue | green << 8, hi: red | alpha << 8) to
+// sixteen 32-bit pixels in order.
+ZOR_AVX2 inline void StoreArgb(uint8_t* d, __m256i lo, __m256i hi) {
+  const __m256i a = _mm256_unpacklo_epi16(lo, hi), b = _mm256_unpackhi_epi16(lo, hi);
+  Store(d, _mm256_permute2x128_si256(a, b, 0x20));
+  Store(d + 32, _mm256_permute2x128_si256(a, b, 0x31));
+}
+ZOR_AVX2 inline __m256i Low888(__m256i p) {
+  const __m256i m31 = Set16(31);
+  return _mm256_or_si256(Up5(_mm256_and_si256(p, m31)),
+                         _mm256_slli_epi16(Up5(_mm256_and_si256(_mm256_srli_epi16(p, 5), m31)), 8));
+}
+ZOR_AVX2 inline __m256i Red8(__m256i p) {
+  return Up5(_mm256_and_si256(_mm256_srli_epi16(p, 10), Set16(31)));
+}
+
+// 3 to 7 and 2 to 7 (alphaFromBit: alpha only where bit 15 is set).
+ZOR_AVX2 inline int Rgb555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555,
+                                 bool alphaFromBit) {
+  const __m256i key = Set16(int(key555)), low15 = Set16(0x7FFF), alpha = Set16(0xFF00);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i p = Load(s + 2 * i);
+    const __m256i keyed = _mm256_cmpeq_epi16(_mm256_and_si256(p, low15), key);
+    if (alphaFromBit) {
+      const __m256i opaque = _mm256_andnot_si256(keyed, _mm256_srai_epi16(p, 15));
+      StoreArgb(d + 4 * i, Low888(p), _mm256_or_si256(Red8(p), _mm256_and_si256(opaque, alpha)));
+    } else {
+      StoreArgb(d + 4 * i, _mm256_andnot_si256(keyed, Low888(p)),
+                _mm256_andnot_si256(keyed, _mm256_or_si256(Red8(p), alpha)));
+    }
+  }
+  return i;
+}
+
+// 3 to 4, and 2 to 4 (keepAlpha: 0 where bit 15 is clear or the pixel is keyed).
+ZOR_AVX2 inline int X555To565(const uint8_t* s, uint8_t* d, int n, bool keepAlpha,
+                              uint32_t key555) {
+  const __m256i key = Set16(int(key555)), low15 = Set16(0x7FFF);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i p = Load(s + 2 * i);
+    __m256i v = X555To565(p);
+    if (keepAlpha) {
+      const __m256i keyed = _mm256_cmpeq_epi16(_mm256_and_si256(p, low15), key);
+      v = _mm256_and_si256(_mm256_andnot_si256(keyed, _mm256_srai_epi16(p, 15)), v);
+    }
+    Store(d + 2 * i, v);
+  }
+  return i;
+}
+
+// 4 to 2 and 4 to 3.
+ZOR_AVX2 inline int R565To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, bool useKey,
+                              uint32_t key565) {
+  const __m256i rg = Set16(0x7FE0), b = Set16(0x001F), key = Set16(int(key565));
+  const __m256i bit = Set16(alphaBit ? 0x8000 : 0);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i p = Load(s + 2 * i);
+    __m256i v = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(p, 1), rg),
+                                                _mm256_and_si256(p, b)),
+                                bit);
+    if (useKey) v = _mm256_andnot_si256(_mm256_cmpeq_epi16(p, key), v);
+    Store(d + 2 * i, v);
+  }
+  return i;
+}
+
+// 6 and 7 to 3, 2 (AlphaBit), 4 and 9 (FromAlpha, or alpha 0xF unless keyed).
+enum class To16 { R555, R565, R4444 };
+template <To16 To, bool AlphaBit, bool FromAlpha>
+ZOR_AVX2 inline int Rgb32To16(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m256i key = Set32(keyRgb);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i v[2] = {Load(s + 4 * i), Load(s + 4 * i + 32)};
+    for (__m256i& x : v) {
+      const __m256i c = x;
+      if (To == To16::R555) {
+        x = Rgb32To555(c);
+        if (AlphaBit) x = _mm256_or_si256(x, _mm256_andnot_si256(Keyed32(c, key), Set32(0x8000)));
+      } else if (To == To16::R565) {
+        x = Rgb32To565(c);
+      } else {
+        x = _mm256_or_si256(Rgb32To444(c),
+                            FromAlpha ? _mm256_and_si256(_mm256_srli_epi32(c, 16), Set32(0xF000))
+                                      : _mm256_andnot_si256(Keyed32(c, key), Set32(0xF000)));
+      }
+    }
+    Store(d + 2 * i, Pack16(v[0], v[1]));
+  }
+  return i;
+}
+
+// 6 to 7 (FromX: alpha 255 unless keyed) and 7 to 7 with a key.
+template <bool FromX>
+ZOR_AVX2 inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m256i key = Set32(keyRgb), rgb = Set32(0x00FFFFFF), alpha = Set32(0xFF000000u);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i v = Load(s + 4 * i);
+    const __m256i a = FromX ? alpha : _mm256_and_si256(v, alpha);
+    Store(d + 4 * i,
+          _mm256_or_si256(_mm256_and_si256(v, rgb), _mm256_andnot_si256(Keyed32(v, key), a)));
+  }
+  return i;
+}
+
+// 3 to 6 without a key: the fourth byte of every target pixel is kept.
+ZOR_AVX2 inline int X555ToRgbKeepFourth(const uint8_t* s, uint8_t* d, int n) {
+  const __m256i fourth = Set32(0xFF000000u);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i p = Load(s + 2 * i);
+    const __m256i lo = Low888(p), hi = Red8(p);
+    const __m256i a = _mm256_unpacklo_epi16(lo, hi), b = _mm256_unpackhi_epi16(lo, hi);
+    uint8_t* t = d + 4 * i;
+    Store(t, _mm256_or_si256(_mm256_permute2x128_si256(a, b, 0x20),
+                             _mm256_and_si256(Load(t), fourth)));
+    Store(t + 32, _mm256_or_si256(_mm256_permute2x128_si256(a, b, 0x31),
+                                  _mm256_and_si256(Load(t + 32), fourth)));
+  }
+  return i;
+}
+
+// 5 to 7 and 6: alpha 255, or 0 where the colour equals keyRgb.
+ZOR_AVX2 inline int Rgb24ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i key = Set32(keyRgb), alpha = Set32(0xFF000000u);
+  int i = 0;
+  // Each half register takes four pixels from a 16-byte load, so the last load reaches
+  // four bytes past the sixteenth pixel.
+  for (; i + 18 <= n; i += 16) {
+    const uint8_t* p = s + 3 * i;
+    for (int k = 0; k < 2; ++k) {
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 24 * k));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 24 * k + 12));
+      const __m256i v = _mm256_shuffle_epi8(
+          _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), spread);
+      Store(d + 4 * i + 32 * k,
+            _mm256_or_si256(v, _mm256_andnot_si256(_mm256_cmpeq_epi32(v, key), alpha)));
+    }
+  }
+  return i;
+}
+
+// Sixteen 24-bit pixels as 16-bit lanes in order: rb holds red << 8 | blue, g green << 8.
+ZOR_AVX2 inline void Split16(const uint8_t* p, __m256i& rb, __m256i& g) {
+  const __m256i rb1 = _mm256_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, -1, -1, -1, -1, -1,
+                                       0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, -1, -1, -1, -1, -1);
+  const __m256i rb2 = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, 10, 12, 13,
+                                       15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, 10, 12,
+                                       13, 15);
+  const __m256i g1 = _mm256_setr_epi8(-1, 1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1,
+                                      -1, 1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1);
+  const __m256i g2 = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, -1, 11, -1,
+                                      14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, -1, 11,
+                                      -1, 14);
+  auto load = [p](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(load(0)), load(24), 1);
+  const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(load(8)), load(32), 1);
+  rb = _mm256_or_si256(_mm256_shuffle_epi8(lo, rb1), _mm256_shuffle_epi8(hi, rb2));
+  g = _mm256_or_si256(_mm256_shuffle_epi8(lo, g1), _mm256_shuffle_epi8(hi, g2));
+}
+
+// 5 to 4.
+ZOR_AVX2 inline int Rgb24To565(const uint8_t* s, uint8_t* d, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i rb, g;
+    Split16(s + 3 * i, rb, g);
+    Store(d + 2 * i, _mm256_or_si256(
+                         _mm256_or_si256(_mm256_and_si256(rb, Set16(0xF800)),
+                                         _mm256_srli_epi16(_mm256_and_si256(rb, Set16(0x00F8)), 3)),
+                         _mm256_and_si256(_mm256_srli_epi16(g, 5), Set16(0x07E0))));
+  }
+  return i;
+}
+
+// 5 to 3, and to 2: bit 15 set unless the 5-5-5 value equals key555.
+ZOR_AVX2 inline int Rgb24To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit,
+                               uint32_t key555) {
+  const __m256i key = Set16(int(key555)), bit = Set16(alphaBit ? 0x8000 : 0);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i rb, g;
+    Split16(s + 3 * i, rb, g);
+    const __m256i p = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(rb, 1), Set16(0x7C00)),
+                        _mm256_srli_epi16(_mm256_and_si256(rb, Set16(0x00F8)), 3)),
+        _mm256_and_si256(_mm256_srli_epi16(g, 6), Set16(0x03E0)));
+    Store(d + 2 * i, _mm256_or_si256(p, _mm256_andnot_si256(_mm256_cmpeq_epi16(p, key), bit)));
+  }
+  return i;
+}
+
+#undef ZOR_AVX2
+
+}  // namespace avx2
 
 // 3 to 7, and 3 to 6 with the key flag set: alpha 255, a keyed pixel 0. key555 0xFFFF: none.
 inline int X555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
@@ -95,7 +366,7 @@ inline int X555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   const __m128i low15 = _mm_set1_epi16(0x7FFF);
   const __m128i key = _mm_set1_epi16(int16_t(key555));
   const __m128i alpha = _mm_set1_epi16(int16_t(0xFF00));
-  int i = 0;
+  int i = avx2::Available() ? avx2::Rgb555ToArgb(s, d, n, key555, false) : 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(p, low15), key);
@@ -113,7 +384,7 @@ inline int A555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   const __m128i low15 = _mm_set1_epi16(0x7FFF);
   const __m128i key = _mm_set1_epi16(int16_t(key555));
   const __m128i alpha = _mm_set1_epi16(int16_t(0xFF00));
-  int i = 0;
+  int i = avx2::Available() ? avx2::Rgb555ToArgb(s, d, n, key555, true) : 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(p, low15), key);
@@ -129,7 +400,7 @@ inline int X555ToRgbKeepFourth(const uint8_t* s, uint8_t* d, int n) {
   using namespace detail;
   const __m128i m31 = _mm_set1_epi16(31);
   const __m128i fourth = _mm_set1_epi32(int32_t(0xFF000000u));
-  int i = 0;
+  int i = avx2::Available() ? avx2::X555ToRgbKeepFourth(s, d, n) : 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i lo = Channels555To888Lo(p, m31);
@@ -143,7 +414,7 @@ inline int X555ToRgbKeepFourth(const uint8_t* s, uint8_t* d, int n) {
 
 // 3 to 4.
 inline int X555To565(const uint8_t* s, uint8_t* d, int n) {
-  int i = 0;
+  int i = avx2::Available() ? avx2::X555To565(s, d, n, false, 0) : 0;
   for (; i + 8 <= n; i += 8) detail::Store(d + 2 * i, detail::X555To565(detail::Load(s + 2 * i)));
   return i;
 }
@@ -153,7 +424,7 @@ inline int A555To565(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   using namespace detail;
   const __m128i low15 = _mm_set1_epi16(0x7FFF);
   const __m128i key = _mm_set1_epi16(int16_t(key555));
-  int i = 0;
+  int i = avx2::Available() ? avx2::X555To565(s, d, n, true, key555) : 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(p, low15), key);
@@ -171,7 +442,7 @@ inline int R565To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, bool us
   const __m128i b = _mm_set1_epi16(0x001F);
   const __m128i bit = _mm_set1_epi16(alphaBit ? int16_t(0x8000) : 0);
   const __m128i key = _mm_set1_epi16(int16_t(key565));
-  int i = 0;
+  int i = avx2::Available() ? avx2::R565To555(s, d, n, alphaBit, useKey, key565) : 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     __m128i v = _mm_or_si128(
@@ -187,7 +458,8 @@ inline int Rgb32To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
   using namespace detail;
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i bit = _mm_set1_epi32(0x8000);
-  int i = 0;
+  int i = avx2::Available() ? (alphaBit ? avx2::Rgb32To16<avx2::To16::R555, true, false>(s, d, n, keyRgb)
+                                                : avx2::Rgb32To16<avx2::To16::R555, false, false>(s, d, n, keyRgb)) : 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i v0 = Load(s + 4 * i);
     const __m128i v1 = Load(s + 4 * i + 16);
@@ -205,7 +477,7 @@ inline int Rgb32To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
 // 6 and 7 to 4.
 inline int Rgb32To565(const uint8_t* s, uint8_t* d, int n) {
   using namespace detail;
-  int i = 0;
+  int i = avx2::Available() ? avx2::Rgb32To16<avx2::To16::R565, false, false>(s, d, n, 0) : 0;
   for (; i + 8 <= n; i += 8)
     Store(d + 2 * i, Pack16(Rgb32To565(Load(s + 4 * i)), Rgb32To565(Load(s + 4 * i + 16))));
   return i;
@@ -216,7 +488,8 @@ inline int Rgb32To4444(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint
   using namespace detail;
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i top = _mm_set1_epi32(0xF000);
-  int i = 0;
+  int i = avx2::Available() ? (fromAlpha ? avx2::Rgb32To16<avx2::To16::R4444, false, true>(s, d, n, keyRgb)
+                                                 : avx2::Rgb32To16<avx2::To16::R4444, false, false>(s, d, n, keyRgb)) : 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i v0 = Load(s + 4 * i);
     const __m128i v1 = Load(s + 4 * i + 16);
@@ -239,7 +512,7 @@ inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, bool fromX, uint32_t k
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
   const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
-  int i = 0;
+  int i = avx2::Available() ? (fromX ? avx2::Argb32Key<true>(s, d, n, keyRgb) : avx2::Argb32Key<false>(s, d, n, keyRgb)) : 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i v = Load(s + 4 * i);
     const __m128i keyed = Keyed32(v, key);
@@ -268,6 +541,156 @@ inline int A8ToArgb(const uint8_t* s, uint8_t* d, int n) {
   return i;
 }
 
+#endif
+
+#ifdef ZOR_CONVERT_SSE2
+// 24-bit rows move through SSSE3 byte shuffles where the processor has them (checked once
+// at run time); every loop here also returns the pixels it did, 0 without SSSE3.
+namespace ssse3 {
+
+inline bool Available() { return detail::Cpu().ssse3; }
+
+#define ZOR_SSSE3 __attribute__((target("ssse3")))
+
+// Sixteen 24-bit pixels (48 bytes) to sixteen 32-bit ones with the fourth byte 0.
+ZOR_SSSE3 inline void Spread16(const uint8_t* s, __m128i out[4]) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i a = detail::Load(s), b = detail::Load(s + 16), c = detail::Load(s + 32);
+  out[0] = _mm_shuffle_epi8(a, spread);
+  out[1] = _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread);
+  out[2] = _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread);
+  out[3] = _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread);
+}
+
+// 5 to 7 and 6: alpha 255, or 0 where the colour equals keyRgb (0xFFFFFFFF: never).
+ZOR_SSSE3 inline int Rgb24ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i v[4];
+    Spread16(s + 3 * i, v);
+    for (int k = 0; k < 4; ++k) {
+      const __m128i keyed = _mm_cmpeq_epi32(v[k], key);
+      detail::Store(d + 4 * i + 16 * k, _mm_or_si128(v[k], _mm_andnot_si128(keyed, alpha)));
+    }
+  }
+  return i;
+}
+
+// 6 and 7 to 5: the fourth byte of every pixel dropped.
+ZOR_SSSE3 inline int Argb32ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_shuffle_epi8(detail::Load(s + 4 * i), pack);
+    const __m128i b = _mm_shuffle_epi8(detail::Load(s + 4 * i + 16), pack);
+    const __m128i c = _mm_shuffle_epi8(detail::Load(s + 4 * i + 32), pack);
+    const __m128i e = _mm_shuffle_epi8(detail::Load(s + 4 * i + 48), pack);
+    uint8_t* t = d + 3 * i;
+    detail::Store(t, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+    detail::Store(t + 16, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+    detail::Store(t + 32, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
+  }
+  return i;
+}
+
+// Eight 24-bit pixels as 16-bit lanes: rb holds red << 8 | blue, g holds green << 8. The
+// 24 bytes lie in lo (the first 16) and hi (bytes 8 to 23).
+ZOR_SSSE3 inline void Split8(__m128i lo, __m128i hi, __m128i& rb, __m128i& g) {
+  const __m128i rb1 = _mm_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, -1, -1, -1, -1, -1);
+  const __m128i rb2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, 10, 12, 13, 15);
+  const __m128i g1 = _mm_setr_epi8(-1, 1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1);
+  const __m128i g2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, -1, 11, -1, 14);
+  rb = _mm_or_si128(_mm_shuffle_epi8(lo, rb1), _mm_shuffle_epi8(hi, rb2));
+  g = _mm_or_si128(_mm_shuffle_epi8(lo, g1), _mm_shuffle_epi8(hi, g2));
+}
+
+// Sixteen 24-bit pixels at a time to 16 bits: pack(rb, g) gives eight of them.
+template <class Pack>
+ZOR_SSSE3 inline int Rgb24To16(const uint8_t* s, uint8_t* d, int n, Pack pack) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8_t* p = s + 3 * i;
+    const __m128i a = detail::Load(p), b = detail::Load(p + 16), c = detail::Load(p + 32);
+    __m128i rb, g;
+    Split8(a, _mm_alignr_epi8(b, a, 8), rb, g);
+    detail::Store(d + 2 * i, pack(rb, g));
+    Split8(_mm_alignr_epi8(c, b, 8), c, rb, g);
+    detail::Store(d + 2 * i + 16, pack(rb, g));
+  }
+  return i;
+}
+
+// 5 to 4.
+ZOR_SSSE3 inline int Rgb24To565(const uint8_t* s, uint8_t* d, int n) {
+  const __m128i red = _mm_set1_epi16(int16_t(0xF800)), blue = _mm_set1_epi16(0x00F8);
+  const __m128i green = _mm_set1_epi16(0x07E0);
+  return Rgb24To16(s, d, n, [&](__m128i rb, __m128i g) ZOR_SSSE3 {
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(rb, red),
+                                     _mm_srli_epi16(_mm_and_si128(rb, blue), 3)),
+                        _mm_and_si128(_mm_srli_epi16(g, 5), green));
+  });
+}
+
+// 5 to 3, and to 2: bit 15 set unless the 5-5-5 value equals key555 (0xFFFF: never).
+ZOR_SSSE3 inline int Rgb24To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit,
+                                uint32_t key555) {
+  const __m128i red = _mm_set1_epi16(0x7C00), blue = _mm_set1_epi16(0x00F8);
+  const __m128i green = _mm_set1_epi16(0x03E0);
+  const __m128i key = _mm_set1_epi16(int16_t(key555));
+  const __m128i bit = _mm_set1_epi16(int16_t(alphaBit ? 0x8000 : 0));
+  return Rgb24To16(s, d, n, [&](__m128i rb, __m128i g) ZOR_SSSE3 {
+    const __m128i p = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi16(rb, 1), red),
+                     _mm_srli_epi16(_mm_and_si128(rb, blue), 3)),
+        _mm_and_si128(_mm_srli_epi16(g, 6), green));
+    return _mm_or_si128(p, _mm_andnot_si128(_mm_cmpeq_epi16(p, key), bit));
+  });
+}
+
+// In place: red and blue of 24-bit pixels change places (the decoders' RGB rows become
+// the pictures' BGR ones), sixteen pixels a step. Each 16-byte piece takes the bytes of
+// the pixels that straddle it from its neighbours, so no store overlaps a later load.
+ZOR_SSSE3 inline int SwapRedBlue24(uint8_t* p, int n) {
+  const __m128i a0 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
+  const __m128i a1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1);
+  const __m128i b0 = _mm_setr_epi8(-1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i b1 = _mm_setr_epi8(0, -1, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, -1, 15);
+  const __m128i b2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1);
+  const __m128i c1 = _mm_setr_epi8(14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i c2 = _mm_setr_epi8(-1, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint8_t* q = p + 3 * i;
+    const __m128i x = detail::Load(q), y = detail::Load(q + 16), z = detail::Load(q + 32);
+    detail::Store(q, _mm_or_si128(_mm_shuffle_epi8(x, a0), _mm_shuffle_epi8(y, a1)));
+    detail::Store(q + 16, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x, b0), _mm_shuffle_epi8(y, b1)),
+                                       _mm_shuffle_epi8(z, b2)));
+    detail::Store(q + 32, _mm_or_si128(_mm_shuffle_epi8(y, c1), _mm_shuffle_epi8(z, c2)));
+  }
+  return i;
+}
+
+// In place: RGBA pixels become BGRA, and their alpha bytes go to alpha[].
+ZOR_SSSE3 inline int SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
+  const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  const __m128i alphaLo = _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i alphaHi = _mm_setr_epi8(-1, -1, -1, -1, 3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = detail::Load(p + 4 * i), b = detail::Load(p + 4 * i + 16);
+    detail::Store(p + 4 * i, _mm_shuffle_epi8(a, swap));
+    detail::Store(p + 4 * i + 16, _mm_shuffle_epi8(b, swap));
+    const __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(a, alphaLo), _mm_shuffle_epi8(b, alphaHi));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha + i), bytes);
+  }
+  return i;
+}
+
+#undef ZOR_SSSE3
+
+}  // namespace ssse3
 #endif
 
 // The 24-bit source loops need no SSE2: four pixels are three whole words.
@@ -302,6 +725,10 @@ inline void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // 5 to 7 (alpha 0 where the colour equals keyRgb) and 5 to 6 (keyRgb 0xFFFFFFFF: alpha 255).
 inline int Rgb24ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+#ifdef ZOR_CONVERT_SSE2
+  const int wide = avx2::Available() ? avx2::Rgb24ToArgb(s, d, n, keyRgb) : 0;
+  if (ssse3::Available()) return wide + ssse3::Rgb24ToArgb(s + 3 * wide, d + 4 * wide, n - wide, keyRgb);
+#endif
   return detail::Rgb24Groups(s, d, n, 4, [keyRgb](uint32_t v, uint8_t* t) {
     detail::Put32(t, v == keyRgb ? v : v | 0xFF000000u);
   });
@@ -328,6 +755,8 @@ inline int Rgb24Via32(const uint8_t* s, uint8_t* d, int n, Pack pack) {
 // 5 to 4.
 inline int Rgb24To565(const uint8_t* s, uint8_t* d, int n) {
 #ifdef ZOR_CONVERT_SSE2
+  const int wide = avx2::Available() ? avx2::Rgb24To565(s, d, n) : 0;
+  if (ssse3::Available()) return wide + ssse3::Rgb24To565(s + 3 * wide, d + 2 * wide, n - wide);
   return Rgb24Via32(s, d, n, [](const uint8_t* b, uint8_t* t, int c) { Rgb32To565(b, t, c); });
 #else
   return detail::Rgb24Groups(s, d, n, 2, [](uint32_t v, uint8_t* t) {
@@ -339,6 +768,9 @@ inline int Rgb24To565(const uint8_t* s, uint8_t* d, int n) {
 // 5 to 3, and to 2 (bit 15 set unless the 5-5-5 value equals key555; 0xFFFF: no key).
 inline int Rgb24To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32_t key555) {
 #ifdef ZOR_CONVERT_SSE2
+  const int wide = avx2::Available() ? avx2::Rgb24To555(s, d, n, alphaBit, key555) : 0;
+  if (ssse3::Available())
+    return wide + ssse3::Rgb24To555(s + 3 * wide, d + 2 * wide, n - wide, alphaBit, key555);
   // The key is matched in 5-5-5 form here, which the 32-bit loop cannot do.
   if (key555 == 0xFFFF) {
     return Rgb24Via32(s, d, n, [alphaBit](const uint8_t* b, uint8_t* t, int c) {
@@ -367,5 +799,27 @@ inline int Argb32Key(const uint8_t*, uint8_t*, int, bool, uint32_t) { return 0; 
 inline int A8ToArgb(const uint8_t*, uint8_t*, int) { return 0; }
 
 #endif
+
+// 6 and 7 to 5.
+inline int Argb32ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+#ifdef ZOR_CONVERT_SSE2
+  if (ssse3::Available()) return ssse3::Argb32ToRgb24(s, d, n);
+#endif
+  return 0;
+}
+
+// In place: 24-bit RGB to BGR, and 32-bit RGBA to BGRA with the alpha bytes copied out.
+inline int SwapRedBlue24(uint8_t* p, int n) {
+#ifdef ZOR_CONVERT_SSE2
+  if (ssse3::Available()) return ssse3::SwapRedBlue24(p, n);
+#endif
+  return 0;
+}
+inline int SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
+#ifdef ZOR_CONVERT_SSE2
+  if (ssse3::Available()) return ssse3::SwapRedBlue32(p, alpha, n);
+#endif
+  return 0;
+}
 
 }  // namespace Zor::Graphic::ConvertRows

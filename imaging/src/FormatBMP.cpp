@@ -1,11 +1,14 @@
 // CFormatBMP: Windows bitmap reader (1 to 32 bits, RLE4, RLE8, bit fields) and writer.
 #include "imaging/FormatBMP.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/Log.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -41,6 +44,22 @@ struct RleCursor {
     // count there keeps x from growing without bound on hostile files.
     if (x <= image->Width()) ++x;
   }
+  // count 8-bit pixels at once, from pixels (a literal) or all equal to value (a run):
+  // the same pixels and the same x as count calls of Put.
+  void PutBytes(const uint8_t* pixels, uint8_t value, int count) {
+    const int64_t width = image->Width();
+    if (!Done() && x < width) {
+      const int64_t n = std::min<int64_t>(count, width - x);
+      const int y = bottomUp ? int(image->Height() - 1 - row) : int(row);
+      uint8_t* line = image->m_pData + size_t(y) * size_t(image->m_BytesPerLine) + x;
+      if (pixels) {
+        std::memcpy(line, pixels, size_t(n));
+      } else {
+        std::memset(line, value, size_t(n));
+      }
+    }
+    if (x <= width) x = std::min<int64_t>(x + count, width + 1);
+  }
 };
 
 void DecodeRle(AbstractImageFileFormat::Reader& in, ImageData* image, bool bottomUp,
@@ -49,6 +68,10 @@ void DecodeRle(AbstractImageFileFormat::Reader& in, ImageData* image, bool botto
   while (!in.AtEnd() && !cursor.Done()) {
     uint8_t count = in.U8();
     uint8_t value = in.U8();
+    if (count > 0 && !nibbles) {
+      cursor.PutBytes(nullptr, value, count);
+      continue;
+    }
     if (count > 0) {
       for (int i = 0; i < count; ++i) {
         uint8_t index = nibbles ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value;
@@ -71,6 +94,11 @@ void DecodeRle(AbstractImageFileFormat::Reader& in, ImageData* image, bool botto
       uint32_t bytes = nibbles ? (uint32_t(value) + 1) / 2 : value;
       uint8_t literal[256];
       in.Read(literal, bytes);
+      if (!nibbles) {
+        cursor.PutBytes(literal, 0, value);
+        if (bytes & 1) in.Skip(1);
+        continue;
+      }
       for (int i = 0; i < value; ++i) {
         uint8_t index = nibbles ? ((i & 1) ? (literal[i / 2] & 0x0F) : (literal[i / 2] >> 4))
                                 : literal[i];
@@ -122,6 +150,7 @@ const char* CFormatBMP::GetDescription() { return "BMP Image"; }
 const char* CFormatBMP::GetFilter() { return "*.bmp"; }
 
 ImageSet* CFormatBMP::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
   ByteBuffer bytes;
   if (!ReadWholeFile(fileName, bytes)) return nullptr;
   Reader in(bytes);
@@ -187,8 +216,11 @@ ImageSet* CFormatBMP::Load(const char* fileName) {
     rgb565 = in.U32() == 0xF800;
   }
 
+  // Run-length pictures start blank (runs may skip pixels); raw rows are all written below.
   ImageData* image = new ImageData;
-  if (!image->CreateData(width, rows, rgb565 ? Zor::Graphic::IF_R5G6B5 : format)) {
+  const uint32_t pictureFormat = rgb565 ? Zor::Graphic::IF_R5G6B5 : format;
+  if (!((rle8 || rle4) ? image->CreateData(width, rows, pictureFormat)
+                       : image->CreateDataUnfilled(width, rows, pictureFormat))) {
     delete image;
     return nullptr;
   }
@@ -221,8 +253,9 @@ ImageSet* CFormatBMP::Load(const char* fileName) {
   if (rle8 || rle4) {
     DecodeRle(in, image, bottomUp, rle4);
   } else {
+    // Rows past the end of the file read as 0.
     const uint32_t padding = (4 - lineSize % 4) % 4;
-    for (int r = 0; r < rows && !in.AtEnd(); ++r) {
+    for (int r = 0; r < rows; ++r) {
       int y = bottomUp ? rows - 1 - r : r;
       in.Read(image->GetLineData(y), uint32_t(lineSize));
       in.Skip(padding);

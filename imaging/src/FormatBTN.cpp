@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -76,6 +77,7 @@ const char* CFormatBTN::GetDescription() { return "BTN Image"; }
 const char* CFormatBTN::GetFilter() { return "*.btn"; }
 
 ImageSet* CFormatBTN::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
   if (!NameEndsWith(fileName, "BTN")) return nullptr;
   ByteBuffer bytes;
   if (!ReadWholeFile(fileName, bytes)) return nullptr;

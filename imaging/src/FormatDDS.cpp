@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/Log.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -32,6 +33,7 @@ const char* CFormatDDS::GetDescription() { return "DDS Image"; }
 const char* CFormatDDS::GetFilter() { return "*.dds"; }
 
 ImageSet* CFormatDDS::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
   ByteBuffer bytes;
   if (!ReadWholeFile(fileName, bytes)) return nullptr;
   Reader in(bytes);

@@ -7,6 +7,7 @@
 #include "foundation/ByteBuffer.h"
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -15,6 +16,9 @@ using Zor::Graphic::ImageData;
 namespace {
 
 constexpr int kMaxCodes = 4096;
+// Canvas bytes one byte of a file may stand for: small frames on a large screen are
+// common, so this is far above what the codes themselves expand to.
+constexpr uint32_t kCanvasExpansion = 4096;
 constexpr uint16_t kNoCode = 0xFFFF;
 // The encoder's open-addressing string table.
 constexpr uint32_t kHashSize = 9973;
@@ -124,6 +128,7 @@ void CFormatGIF::SkipSubBlocks() {
 }
 
 ImageSet* CFormatGIF::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
   m_Transparent = -1;
   m_Pass = 0;
   ByteBuffer file;
@@ -200,6 +205,9 @@ ImageSet* CFormatGIF::Load(const char* fileName) {
         !ReadByte(imagePacked)) {
       break;
     }
+    // Every frame gets a whole screen, so the screens together must be what a file of
+    // this size could describe.
+    if (!SizeFitsFile("CFormatGIF", usedBytes + canvasBytes, m_InSize, kCanvasExpansion)) break;
     if (usedBytes + canvasBytes > MaxCanvasBytes) {
       DebugLog("GIF: %d frames of %d x %d pixels are too many, the rest is dropped",
                int(set->FrameCount()) + 1, m_ScreenWidth, m_ScreenHeight);
@@ -285,15 +293,7 @@ int CFormatGIF::ReadCode(int size) {
   return code;
 }
 
-void CFormatGIF::PutPixel(uint8_t value) {
-  if (m_RowsDone) return;
-  const int x = m_Left + m_Column;
-  const int y = m_Top + m_Row;
-  // Frames may reach past the logical screen; only the part on the canvas is drawn.
-  if (int(value) != m_Transparent && x < m_ScreenWidth && y < m_ScreenHeight) {
-    m_pPicture->GetLineData(y)[x] = value;
-  }
-  if (++m_Column < m_Width) return;
+void CFormatGIF::NextRow() {
   m_Column = 0;
   if (!m_Interlaced) {
     if (++m_Row >= m_Height) m_RowsDone = true;
@@ -305,6 +305,34 @@ void CFormatGIF::PutPixel(uint8_t value) {
     m_Row = kPassStart[m_Pass];
   }
   if (m_Row >= m_Height) m_RowsDone = true;
+}
+
+void CFormatGIF::PutPixels(const uint8_t* reversed, int count) {
+  // The string's bytes lie last-first below reversed; they are laid out a row piece at a
+  // time. Frames may reach past the logical screen: only the part on the canvas is drawn.
+  while (count > 0 && !m_RowsDone) {
+    int piece = m_Width - m_Column;
+    if (piece > count) piece = count;
+    const int y = m_Top + m_Row;
+    const int x = m_Left + m_Column;
+    if (y < m_ScreenHeight && x < m_ScreenWidth) {
+      const int visible = piece < m_ScreenWidth - x ? piece : m_ScreenWidth - x;
+      uint8_t* d = m_pPicture->GetLineData(y) + x;
+      const uint8_t* s = reversed - 1;
+      if (m_Transparent < 0) {
+        for (int i = 0; i < visible; ++i) d[i] = s[-i];
+      } else {
+        const uint8_t key = uint8_t(m_Transparent);
+        for (int i = 0; i < visible; ++i) {
+          if (s[-i] != key) d[i] = s[-i];
+        }
+      }
+    }
+    reversed -= piece;
+    count -= piece;
+    m_Column += piece;
+    if (m_Column >= m_Width) NextRow();
+  }
 }
 
 bool CFormatGIF::DecodeImage() {
@@ -360,8 +388,9 @@ bool CFormatGIF::DecodeImage() {
           break;
         }
         first = static_cast<uint8_t>(code);
-        PutPixel(first);
+        PutPixels(&first + 1, 1);
         previous = code;
+        if (m_RowsDone) break;
         continue;
       }
       int depth = 0;
@@ -377,7 +406,7 @@ bool CFormatGIF::DecodeImage() {
       }
       m_pStack[depth++] = static_cast<uint8_t>(walk);
       const uint8_t head = static_cast<uint8_t>(walk);
-      while (depth > 0) PutPixel(m_pStack[--depth]);
+      PutPixels(m_pStack + depth, depth);
 
       // A full table takes no more strings but decoding goes on: encoders may defer the
       // clear code, and the codes keep their 12 bits.
@@ -389,6 +418,8 @@ bool CFormatGIF::DecodeImage() {
       }
       previous = code;
       first = head;
+      // A full frame ends the image: codes after it could only cost time.
+      if (m_RowsDone) break;
     }
   }
 

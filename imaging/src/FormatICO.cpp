@@ -7,6 +7,7 @@
 #include "foundation/ByteBuffer.h"
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -61,6 +62,7 @@ const char* CFormatIcon::GetDescription() { return "Icon Image"; }
 const char* CFormatIcon::GetFilter() { return "*.ico"; }
 
 ImageSet* CFormatIcon::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
   ByteBuffer file;
   if (!ReadWholeFile(fileName, file)) return nullptr;
   const uint8_t* data = file.Data;

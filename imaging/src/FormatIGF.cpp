@@ -4,6 +4,7 @@
 #include "foundation/FileStream.h"
 #include "imaging/Animation.h"
 #include "imaging/Image.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -67,6 +68,7 @@ const char* CFormatIGF::GetDescription() { return "IGF Image"; }
 const char* CFormatIGF::GetFilter() { return "*.igf"; }
 
 ImageSet* CFormatIGF::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
   if (!NameEndsWith(fileName, "IGF")) return nullptr;
   Zor::IO::FileStream file;
   if (!file.Open(fileName, 1)) return nullptr;
@@ -84,6 +86,12 @@ ImageSet* CFormatIGF::Load(const char* fileName) {
   // Depths 1, 2 and 4 (the legacy Image writes them) have no pixel format here; an empty
   // picture would pass for a loaded one.
   if (file.IsEOF() || format == Zor::Graphic::IF_UNKNOWN) {
+    file.Close();
+    return nullptr;
+  }
+  // The rows follow the header raw, so the file's size bounds the picture.
+  const int64_t pixelBytes = int64_t(ImageData::LineSizeFor(format, width)) * height;
+  if (!SizeFitsFile("CFormatIGF", pixelBytes, file.GetSize(), RawExpansion)) {
     file.Close();
     return nullptr;
   }

@@ -1,15 +1,19 @@
 // CFormatJPG: drives libjpeg over a stdio file and repacks its rows as blue, green, red.
 #include "imaging/FormatJPEG.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "foundation/Log.h"
 #include "foundation/StringUtil.h"
+#include "imaging/AbstractImageFileFormat.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -35,10 +39,49 @@ uint8_t Ink(unsigned value, unsigned black) {
   return static_cast<uint8_t>((value * black + 127) / 255);
 }
 
+// A block of 64 coefficients of two bytes, as the library keeps them for a whole
+// progressive image.
+constexpr int64_t kCoefficientBlockBytes = 128;
+// Entropy-coded data cannot stand for more than about one byte of output for each of its
+// bits in a bit-per-block stream; a file's size bounds what it can describe by this much.
+constexpr uint32_t kJpegExpansion = 2048;
+// Rows handed to the library in one call.
+constexpr int kRowsPerCall = 16;
+
+// The picture and the coefficients the library will hold must be what a file of this
+// size could describe, and fit the load's bound together, before either is allocated.
+bool SizesFit(jpeg_decompress_struct& cinfo, uint64_t fileBytes) {
+  const int64_t pictureBytes = int64_t(cinfo.image_width) * cinfo.image_height * 3;
+  int64_t coefficientBytes = 0;
+  if (cinfo.progressive_mode || cinfo.buffered_image) {
+    for (int c = 0; c < cinfo.num_components; ++c) {
+      const jpeg_component_info& comp = cinfo.comp_info[c];
+      coefficientBytes += int64_t(comp.width_in_blocks) * comp.height_in_blocks *
+                          kCoefficientBlockBytes;
+    }
+  }
+  if (!AbstractImageFileFormat::SizeFitsFile("CFormatJPG", pictureBytes, fileBytes,
+                                             kJpegExpansion) ||
+      !AbstractImageFileFormat::SizeFitsFile("CFormatJPG", coefficientBytes, fileBytes,
+                                             kJpegExpansion))
+    return false;
+  const int64_t left = Zor::Graphic::LoadBudget::MaxLoadBytes - Zor::Graphic::LoadBudget::Used();
+  if (pictureBytes + coefficientBytes > left) {
+    DebugLog("CFormatJPG::Load  %d x %d pixels need %lld bytes, more than one load may use.",
+             int(cinfo.image_width), int(cinfo.image_height),
+             static_cast<long long>(pictureBytes + coefficientBytes));
+    return false;
+  }
+  // Whole-image arrays beyond what is left fail in the library instead of being made.
+  // (0 would mean no limit to the library.)
+  cinfo.mem->max_memory_to_use = static_cast<long>(std::max<int64_t>(1, left - pictureBytes));
+  return true;
+}
+
 // Everything between the set-up of the recovery point and the last library call lives in
 // plain C objects or behind raw pointers: the jump skips destructors. The picture is
 // created inside and handed out only on success.
-__attribute__((noinline)) ImageData* DecodeJpeg(FILE* file) {
+__attribute__((noinline)) ImageData* DecodeJpeg(FILE* file, uint64_t fileBytes) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager jerr;
   ImageData* volatile picture = nullptr;
@@ -53,76 +96,78 @@ __attribute__((noinline)) ImageData* DecodeJpeg(FILE* file) {
   }
 
   jpeg_create_decompress(&cinfo);
-  // Without backing store the library would otherwise try to hold a progressive file's
-  // whole coefficient image however large the header says it is.
-  cinfo.mem->max_memory_to_use = static_cast<long>(ImageData::MaxBufferBytes);
   jpeg_stdio_src(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
+  if (!SizesFit(cinfo, fileBytes)) {
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+  }
 
+  // Grey and colour come out as blue, green, red, straight into the picture's rows.
   // Four-channel files (CMYK, and YCCK, which the library turns into CMYK) come out as
-  // CMYK and are converted below, so a row never holds more than width pixels.
+  // CMYK and are converted row by row, so a row never holds more than width pixels.
   const bool ink = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   if (ink) {
     cinfo.out_color_space = JCS_CMYK;
-  } else if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB) {
-    cinfo.out_color_space = JCS_RGB;
+  } else if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB ||
+             cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+    cinfo.out_color_space = JCS_EXT_BGR;
   }
   jpeg_start_decompress(&cinfo);
 
   const int components = cinfo.output_components;
-  if (!(components == 1 && cinfo.out_color_space == JCS_GRAYSCALE) &&
-      !(components == 3 && cinfo.out_color_space == JCS_RGB) &&
-      !(components == 4 && ink)) {
+  if (!(components == 3 && cinfo.out_color_space == JCS_EXT_BGR) && !(components == 4 && ink)) {
     DebugLog("JPEG: %d colour components are not supported", components);
     jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
 
-  const uint32_t width = cinfo.output_width;
-  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                              JPOOL_IMAGE, width * components, 1);
   picture = new (std::nothrow) ImageData;
   if (!picture || !picture->CreateData(static_cast<uint16_t>(cinfo.output_width),
                                        static_cast<uint16_t>(cinfo.output_height),
-                                       Zor::Graphic::IF_R8G8B8)) {
+                                       Zor::Graphic::IF_R8G8B8) ||
+      picture->Width() != int(cinfo.output_width) ||
+      picture->Height() != int(cinfo.output_height)) {
     jpeg_destroy_decompress(&cinfo);
     delete picture;
     return nullptr;
   }
-  const uint32_t pixels = static_cast<uint32_t>(picture->Width()) < width
-                              ? static_cast<uint32_t>(picture->Width())
-                              : width;
+  const uint32_t width = cinfo.output_width;
+  JSAMPARRAY inkRow = nullptr;
+  if (ink) {
+    inkRow = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                        width * 4, 1);
+  }
   // Adobe files store CMYK inverted (255 = no ink), which is what the product below wants.
   const bool inverted = cinfo.saw_Adobe_marker;
 
   bool complete = true;
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
-    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) {
+    if (!ink) {
+      JSAMPROW rows[kRowsPerCall];
+      const int count = std::min(kRowsPerCall, picture->Height() - y);
+      for (int i = 0; i < count; ++i) rows[i] = picture->GetLineData(y + i);
+      if (jpeg_read_scanlines(&cinfo, rows, JDIMENSION(count)) == 0) {
+        complete = false;
+        break;
+      }
+      continue;
+    }
+    if (jpeg_read_scanlines(&cinfo, inkRow, 1) != 1) {
       complete = false;
       break;
     }
-    if (y >= picture->Height()) continue;
-    const uint8_t* s = row[0];
+    const uint8_t* s = inkRow[0];
     uint8_t* d = picture->GetLineData(y);
-    if (components == 1) {
-      for (uint32_t x = 0; x < pixels; ++x, ++s, d += 3) d[0] = d[1] = d[2] = *s;
-    } else if (components == 3) {
-      for (uint32_t x = 0; x < pixels; ++x, s += 3, d += 3) {
-        d[0] = s[2];
-        d[1] = s[1];
-        d[2] = s[0];
-      }
-    } else {
-      for (uint32_t x = 0; x < pixels; ++x, s += 4, d += 3) {
-        const unsigned c = inverted ? s[0] : 255u - s[0];
-        const unsigned m = inverted ? s[1] : 255u - s[1];
-        const unsigned ye = inverted ? s[2] : 255u - s[2];
-        const unsigned k = inverted ? s[3] : 255u - s[3];
-        d[0] = Ink(ye, k);
-        d[1] = Ink(m, k);
-        d[2] = Ink(c, k);
-      }
+    for (uint32_t x = 0; x < width; ++x, s += 4, d += 3) {
+      const unsigned c = inverted ? s[0] : 255u - s[0];
+      const unsigned m = inverted ? s[1] : 255u - s[1];
+      const unsigned ye = inverted ? s[2] : 255u - s[2];
+      const unsigned k = inverted ? s[3] : 255u - s[3];
+      d[0] = Ink(ye, k);
+      d[1] = Ink(m, k);
+      d[2] = Ink(c, k);
     }
   }
   if (complete) {
@@ -152,10 +197,16 @@ const char* CFormatJPG::GetDescription() { return "JPEG Image"; }
 const char* CFormatJPG::GetFilter() { return "*.jpg;*.jpeg"; }
 
 ImageSet* CFormatJPG::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
   if (!fileName) return nullptr;
   FILE* file = _wfopen(Utf8ToUtf16(fileName).c_str(), L"rb");
   if (!file) return nullptr;
-  ImageData* picture = DecodeJpeg(file);
+  uint64_t fileBytes = 0;
+  if (_fseeki64(file, 0, SEEK_END) == 0) {
+    const int64_t end = _ftelli64(file);
+    fileBytes = end > 0 ? uint64_t(end) : 0;
+  }
+  ImageData* picture = _fseeki64(file, 0, SEEK_SET) == 0 ? DecodeJpeg(file, fileBytes) : nullptr;
   std::fclose(file);
   if (!picture) return nullptr;
   ImageSet* set = new ImageSet;
@@ -167,4 +218,35 @@ bool CFormatJPG::Save(const char*, const ImageData*, const ImageData*) { return 
 
 namespace {
 CFormatJPG g_FormatJPG;
+}
+
+// The library's system-dependent memory module, in place of its malloc-based one: every
+// block it asks for is the load's memory, and there is no backing store, so whole-image
+// arrays beyond the bound set in SizesFit fail instead of being made.
+struct backing_store_struct;
+extern "C" {
+void* jpeg_get_small(j_common_ptr, size_t bytes) {
+  return Zor::Graphic::LoadBudget::Allocate(bytes, "CFormatJPG");
+}
+void jpeg_free_small(j_common_ptr, void* object, size_t) {
+  Zor::Graphic::LoadBudget::Release(object);
+}
+void* jpeg_get_large(j_common_ptr, size_t bytes) {
+  return Zor::Graphic::LoadBudget::Allocate(bytes, "CFormatJPG");
+}
+void jpeg_free_large(j_common_ptr, void* object, size_t) {
+  Zor::Graphic::LoadBudget::Release(object);
+}
+size_t jpeg_mem_available(j_common_ptr cinfo, size_t, size_t maxBytesNeeded,
+                          size_t alreadyAllocated) {
+  const long limit = cinfo->mem->max_memory_to_use;
+  if (!limit) return maxBytesNeeded;
+  return size_t(limit) > alreadyAllocated ? size_t(limit) - alreadyAllocated : 0;
+}
+void jpeg_open_backing_store(j_common_ptr cinfo, backing_store_struct*, long) {
+  cinfo->err->msg_code = JERR_NO_BACKING_STORE;
+  (*cinfo->err->error_exit)(cinfo);
+}
+long jpeg_mem_init(j_common_ptr) { return 0; }
+void jpeg_mem_term(j_common_ptr) {}
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -80,6 +81,7 @@ const char* CFormatPCX::GetDescription() { return "PCX Image"; }
 const char* CFormatPCX::GetFilter() { return "*.pcx"; }
 
 ImageSet* CFormatPCX::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
   ByteBuffer bytes;
   if (!ReadWholeFile(fileName, bytes)) return nullptr;
   Reader in(bytes);

@@ -2,13 +2,17 @@
 #include "imaging/FormatPNG.h"
 
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include <png.h>
 
+#include "ConvertRows.h"
 #include "foundation/StringUtil.h"
+#include "imaging/AbstractImageFileFormat.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -16,28 +20,35 @@ using Zor::Graphic::ImageData;
 
 namespace {
 
-// The decoded rows and the row array must fit this together; the library's own width and
-// height limits follow from it (a row of 16-bit RGBA samples, rows of at least one byte).
-constexpr uint64_t kMaxPngBytes = static_cast<uint64_t>(ImageData::MaxBufferBytes);
-constexpr uint32_t kMaxPngWidth = static_cast<uint32_t>(kMaxPngBytes / 8);
-constexpr uint32_t kMaxPngHeight = static_cast<uint32_t>(kMaxPngBytes / (1 + sizeof(png_bytep)));
+// The library's own limits: a row of 16-bit RGBA samples within one picture's bound, and
+// ancillary chunks (which this codec never reads) skipped rather than held in memory.
+constexpr uint32_t kMaxPngWidth = static_cast<uint32_t>(ImageData::MaxBufferBytes / 8);
+constexpr uint32_t kMaxPngHeight = static_cast<uint32_t>(ImageData::MaxBufferBytes);
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
+constexpr png_uint_32 kMaxCachedChunks = 64;
+// Deflate cannot expand one byte to more than 1032, so the rows a file can hold follow
+// from its size.
+constexpr uint32_t kDeflateExpansion = 1032;
 
-// One load's library state. Plain data only: libpng's errors jump straight back into
-// ReadPng, past any destructor, and the caller frees what the fields hold.
+const png_byte kIgnoredChunks[] = {
+    'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0', 'e', 'X', 'I', 'f', '\0',
+    'g', 'A', 'M', 'A', '\0', 'h', 'I', 'S', 'T', '\0', 'i', 'C', 'C', 'P', '\0',
+    'i', 'T', 'X', 't', '\0', 'o', 'F', 'F', 's', '\0', 'p', 'C', 'A', 'L', '\0',
+    'p', 'H', 'Y', 's', '\0', 's', 'B', 'I', 'T', '\0', 's', 'C', 'A', 'L', '\0',
+    's', 'P', 'L', 'T', '\0', 's', 'R', 'G', 'B', '\0', 't', 'E', 'X', 't', '\0',
+    't', 'I', 'M', 'E', '\0', 'z', 'T', 'X', 't', '\0',
+};
+
+// One load's state. Plain data only: libpng's errors jump straight back into ReadPng,
+// past any destructor, and Load frees what the fields hold.
 struct PngRead {
   FILE* file;
+  uint64_t fileBytes;
   png_structp png;
   png_infop info;
-  png_bytep block;   // rowBytes x height decoded bytes
-  png_bytepp rows;   // height pointers into block
-  png_uint_32 width;
-  png_uint_32 height;
-  int depth;
-  int colorType;
-  int channels;
-  size_t rowBytes;
-  int paletteCount;
-  uint8_t palette[256][3];
+  ImageData* picture;
+  ImageData* mask;
+  png_bytep block;  // grey-and-alpha rows only: the samples before they are split
   void* jump[5];
 };
 
@@ -50,148 +61,176 @@ void PngError(png_structp png, png_const_charp message) {
   __builtin_longjmp(read->jump, 1);
 }
 
-// The library part of the load; false after any library error.
+// The library's memory is the load's memory.
+png_voidp PngMalloc(png_structp, png_alloc_size_t bytes) {
+  return Zor::Graphic::LoadBudget::Allocate(bytes, "CFormatPNG");
+}
+void PngFree(png_structp, png_voidp memory) { Zor::Graphic::LoadBudget::Release(memory); }
+
+// Makes a picture of the decoded size; its rows take the library's output directly.
+// Unfilled pictures are for rows of whole bytes that the decode writes completely.
+ImageData* NewPicture(PngRead* r, uint32_t format, bool unfilled = false) {
+  ImageData* picture = new (std::nothrow) ImageData;
+  const int w = int(png_get_image_width(r->png, r->info));
+  const int h = int(png_get_image_height(r->png, r->info));
+  if (picture && (unfilled ? picture->CreateDataUnfilled(w, h, format)
+                           : picture->CreateData(w, h, format))) {
+    return picture;
+  }
+  delete picture;
+  png_error(r->png, "Visual PNG: out of memory");
+  return nullptr;
+}
+
+// Decodes every pass into rows(y), then finish(y) turns each row into the picture's own
+// byte order: right after its decode while it is in the cache, or after the last pass of
+// an interlaced file.
+template <class Rows, class Finish>
+void ReadRows(PngRead* r, int passes, int height, Rows rows, Finish finish) {
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < height; ++y) {
+      png_read_row(r->png, rows(y), nullptr);
+      if (passes == 1) finish(y);
+    }
+  }
+  if (passes > 1) {
+    for (int y = 0; y < height; ++y) finish(y);
+  }
+}
+template <class Rows>
+void ReadRows(PngRead* r, int passes, int height, Rows rows) {
+  ReadRows(r, passes, height, rows, [](int) {});
+}
+
+// Red, green, blue (and alpha) samples in place as blue, green, red (and alpha), the
+// alpha bytes also into alpha[].
+void SwapRedBlue24(uint8_t* p, int n) {
+  for (int x = Zor::Graphic::ConvertRows::SwapRedBlue24(p, n); x < n; ++x) {
+    std::swap(p[3 * x], p[3 * x + 2]);
+  }
+}
+void SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
+  for (int x = Zor::Graphic::ConvertRows::SwapRedBlue32(p, alpha, n); x < n; ++x) {
+    std::swap(p[4 * x], p[4 * x + 2]);
+    alpha[x] = p[4 * x + 3];
+  }
+}
+
+// The library part of the load, building the picture and the mask; false after any
+// library error or refusal.
 __attribute__((noinline)) bool ReadPng(PngRead* r) {
   if (__builtin_setjmp(r->jump)) return false;
 
-  r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, PngError, nullptr);
+  r->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, r, PngError, nullptr, nullptr,
+                                    PngMalloc, PngFree);
   if (!r->png) return false;
   r->info = png_create_info_struct(r->png);
   if (!r->info) return false;
   png_set_user_limits(r->png, kMaxPngWidth, kMaxPngHeight);
+  png_set_chunk_malloc_max(r->png, kMaxChunkBytes);
+  png_set_chunk_cache_max(r->png, kMaxCachedChunks);
+  png_set_keep_unknown_chunks(r->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(r->png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks,
+                              int(sizeof kIgnoredChunks / 5));
   png_init_io(r->png, r->file);
   png_set_sig_bytes(r->png, 8);
   png_read_info(r->png, r->info);
-  png_get_IHDR(r->png, r->info, &r->width, &r->height, &r->depth, &r->colorType, nullptr,
-               nullptr, nullptr);
 
-  if (r->depth == 16) png_set_strip_16(r->png);
-  if (png_get_valid(r->png, r->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r->png);
-  png_set_interlace_handling(r->png);
-  png_read_update_info(r->png, r->info);
-  png_get_IHDR(r->png, r->info, &r->width, &r->height, &r->depth, &r->colorType, nullptr,
-               nullptr, nullptr);
-  r->rowBytes = png_get_rowbytes(r->png, r->info);
-  r->channels = png_get_channels(r->png, r->info);
-
-  const uint64_t total = static_cast<uint64_t>(r->rowBytes) * r->height +
-                         static_cast<uint64_t>(r->height) * sizeof(png_bytep);
-  if (r->rowBytes == 0 || r->height == 0 || total > kMaxPngBytes) {
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colorType = 0;
+  png_get_IHDR(r->png, r->info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+  // The size is judged before the library sets up its rows: what the file's compressed
+  // data could hold, and the picture and mask this codec makes of it.
+  const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                     png_get_valid(r->png, r->info, PNG_INFO_tRNS);
+  const uint64_t pixels = uint64_t(width) * height;
+  const uint64_t rawBytes =
+      (uint64_t(width) * depth * png_get_channels(r->png, r->info) + 7) / 8 * height + height;
+  uint64_t pictureBytes;
+  if (colorType & PNG_COLOR_MASK_COLOR) {
+    pictureBytes = pixels * (alpha ? 5 : 3);  // format 7 and the mask, or format 5
+  } else if (alpha) {
+    pictureBytes = pixels * 2;  // grey and its mask
+  } else {
+    pictureBytes = (uint64_t(width) * (depth > 8 ? 8 : depth) + 7) / 8 * height;
+  }
+  if (!AbstractImageFileFormat::SizeFitsFile("CFormatPNG", int64_t(rawBytes), r->fileBytes,
+                                             kDeflateExpansion) ||
+      pictureBytes > uint64_t(Zor::Graphic::LoadBudget::MaxLoadBytes)) {
     png_error(r->png, "Visual PNG: out of memory");
   }
-  r->block = static_cast<png_bytep>(std::malloc(r->rowBytes * r->height));
-  r->rows = static_cast<png_bytepp>(std::malloc(r->height * sizeof(png_bytep)));
-  if (!r->block || !r->rows) png_error(r->png, "Visual PNG: out of memory");
-  for (png_uint_32 y = 0; y < r->height; ++y) r->rows[y] = r->block + y * r->rowBytes;
 
-  png_read_image(r->png, r->rows);
-  png_read_end(r->png, r->info);
+  if (depth == 16) png_set_strip_16(r->png);
+  if (png_get_valid(r->png, r->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r->png);
+  const int passes = png_set_interlace_handling(r->png);
+  png_read_update_info(r->png, r->info);
+  png_get_IHDR(r->png, r->info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+  const size_t rowBytes = png_get_rowbytes(r->png, r->info);
+  const int outChannels = png_get_channels(r->png, r->info);
+  const int h = int(height);
 
-  png_colorp palette = nullptr;
-  int count = 0;
-  if (png_get_PLTE(r->png, r->info, &palette, &count) && palette) {
-    if (count > 256) count = 256;
-    for (int i = 0; i < count; ++i) {
-      r->palette[i][0] = palette[i].red;
-      r->palette[i][1] = palette[i].green;
-      r->palette[i][2] = palette[i].blue;
-    }
-    r->paletteCount = count;
-  }
-  return true;
-}
-
-// A picture of the decoded rows by colour type; the mask receives the alpha samples.
-// False when the combination has no pixel format here.
-bool BuildPicture(const PngRead& r, ImageData& picture, ImageData*& mask) {
-  const int width = static_cast<int>(r.width);
-  const int height = static_cast<int>(r.height);
-  if (r.colorType == PNG_COLOR_TYPE_GRAY || r.colorType == PNG_COLOR_TYPE_PALETTE) {
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE) {
     uint32_t format;
-    switch (r.depth) {
+    switch (depth) {
       case 1: format = Zor::Graphic::IF_INDEXED1; break;
       case 2: format = Zor::Graphic::IF_INDEXED2; break;
       case 4: format = Zor::Graphic::IF_INDEXED4; break;
       case 8: format = Zor::Graphic::IF_INDEXED8; break;
       default: return false;
     }
-    if (!picture.CreateData(width, height, format)) return false;
-    const uint32_t levels = 1u << r.depth;
+    ImageData* picture = r->picture = NewPicture(r, format);
+    if (size_t(picture->LineSize()) != rowBytes) png_error(r->png, "Visual PNG: row size");
+    ReadRows(r, passes, h, [&](int y) { return picture->GetLineData(y); });
+    const uint32_t levels = 1u << depth;
     for (uint32_t i = 0; i < levels; ++i) {
       const uint8_t v = static_cast<uint8_t>(i * 255 / (levels - 1));
-      picture.m_Palette.SetColor(i, v, v, v);
+      picture->m_Palette.SetColor(i, v, v, v);
     }
-    if (r.colorType == PNG_COLOR_TYPE_PALETTE) {
-      for (int i = 0; i < r.paletteCount && static_cast<uint32_t>(i) < levels; ++i) {
-        picture.m_Palette.SetColor(i, r.palette[i][0], r.palette[i][1], r.palette[i][2]);
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE &&
+        png_get_PLTE(r->png, r->info, &palette, &count) && palette) {
+      for (int i = 0; i < count && uint32_t(i) < levels; ++i) {
+        picture->m_Palette.SetColor(i, palette[i].red, palette[i].green, palette[i].blue);
       }
     }
-    const size_t bytes = static_cast<size_t>(picture.LineSize()) < r.rowBytes
-                             ? static_cast<size_t>(picture.LineSize())
-                             : r.rowBytes;
-    for (int y = 0; y < height; ++y) std::memcpy(picture.GetLineData(y), r.rows[y], bytes);
-    return true;
-  }
-  if (r.depth != 8) return false;
-
-  if (r.colorType == PNG_COLOR_TYPE_RGB && r.channels == 3) {
-    if (!picture.CreateData(width, height, Zor::Graphic::IF_R8G8B8)) return false;
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* s = r.rows[y];
-      uint8_t* d = picture.GetLineData(y);
-      for (int x = 0; x < width; ++x, s += 3, d += 3) {
-        d[0] = s[2];
-        d[1] = s[1];
-        d[2] = s[0];
-      }
-    }
-    return true;
-  }
-
-  const bool greyAlpha = r.colorType == PNG_COLOR_TYPE_GRAY_ALPHA && r.channels == 2;
-  const bool rgba = r.colorType == PNG_COLOR_TYPE_RGB_ALPHA &&
-                    (r.channels == 4 || r.channels == 3);
-  if (!greyAlpha && !rgba) return false;
-
-  mask = new (std::nothrow) ImageData;
-  if (!mask || !mask->CreateData(width, height, Zor::Graphic::IF_INDEXED8)) return false;
-  if (greyAlpha) {
-    if (!picture.CreateData(width, height, Zor::Graphic::IF_INDEXED8)) return false;
+  } else if (depth != 8) {
+    return false;
+  } else if (colorType == PNG_COLOR_TYPE_RGB && outChannels == 3) {
+    ImageData* picture = r->picture = NewPicture(r, Zor::Graphic::IF_R8G8B8, true);
+    const int w = int(width);
+    ReadRows(r, passes, h, [&](int y) { return picture->GetLineData(y); },
+             [&](int y) { SwapRedBlue24(picture->GetLineData(y), w); });
+  } else if (colorType == PNG_COLOR_TYPE_RGB_ALPHA && outChannels == 4) {
+    ImageData* picture = r->picture = NewPicture(r, Zor::Graphic::IF_A8R8G8B8, true);
+    ImageData* mask = r->mask = NewPicture(r, Zor::Graphic::IF_INDEXED8, true);
+    const int w = int(width);
+    ReadRows(r, passes, h, [&](int y) { return picture->GetLineData(y); },
+             [&](int y) { SwapRedBlue32(picture->GetLineData(y), mask->GetLineData(y), w); });
+  } else if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA && outChannels == 2) {
+    // Two samples a pixel go to two pictures, so the rows are decoded into a block first
+    // (interlaced files need every row kept between passes).
+    r->block = static_cast<png_bytep>(png_malloc(r->png, rowBytes * height));
+    ImageData* picture = r->picture = NewPicture(r, Zor::Graphic::IF_INDEXED8);
+    ImageData* mask = r->mask = NewPicture(r, Zor::Graphic::IF_INDEXED8);
+    ReadRows(r, passes, h, [&](int y) { return r->block + size_t(y) * rowBytes; });
     for (uint32_t i = 0; i < 256; ++i) {
-      picture.m_Palette.SetColor(i, uint8_t(i), uint8_t(i), uint8_t(i));
+      picture->m_Palette.SetColor(i, uint8_t(i), uint8_t(i), uint8_t(i));
     }
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* s = r.rows[y];
-      uint8_t* d = picture.GetLineData(y);
+    const int w = int(width);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* s = r->block + size_t(y) * rowBytes;
+      uint8_t* d = picture->GetLineData(y);
       uint8_t* a = mask->GetLineData(y);
-      for (int x = 0; x < width; ++x, s += 2) {
+      for (int x = 0; x < w; ++x, s += 2) {
         d[x] = s[0];
         a[x] = s[1];
       }
     }
-    return true;
-  }
-  const int channels = r.channels;
-  if (!picture.CreateData(width, height,
-                          channels == 4 ? Zor::Graphic::IF_A8R8G8B8 : Zor::Graphic::IF_R8G8B8)) {
+  } else {
     return false;
   }
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* s = r.rows[y];
-    uint8_t* d = picture.GetLineData(y);
-    uint8_t* a = mask->GetLineData(y);
-    for (int x = 0; x < width; ++x, s += channels, d += channels) {
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
-      if (channels == 4) {
-        d[3] = s[3];
-        a[x] = s[3];
-      } else {
-        a[x] = 255;
-      }
-    }
-  }
+  png_read_end(r->png, nullptr);
   return true;
 }
 
@@ -208,6 +247,7 @@ const char* CFormatPNG::GetDescription() { return "PNG Image"; }
 const char* CFormatPNG::GetFilter() { return "*.png"; }
 
 ImageSet* CFormatPNG::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
   if (!IsFileOfType(fileName)) return nullptr;
   FILE* file = _wfopen(Utf8ToUtf16(fileName).c_str(), L"rb");
   if (!file) return nullptr;
@@ -216,33 +256,35 @@ ImageSet* CFormatPNG::Load(const char* fileName) {
     std::fclose(file);
     return nullptr;
   }
-
-  PngRead* r = new (std::nothrow) PngRead;
-  if (!r) {
+  uint64_t fileBytes = 0;
+  if (_fseeki64(file, 0, SEEK_END) == 0) {
+    const int64_t end = _ftelli64(file);
+    fileBytes = end > 0 ? uint64_t(end) : 0;
+  }
+  if (_fseeki64(file, 8, SEEK_SET) != 0) {
     std::fclose(file);
     return nullptr;
   }
-  std::memset(r, 0, sizeof *r);
-  r->file = file;
-  const bool read = ReadPng(r);
+
+  PngRead r;
+  std::memset(&r, 0, sizeof r);
+  r.file = file;
+  r.fileBytes = fileBytes;
+  const bool read = ReadPng(&r);
   std::fclose(file);
 
   ImageSet* set = nullptr;
-  if (read) {
-    ImageData* picture = new (std::nothrow) ImageData;
-    ImageData* mask = nullptr;
-    if (picture && BuildPicture(*r, *picture, mask)) {
-      set = new ImageSet;
-      set->AddFrame(picture, mask);
-    } else {
-      delete picture;
-      delete mask;
-    }
+  if (read && r.picture) {
+    set = new ImageSet;
+    set->AddFrame(r.picture, r.mask);
+  } else {
+    delete r.picture;
+    delete r.mask;
   }
-  if (r->png) png_destroy_read_struct(&r->png, r->info ? &r->info : nullptr, nullptr);
-  std::free(r->rows);
-  std::free(r->block);
-  delete r;
+  if (r.png) {
+    png_free(r.png, r.block);
+    png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr);
+  }
   return set;
 }
 

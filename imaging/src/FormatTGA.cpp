@@ -2,11 +2,13 @@
 #include "imaging/FormatTGA.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -85,9 +87,17 @@ const char* CFormatTGA::GetDescription() { return "TGA Image"; }
 const char* CFormatTGA::GetFilter() { return "*.tga"; }
 
 ImageSet* CFormatTGA::Load(const char* fileName) {
-  ByteBuffer bytes;
-  if (!ReadWholeFile(fileName, bytes)) return nullptr;
-  Reader in(bytes);
+  Zor::Graphic::LoadBudget budget;
+  if (!fileName) return nullptr;
+  Zor::IO::FileStream file;
+  if (!file.Open(fileName, 1)) return nullptr;
+  const uint64_t fileBytes = file.GetSize();
+  uint8_t header[18];
+  if (fileBytes > MaxFileBytes || file.ReadBlock(header, 18) != 18) {
+    file.Close();
+    return nullptr;
+  }
+  Reader in(header, 18);
   uint8_t idLength = in.U8();
   uint8_t mapType = in.U8();
   uint8_t imageType = in.U8();
@@ -100,7 +110,6 @@ ImageSet* CFormatTGA::Load(const char* fileName) {
   uint16_t height = in.U16();
   uint8_t bitsPerPixel = in.U8();
   uint8_t descriptor = in.U8();
-  if (in.WasShort()) return nullptr;
 
   uint32_t format;
   switch (bitsPerPixel) {
@@ -109,28 +118,36 @@ ImageSet* CFormatTGA::Load(const char* fileName) {
     case 16: format = Zor::Graphic::IF_X1R5G5B5; break;
     case 24: format = Zor::Graphic::IF_R8G8B8; break;
     case 32: format = Zor::Graphic::IF_A8R8G8B8; break;
-    default: return nullptr;
+    default: file.Close(); return nullptr;
   }
   const uint32_t pixelBytes = bitsPerPixel == 15 ? 2 : bitsPerPixel / 8u;
   const bool rle = imageType == 9 || imageType == 10 || imageType == 11;
-  if (!SizeFitsFile("CFormatTGA", int64_t(width) * pixelBytes * height, bytes.Size,
-                    rle ? RunLengthExpansion : RawExpansion))
+  if (!SizeFitsFile("CFormatTGA", int64_t(width) * pixelBytes * height, fileBytes,
+                    rle ? RunLengthExpansion : RawExpansion)) {
+    file.Close();
     return nullptr;
+  }
+
+  // The identification and the colour map come before the pixels: read together, the
+  // map consumed by its own entry size whatever the pixel depth, so the pixels of a
+  // true-colour file that carries a map start in the right place.
+  const uint32_t entryBytes = (uint32_t(mapEntryBits) + 7) / 8;
+  const uint32_t mapBytes = mapType == 1 ? uint32_t(mapLength) * entryBytes : 0;
+  std::vector<uint8_t> prefix(size_t(idLength) + mapBytes);
+  if (!prefix.empty()) file.ReadBlock(prefix.data(), uint32_t(prefix.size()));
 
   ImageData* image = new ImageData;
-  if (!image->CreateData(width, height, format)) {
+  if (!image->CreateDataUnfilled(width, height, format)) {
+    file.Close();
     delete image;
     return nullptr;
   }
-  in.Skip(idLength);
-
-  // The colour map is consumed whatever the pixel depth, by its own entry size, so the
-  // pixels of a true-colour file that carries a map start in the right place.
-  const uint32_t entryBytes = (uint32_t(mapEntryBits) + 7) / 8;
+  Reader map(prefix.data(), uint32_t(prefix.size()));
+  map.Skip(idLength);
   if (mapType == 1) {
     for (uint32_t i = 0; i < mapLength; ++i) {
       uint8_t rgb[3];
-      ReadMapEntry(in, entryBytes, rgb);
+      ReadMapEntry(map, entryBytes, rgb);
       if (format == Zor::Graphic::IF_INDEXED8 && mapFirst + i < 256)
         image->m_Palette.SetColor(mapFirst + i, rgb[0], rgb[1], rgb[2]);
     }
@@ -145,29 +162,80 @@ ImageSet* CFormatTGA::Load(const char* fileName) {
     return image->GetLineData(y);
   };
 
+  // Rows the file does not deliver are 0.
+  uint32_t rowsDone = 0;
+  uint32_t columnsDone = 0;
   if (rle) {
-    // Packets may cross row ends; they are cut at the last pixel of the picture.
-    const uint64_t total = uint64_t(width) * height;
-    uint64_t done = 0;
+    const uint64_t rest = fileBytes - 18 - std::min<uint64_t>(fileBytes - 18, prefix.size());
+    std::vector<uint8_t> packed;
+    if (Zor::Graphic::LoadBudget::Charge(int64_t(rest), "CFormatTGA")) {
+      packed.resize(size_t(rest));
+      packed.resize(file.ReadBlock(packed.data(), uint32_t(packed.size())));
+    }
+    Reader data(packed.data(), uint32_t(packed.size()));
+    // Packets may cross row ends, and are cut at the last pixel of the picture.
     uint8_t value[4];
-    while (done < total && !in.AtEnd()) {
-      uint8_t t = in.U8();
-      uint32_t n = (t & 0x7F) + 1u;
-      bool repeat = (t & 0x80) != 0;
-      if (repeat) in.Read(value, pixelBytes);
-      for (uint32_t i = 0; i < n && done < total; ++i) {
-        if (!repeat) {
-          if (in.AtEnd()) break;
-          in.Read(value, pixelBytes);
+    while (rowsDone < height && !data.AtEnd()) {
+      const uint8_t t = data.U8();
+      uint32_t n = (t & 0x7Fu) + 1u;
+      const bool repeat = (t & 0x80) != 0;
+      if (repeat) data.Read(value, pixelBytes);
+      while (n > 0 && rowsDone < height) {
+        const uint32_t piece = std::min(n, uint32_t(width) - columnsDone);
+        uint8_t* d = rowPointer(rowsDone) + size_t(columnsDone) * pixelBytes;
+        if (repeat) {
+          for (uint32_t i = 0; i < piece; ++i, d += pixelBytes) std::memcpy(d, value, pixelBytes);
+        } else {
+          data.Read(d, piece * pixelBytes);
         }
-        uint8_t* row = rowPointer(uint32_t(done / width));
-        std::memcpy(row + (done % width) * pixelBytes, value, pixelBytes);
-        ++done;
+        n -= piece;
+        columnsDone += piece;
+        if (columnsDone == width) {
+          columnsDone = 0;
+          ++rowsDone;
+        }
+        if (!repeat && data.AtEnd()) break;
       }
     }
+  } else if (topDown) {
+    // The rows lie in the file as in the picture: one read.
+    const uint64_t all = uint64_t(rowBytes) * height;
+    const uint32_t got = file.ReadBlock(image->m_pData, uint32_t(all));
+    rowsDone = got / rowBytes;
+    if (got % rowBytes) {
+      std::memset(rowPointer(rowsDone) + got % rowBytes, 0, rowBytes - got % rowBytes);
+      ++rowsDone;
+    }
   } else {
-    for (uint32_t r = 0; r < height && !in.AtEnd(); ++r) in.Read(rowPointer(r), rowBytes);
+    // Bottom-up rows come in blocks of rows through a small buffer: one read per row
+    // would cost a call into the system each.
+    const uint32_t blockRows = std::max<uint32_t>(1, (256u << 10) / rowBytes);
+    std::vector<uint8_t> block(size_t(blockRows) * rowBytes);
+    while (rowsDone < height) {
+      const uint32_t rows = std::min<uint32_t>(blockRows, height - rowsDone);
+      const uint32_t got = file.ReadBlock(block.data(), rows * rowBytes);
+      const uint32_t whole = got / rowBytes;
+      for (uint32_t i = 0; i < whole; ++i, ++rowsDone) {
+        std::memcpy(rowPointer(rowsDone), block.data() + size_t(i) * rowBytes, rowBytes);
+      }
+      if (whole < rows) {
+        const uint32_t part = got % rowBytes;
+        if (part) {
+          std::memcpy(rowPointer(rowsDone), block.data() + size_t(whole) * rowBytes, part);
+          std::memset(rowPointer(rowsDone) + part, 0, rowBytes - part);
+          ++rowsDone;
+        }
+        break;
+      }
+    }
   }
+  file.Close();
+  if (rowsDone < height && columnsDone) {
+    std::memset(rowPointer(rowsDone) + size_t(columnsDone) * pixelBytes, 0,
+                size_t(width - columnsDone) * pixelBytes);
+    ++rowsDone;
+  }
+  for (; rowsDone < height; ++rowsDone) std::memset(rowPointer(rowsDone), 0, rowBytes);
 
   ImageSet* set = new ImageSet;
   set->AddFrame(image, nullptr);

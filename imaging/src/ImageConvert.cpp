@@ -142,6 +142,37 @@ void ReadPalette(const Palette& palette, uint32_t count, uint32_t* rgb) {
   }
 }
 
+// Table look-ups four indices at a time: one load for the indices, the table copied to a
+// local array so the stores cannot be taken to change it.
+template <int DstBytes>
+int LookUp4(const uint32_t* table, const uint8_t* s, uint8_t* d, int n) {
+  uint32_t t[256];
+  std::memcpy(t, table, sizeof t);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint32_t four = Ld32(s + i);
+    const uint32_t v0 = t[four & 255], v1 = t[four >> 8 & 255], v2 = t[four >> 16 & 255],
+                   v3 = t[four >> 24];
+    uint8_t* p = d + ptrdiff_t(i) * DstBytes;
+    // Stores of eight bytes: one store a pixel would be the loop's limit.
+    if (DstBytes == 4) {
+#ifdef ZOR_CONVERT_SSE2
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_set_epi32(int(v3), int(v2), int(v1), int(v0)));
+#else
+      const uint64_t a = uint64_t(v0) | uint64_t(v1) << 32, b = uint64_t(v2) | uint64_t(v3) << 32;
+      std::memcpy(p, &a, 8);
+      std::memcpy(p + 8, &b, 8);
+#endif
+    } else {
+      const uint64_t a = uint64_t(v0 & 0xFFFF) | uint64_t(v1 & 0xFFFF) << 16 |
+                         uint64_t(v2 & 0xFFFF) << 32 | uint64_t(v3 & 0xFFFF) << 48;
+      std::memcpy(p, &a, 8);
+    }
+  }
+  return i;
+}
+
 bool FromIndexed8(const Palette& palette, uint32_t to, const Area& a, uint8_t useKey,
                   uint32_t colorKey, const Key& key) {
   if (to < IF_A1R5G5B5 || to > IF_A8R8G8B8) return false;
@@ -171,11 +202,17 @@ bool FromIndexed8(const Palette& palette, uint32_t to, const Area& a, uint8_t us
   switch (to) {
     case IF_A1R5G5B5:
     case IF_X1R5G5B5:
-    case IF_R5G6B5: return Each<1, 2>(a, [&](const uint8_t* s, uint8_t* d) { St16(d, t[*s]); });
+    case IF_R5G6B5:
+      return EachBulk<1, 2>(
+          a, [&](const uint8_t* s, uint8_t* d, int n) { return LookUp4<2>(t, s, d, n); },
+          [&](const uint8_t* s, uint8_t* d) { St16(d, t[*s]); });
     case IF_R8G8B8: return Each<1, 3>(a, [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
     // The fourth byte of a 6 target is left as it was.
     case IF_X8R8G8B8: return Each<1, 4>(a, [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
-    default: return Each<1, 4>(a, [&](const uint8_t* s, uint8_t* d) { St32(d, t[*s]); });
+    default:
+      return EachBulk<1, 4>(
+          a, [&](const uint8_t* s, uint8_t* d, int n) { return LookUp4<4>(t, s, d, n); },
+          [&](const uint8_t* s, uint8_t* d) { St32(d, t[*s]); });
   }
 }
 
@@ -361,7 +398,9 @@ bool From32(uint32_t from, uint32_t to, const Area& a, const Key& key) {
     case IF_R5G6B5:
       return EachBulk<4, 2>(a, ConvertRows::Rgb32To565,
                             [](const uint8_t* s, uint8_t* d) { St16(d, Rgb888To565(Ld32(s))); });
-    case IF_R8G8B8: return Each<4, 3>(a, [](const uint8_t* s, uint8_t* d) { St24(d, Ld32(s)); });
+    case IF_R8G8B8:
+      return EachBulk<4, 3>(a, ConvertRows::Argb32ToRgb24,
+                            [](const uint8_t* s, uint8_t* d) { St24(d, Ld32(s)); });
     case IF_A8R8G8B8:
       if (alpha) {  // reached only with the key flag set
         return EachBulk<4, 4>(

@@ -1,28 +1,22 @@
 // ImageData: buffer creation, borrowing, copies, format tables and single-pixel reads.
 #include "imaging/ImageData.h"
 
+#include "PixelBytes.h"
+
 #include <climits>
 #include <cstddef>
 #include <cstring>
 #include <new>
 
 #include "foundation/Log.h"
+#include "imaging/LoadBudget.h"
 
 namespace Zor::Graphic {
 
 namespace {
 
-uint16_t LoadU16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-uint32_t LoadU32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+using PixelBytes::Load16;
+using PixelBytes::Load32;
 
 uint32_t Expand5(uint32_t c) { return c * 255 / 31; }
 
@@ -86,6 +80,15 @@ ImageData::~ImageData() {
 }
 
 bool ImageData::CreateData(int width, int height, uint32_t format, int bytesPerLine) {
+  return Allocate(width, height, format, bytesPerLine, true);
+}
+
+bool ImageData::CreateDataUnfilled(int width, int height, uint32_t format) {
+  return Allocate(width, height, format, 0, false);
+}
+
+bool ImageData::Allocate(int width, int height, uint32_t format, int bytesPerLine,
+                         bool zeroFill) {
   if (m_OwnsData) delete[] m_pData;
   m_pData = nullptr;
 
@@ -108,13 +111,21 @@ bool ImageData::CreateData(int width, int height, uint32_t format, int bytesPerL
     return false;
   }
 
-  m_pData = new (std::nothrow) uint8_t[size_t(bytes)];
-  if (!m_pData) {
-    DebugLog("ImageData::CreateData new failed to alloc %d bytes", int(bytes));
+  // Inside an image load the picture counts against the load's one bound with the
+  // codec's and the libraries' memory.
+  if (!LoadBudget::Charge(bytes, "ImageData::CreateData")) {
     m_OwnsData = 0;
     return false;
   }
-  std::memset(m_pData, 0, size_t(bytes));
+  m_pData = new (std::nothrow) uint8_t[size_t(bytes)];
+  if (!m_pData) {
+    DebugLog("ImageData::CreateData new failed to alloc %lld bytes", static_cast<long long>(bytes));
+    // No pixels: no size either, so that nothing walks rows that do not exist.
+    m_Width = m_Height = m_BytesPerLine = m_LineSize = 0;
+    m_OwnsData = 0;
+    return false;
+  }
+  if (zeroFill) std::memset(m_pData, 0, size_t(bytes));
 
   switch (format) {
     case IF_INDEXED4: m_Palette.Create(16); break;
@@ -250,10 +261,10 @@ uint32_t ImageData::GetPixel(int x, int y) const {
     case IF_A1R5G5B5:
     case IF_X1R5G5B5:
     case IF_R5G6B5:
-    case IF_A4R4G4B4: return p ? LoadU16(p) : 0;
+    case IF_A4R4G4B4: return p ? Load16(p) : 0;
     case IF_R8G8B8: return p ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 : 0;
     case IF_X8R8G8B8:
-    case IF_A8R8G8B8: return p ? LoadU32(p) : 0;
+    case IF_A8R8G8B8: return p ? Load32(p) : 0;
     default: DebugLog("ImageData::GetPixel unsupported format %d\n", int(m_ImageFormat)); return 0;
   }
 }
@@ -269,23 +280,23 @@ uint32_t ImageData::GetPixelARGB(int x, int y) const {
     }
     case IF_A1R5G5B5:
     case IF_X1R5G5B5: {
-      const uint32_t v = p ? LoadU16(p) : 0;
+      const uint32_t v = p ? Load16(p) : 0;
       uint32_t a = 0xFF000000u;
       if (m_ImageFormat == IF_A1R5G5B5 && !(v & 0x8000)) a = 0;
       return a | Expand5((v >> 10) & 31) << 16 | Expand5((v >> 5) & 31) << 8 | Expand5(v & 31);
     }
     case IF_R5G6B5: {
-      const uint32_t v = p ? LoadU16(p) : 0;
+      const uint32_t v = p ? Load16(p) : 0;
       return 0xFF000000u | Expand5(v >> 11) << 16 | (((v >> 5) & 63) * 255 / 63) << 8 |
              Expand5(v & 31);
     }
     case IF_R8G8B8:
       if (!p) return 0xFF000000u;
       return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-    case IF_X8R8G8B8: return 0xFF000000u | (p ? LoadU32(p) : 0);
-    case IF_A8R8G8B8: return p ? LoadU32(p) : 0;
+    case IF_X8R8G8B8: return 0xFF000000u | (p ? Load32(p) : 0);
+    case IF_A8R8G8B8: return p ? Load32(p) : 0;
     case IF_A4R4G4B4: {
-      const uint32_t v = p ? LoadU16(p) : 0;
+      const uint32_t v = p ? Load16(p) : 0;
       return ((v >> 12) & 15) * 0x11 << 24 | ((v >> 8) & 15) * 0x11 << 16 |
              ((v >> 4) & 15) * 0x11 << 8 | (v & 15) * 0x11;
     }

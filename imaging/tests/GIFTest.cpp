@@ -345,14 +345,44 @@ TEST(GifLoad, FailsWithoutSignatureOrImages) {
   EXPECT_EQ(LoadBytes(zero.v, "zero.gif"), nullptr);
 }
 
-TEST(GifLoad, CanvasesOfOneFileAreCapped) {
-  // Six frames of one pixel each on an 8192 x 8192 screen: every frame would get a 64 MiB
-  // canvas, so only as many as fit the cap are delivered.
-  Bytes b = Header(8192, 8192);
-  for (int i = 0; i < 6; ++i) Descriptor(b, 0, 0, 1, 1).raw(RootCodes({1}, 2));
+TEST(GifLoad, DecodingStopsWhenTheFrameIsFull) {
+  // A 1 x 1 frame whose data goes on after its one pixel with a code no table holds yet
+  // (7 where 6 is the next free one): the codes after a full frame are never read.
+  Bytes b = Header(1, 1);
+  Descriptor(b, 0, 0, 1, 1).raw({2, 2, 0xCC, 0x0B, 0});  // clear, 1, 7, end in 3 bits
   b.u8(0x3B);
   TestSupport::LogCapture log;
-  std::unique_ptr<ImageSet> set = LoadBytes(b.v, "many.gif");
+  std::unique_ptr<ImageSet> set = LoadBytes(b.v, "full.gif");
+  ASSERT_TRUE(set);
+  EXPECT_EQ(Picture(*set, 0).GetLineData(0)[0], 1);
+  EXPECT_FALSE(log.Contains("Corrupt"));
+}
+
+TEST(GifLoad, CanvasesAreBoundByTheFileSizeAndTheCap) {
+  // Six frames of one pixel each on an 8192 x 8192 screen: every frame would get a 64 MiB
+  // canvas. A file of a few dozen bytes cannot stand for even one of them.
+  Bytes tiny = Header(8192, 8192);
+  for (int i = 0; i < 6; ++i) Descriptor(tiny, 0, 0, 1, 1).raw(RootCodes({1}, 2));
+  tiny.u8(0x3B);
+  {
+    TestSupport::LogCapture log;
+    EXPECT_EQ(LoadBytes(tiny.v, "tiny.gif"), nullptr);
+    EXPECT_TRUE(log.Contains("cannot come from a file"));
+  }
+
+  // With 100 KB of comment before the frames the file could describe them, and the cap
+  // on all canvases of one file decides how many are delivered.
+  Bytes padded = Header(8192, 8192);
+  padded.u8(0x21).u8(0xFE);
+  for (int i = 0; i < 400; ++i) {
+    padded.u8(255);
+    for (int k = 0; k < 255; ++k) padded.u8('c');
+  }
+  padded.u8(0);
+  for (int i = 0; i < 6; ++i) Descriptor(padded, 0, 0, 1, 1).raw(RootCodes({1}, 2));
+  padded.u8(0x3B);
+  TestSupport::LogCapture log;
+  std::unique_ptr<ImageSet> set = LoadBytes(padded.v, "many.gif");
   ASSERT_TRUE(set);
   EXPECT_EQ(int64_t(set->FrameCount()) * 8192 * 8192, CFormatGIF::MaxCanvasBytes);
   EXPECT_TRUE(log.Contains("too many"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "imaging/ImageFormatManager.h"
 #include "imaging/ImageSet.h"
 
+using CodecTest::Crc32;
 using CodecTest::ReadBytes;
 using CodecTest::Scratch;
 using CodecTest::WriteBytes;
@@ -23,15 +25,6 @@ using Zor::Graphic::ImageData;
 namespace {
 
 IAbstractFormat* Png() { return ImageFormatManager::Instance()->GetFormat("PNG Image"); }
-
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
-}
 
 void PutBE32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   v[at] = uint8_t(x >> 24);
@@ -167,6 +160,75 @@ TEST(PngLoad, EveryColourTypeMatchesTheToolsDecode) {
     if (c.format == Zor::Graphic::IF_A8R8G8B8) {
       // The picture's own alpha and the mask agree.
       EXPECT_EQ(PictureRgba(p, nullptr), got);
+    }
+  }
+}
+
+void PutChunk(std::vector<uint8_t>& file, const char* kind, const std::vector<uint8_t>& data) {
+  const size_t at = file.size();
+  file.resize(at + 12 + data.size());
+  PutBE32(file, at, uint32_t(data.size()));
+  std::memcpy(&file[at + 4], kind, 4);
+  if (!data.empty()) std::memcpy(&file[at + 8], data.data(), data.size());
+  PutBE32(file, at + 8 + data.size(), Crc32(&file[at + 4], data.size() + 4));
+}
+
+// An 8-bit RGB (colour type 2) or RGBA (6) file of unfiltered rows in stored deflate
+// blocks: any size of picture without a compressor.
+std::vector<uint8_t> StoredPng(int width, int height, int colorType,
+                               const std::vector<uint8_t>& samples) {
+  const size_t rowBytes = size_t(width) * (colorType == 6 ? 4 : 3);
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);  // filter: none
+    raw.insert(raw.end(), samples.begin() + y * rowBytes, samples.begin() + (y + 1) * rowBytes);
+  }
+  std::vector<uint8_t> z = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size(); at += 65535) {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.insert(z.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
+  z.insert(z.end(), {uint8_t(b >> 8), uint8_t(b), uint8_t(a >> 8), uint8_t(a)});
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr(13, 0);
+  PutBE32(ihdr, 0, uint32_t(width));
+  PutBE32(ihdr, 4, uint32_t(height));
+  ihdr[8] = 8;
+  ihdr[9] = uint8_t(colorType);
+  PutChunk(file, "IHDR", ihdr);
+  PutChunk(file, "IDAT", z);
+  PutChunk(file, "IEND", {});
+  return file;
+}
+
+TEST(PngLoad, WideRowsComeOutInThePicturesByteOrder) {
+  // Rows long enough for the bulk loops (several groups of 16 pixels) and a tail: every
+  // pixel must have its blue and red in place, and the mask the alpha.
+  for (int width : {37, 64, 101}) {
+    for (int colorType : {2, 6}) {
+      SCOPED_TRACE(testing::Message() << width << " pixels, colour type " << colorType);
+      const int channels = colorType == 6 ? 4 : 3, height = 3;
+      std::vector<uint8_t> samples(size_t(width) * height * channels);
+      for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7 + i / 3);
+      const std::string path = Scratch("wide.png");
+      WriteBytes(path, StoredPng(width, height, colorType, samples));
+      std::unique_ptr<ImageSet> set(Png()->Load(path.c_str()));
+      ASSERT_TRUE(set);
+      const ImageSet::Layer& layer = *set->m_Frames[0]->m_Layers[0];
+      ASSERT_EQ(layer.m_pImage->Width(), width);
+      ASSERT_EQ(layer.m_pMask != nullptr, colorType == 6);
+      const std::vector<uint8_t> got = PictureRgba(*layer.m_pImage, layer.m_pMask);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const uint8_t* want = &samples[(size_t(y) * width + x) * channels];
+          const uint8_t* have = &got[(size_t(y) * width + x) * 4];
+          ASSERT_TRUE(std::equal(want, want + channels, have)) << "pixel " << x << "," << y;
+        }
+      }
     }
   }
 }

@@ -80,6 +80,33 @@ TEST(TGALoad, RunLengthPacketsAreClippedAtThePicturesEnd) {
   EXPECT_TRUE(std::equal(expect, expect + 9, image->GetLineData(0)));
 }
 
+TEST(TGALoad, RawRowsCutShortLeaveZeros) {
+  // 5 x 4 24-bit raw files, both row orders, cut inside a row and at a row end. A full
+  // file of 0xAA pixels is loaded and freed first, so a picture made in its memory would
+  // show stale bytes where the file ends.
+  for (uint8_t descriptor : {uint8_t(0), uint8_t(0x20)}) {
+    for (size_t cut : {size_t(0), size_t(7), size_t(15), size_t(31), size_t(59)}) {
+      SCOPED_TRACE(testing::Message() << "descriptor " << int(descriptor) << ", " << cut << " bytes");
+      std::string path = Scratch("cut.tga");
+      std::vector<uint8_t> full = Header(0, 2, 0, 0, 5, 4, 24, descriptor);
+      full.insert(full.end(), 60, 0xAA);
+      WriteBytes(path, full);
+      ASSERT_NE(LoadWith("TGA Image", path), nullptr);
+
+      std::vector<uint8_t> file = Header(0, 2, 0, 0, 5, 4, 24, descriptor);
+      for (size_t i = 0; i < cut; ++i) file.push_back(uint8_t(1 + i));
+      WriteBytes(path, file);
+      auto image = LoadWith("TGA Image", path);
+      ASSERT_NE(image, nullptr);
+      for (size_t i = 0; i < 60; ++i) {
+        const int stored = int(i / 15);  // the stored row of byte i
+        const int y = descriptor ? stored : 3 - stored;
+        EXPECT_EQ(image->GetLineData(y)[i % 15], i < cut ? 1 + i : 0) << "byte " << i;
+      }
+    }
+  }
+}
+
 TEST(TGALoad, PacketsThatCrossRowEndsInBottomUpFiles) {
   // 3 x 2 8-bit colour-mapped RLE: one repeat packet of 4 crosses from the bottom row
   // into the top row.

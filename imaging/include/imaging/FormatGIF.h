@@ -45,7 +45,9 @@ class CFormatGIF : public AbstractImageFileFormat {
   // Decoder: the LZW data of one image into m_pPicture; false for corrupt data.
   bool DecodeImage();
   int ReadCode(int size);
-  void PutPixel(uint8_t value);
+  // Lays out count pixels whose bytes lie last-first just below reversed.
+  void PutPixels(const uint8_t* reversed, int count);
+  void NextRow();
   void SkipSubBlocks();
   bool ReadByte(uint8_t& value);
   bool ReadU16(uint16_t& value);

@@ -58,6 +58,9 @@ class ImageData {
   // pitch), the buffer would pass MaxBufferBytes, or allocation fails. Refused sizes leave
   // width, height and pitch 0; a failed allocation leaves the new size in place.
   virtual bool CreateData(int width, int height, uint32_t format, int bytesPerLine = 0);
+  // As CreateData without the zero fill, for decoders that write every byte of every row
+  // (a failed decode deletes the picture).
+  bool CreateDataUnfilled(int width, int height, uint32_t format);
 
   // Writes the rectangle (x, y, w, h) of this image, w and h 0 meaning the image's size,
   // into target's row 0, pixel 0 onward, in target's format. The rectangle is clipped to
@@ -94,6 +97,11 @@ class ImageData {
   // Every buffer this class allocates stays within this size, so sizes read from files
   // can never overflow a row computation or exhaust memory.
   static constexpr int64_t MaxBufferBytes = int64_t(256) << 20;
+
+ private:
+  bool Allocate(int width, int height, uint32_t format, int bytesPerLine, bool zeroFill);
+
+ public:
 
   uint8_t* m_pData;  // row 0 (the top row); null when empty
   int32_t m_Width;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/Environment.h"
 #include "foundation/LocalRegistry.h"
 #include "foundation/Log.h"
 #include "framework/CloneFactory.h"
@@ -83,11 +82,8 @@ void CAppGUI::SetDefaultEdgeSection(int index, const XTextureSection& section) {
 }
 
 void CAppGUI::InitLoader(Zor::Strings::XMLElement& group, Zor::Database::Table* textTable) {
-  LocalRegistry* registry = m_App;
-  if (!registry)
-    registry = dynamic_cast<LocalRegistry*>(
-        Zor::Service::Environment::Instance()->GetService("GlobalRegistry"));
-  m_Loader.Init(group, textTable, registry);
+  // The application's own key/value part is the "GlobalRegistry".
+  m_Loader.Init(group, textTable, m_App);
 }
 
 void CAppGUI::Display(XRenderer* renderer, int width, int height) {
@@ -101,9 +97,7 @@ void CAppGUI::Display(XRenderer* renderer, int width, int height) {
   std::vector<GUI::Component*> drawn;
   const std::vector<State*> states = m_StateManager.GetStates();
   for (State* state : states) {
-    if (!m_StateManager.FindState(reinterpret_cast<intptr_t>(state))) continue;
-    auto* guiState = dynamic_cast<GUIGameState<XRenderer>*>(state);
-    GUI::Component* screen = guiState ? guiState->GetScreen() : nullptr;
+    GUI::Component* screen = m_StateManager.ScreenOf(state);
     if (!screen || !IsTopLevel(m_Root, screen)) continue;
     renderer->SetViewport(&kept);
     m_Root->DisplayTopLevelComponent(screen);
@@ -147,10 +141,9 @@ std::string CAppGUI::Parameters(const tGlobalEvent& event, State::Params& params
 void CAppGUI::ChangeState(const tGlobalEvent& event) {
   if (State* state = StateFromParam(event.Param1)) {
     state->SetParams(event.Params);
-    ++m_StateManager.m_SuppressResume;
+    StateManager::ResumeSuppression change(m_StateManager);
     m_StateManager.PopState(nullptr);
     m_StateManager.PushState(state);
-    --m_StateManager.m_SuppressResume;
     return;
   }
   if (event.Text.empty()) {
@@ -169,13 +162,12 @@ void CAppGUI::ChangeState(const tGlobalEvent& event) {
   auto oldText = params.find("OldState");
   const intptr_t old =
       oldText == params.end() ? 0 : CNorvikApp::StateAddressFromText(oldText->second);
-  ++m_StateManager.m_SuppressResume;
+  StateManager::ResumeSuppression change(m_StateManager);
   if (old == 0)
     m_StateManager.PopState(nullptr);
   else if (State* replaced = m_StateManager.FindState(old))
     m_StateManager.PopState(replaced);
   m_StateManager.PushState(state);
-  --m_StateManager.m_SuppressResume;
 }
 
 void CAppGUI::PushState(const tGlobalEvent& event) {

@@ -4,6 +4,7 @@
 #include "foundation/Environment.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/StringUtil.h"
 #include "foundation/WinUtil.h"
 #include "framework/AppAssets.h"
 #include "interfaces/XMusic.h"
@@ -62,14 +63,25 @@ bool Framework::LoadAssets() { return AppAssets::LoadAssets(m_TextDatabase, m_An
 
 void Framework::ReleaseAssets() { AppAssets::ReleaseAssets(); }
 
+int Framework::ClampVolume(int64_t volume) {
+  return volume < 0 ? 0 : volume > 100 ? 100 : static_cast<int>(volume);
+}
+
 void Framework::OnSettingChanged(int, const std::string& key) {
   m_RegistryKeys.insert(key);
-  if (key == "FX.Volume") {
-    m_SoundVolume = GetInt(key);
-    if (m_Sound) m_Sound->SetVolume(m_SoundVolume, 1);
-  } else if (key == "Music.Volume") {
-    m_MusicVolume = GetInt(key);
-    if (m_Music) m_Music->SetVolume(m_MusicVolume);
+  if (key == "FX.Volume" || key == "Music.Volume") {
+    // Console lines, WM_COPYDATA and the file all arrive here; the plug-ins and the saved
+    // file only ever see 0..100, and the registry is corrected to what was applied.
+    const bool sound = key == "FX.Volume";
+    const int64_t given = StringToInt(Get(key));
+    const int volume = ClampVolume(given);
+    (sound ? m_SoundVolume : m_MusicVolume) = volume;
+    if (volume != given) {
+      SetInt(key, volume);
+      return;
+    }
+    if (sound && m_Sound) m_Sound->SetVolume(volume, 1);
+    if (!sound && m_Music) m_Music->SetVolume(volume);
   } else if (key == "GUI.Language") {
     m_TextDatabase.SetCurrentColumn(GetInt(key));
   }

@@ -28,8 +28,8 @@ bool Framework::SaveConfig(IIOStream& stream) {
     payload.AppendU32(binding.first);
     payload.AppendU32(binding.second);
   }
-  payload.AppendU32(static_cast<uint32_t>(m_SoundVolume));
-  payload.AppendU32(static_cast<uint32_t>(m_MusicVolume));
+  payload.AppendU32(static_cast<uint32_t>(ClampVolume(m_SoundVolume)));
+  payload.AppendU32(static_cast<uint32_t>(ClampVolume(m_MusicVolume)));
   // The file's order of the names differs from the members' order.
   AppendString(payload, m_InputName);
   AppendString(payload, m_SoundName);
@@ -68,8 +68,9 @@ bool Framework::LoadConfig(IIOStream& stream) {
     const uint32_t key = data.ReadU32();
     m_KeyBindings[action] = key;
   }
-  m_SoundVolume = static_cast<int>(data.ReadU32());
-  m_MusicVolume = static_cast<int>(data.ReadU32());
+  // Stored as u32: a negative volume of an older file reads as a huge number.
+  m_SoundVolume = ClampVolume(static_cast<int32_t>(data.ReadU32()));
+  m_MusicVolume = ClampVolume(static_cast<int32_t>(data.ReadU32()));
   data.ReadString(m_InputName);
   data.ReadString(m_SoundName);
   data.ReadString(m_MusicName);

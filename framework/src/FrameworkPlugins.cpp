@@ -36,12 +36,14 @@ std::wstring ExecutableFolder() {
   }
 }
 
-// The export every plug-in has; a cast through a plain function type keeps the compiler's
-// function-type check quiet, the calling convention of the export is the default one.
-template <class Fn>
-Fn GetInterfaceExport(HMODULE dll) {
-  FARPROC proc = GetProcAddress(dll, "GetInterface");
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+const char* KindName(ePluginKind kind) {
+  switch (kind) {
+    case PLUGIN_RENDERER: return "renderer";
+    case PLUGIN_SOUND: return "sound";
+    case PLUGIN_MUSIC: return "music";
+    case PLUGIN_INPUT: return "input";
+  }
+  return "unknown";
 }
 
 }  // namespace
@@ -73,6 +75,35 @@ HMODULE Framework::LoadPluginLibrary(const char* dllName) {
   return dll;
 }
 
+void* Framework::LoadPluginOfKind(const char* dllName, ePluginKind kind, HMODULE& dll) {
+  dll = LoadPluginLibrary(dllName);
+  if (!dll) return nullptr;
+  // A DLL of another kind under this kind's name (a copied file, a wrong name in the
+  // configuration) would have its object called through the wrong table.
+  FARPROC typeProc = GetProcAddress(dll, "GetInterfaceType");
+  if (typeProc) {
+    const int declared = reinterpret_cast<GetInterfaceTypeFn>(
+        reinterpret_cast<void (*)()>(typeProc))();
+    if (declared != kind) {
+      DebugError("Framework: %s is a plug-in of kind %d, refused as the %s plug-in", dllName,
+                 declared, KindName(kind));
+      FreeLibrary(dll);
+      dll = nullptr;
+      return nullptr;
+    }
+  }
+  // A cast through a plain function type keeps the compiler's function-type check quiet;
+  // every GetInterface takes no argument and returns a pointer.
+  FARPROC proc = GetProcAddress(dll, "GetInterface");
+  void* object = proc ? reinterpret_cast<void* (*)()>(reinterpret_cast<void (*)()>(proc))() : nullptr;
+  if (!object) {
+    DebugError("Framework: %s gives no %s interface: not loaded", dllName, KindName(kind));
+    FreeLibrary(dll);
+    dll = nullptr;
+  }
+  return object;
+}
+
 XSound* Framework::LoadSound(const char* dllName) {
   Zor::IEnvironment* registry = GetRegistry();
   registry->RemoveService("Sound");
@@ -82,14 +113,8 @@ XSound* Framework::LoadSound(const char* dllName) {
   m_SoundDll = nullptr;
 
   if (dllName) {
-    HMODULE dll = LoadPluginLibrary(dllName);
-    if (dll) {
-      auto getInterface = GetInterfaceExport<GetSoundInterfaceFn>(dll);
-      XSound* sound = getInterface ? getInterface() : nullptr;
-      if (!sound) {
-        FreeLibrary(dll);
-        return LoadSound(nullptr);
-      }
+    HMODULE dll = nullptr;
+    if (auto* sound = static_cast<XSound*>(LoadPluginOfKind(dllName, PLUGIN_SOUND, dll))) {
       m_SoundDll = dll;
       m_Sound = sound;
       if (!sound->Initialize(registry, 16)) return LoadSound(nullptr);
@@ -117,14 +142,9 @@ XMusic* Framework::LoadMusic(const char* dllName) {
     m_Music = XNullMusic::Instance();
     return nullptr;
   }
-  HMODULE dll = LoadPluginLibrary(dllName);
-  if (!dll) return LoadMusic(nullptr);
-  auto getInterface = GetInterfaceExport<GetMusicInterfaceFn>(dll);
-  XMusic* music = getInterface ? getInterface() : nullptr;
-  if (!music) {
-    FreeLibrary(dll);
-    return LoadMusic(nullptr);
-  }
+  HMODULE dll = nullptr;
+  auto* music = static_cast<XMusic*>(LoadPluginOfKind(dllName, PLUGIN_MUSIC, dll));
+  if (!music) return LoadMusic(nullptr);
   m_MusicDll = dll;
   m_Music = music;
   // The plug-in is registered before it starts: it may look itself up.
@@ -142,17 +162,13 @@ XInputDevice* Framework::LoadInput(const char* dllName) {
   if (m_InputDll) FreeLibrary(m_InputDll);
   m_InputDll = nullptr;
 
-  HMODULE dll = dllName ? LoadPluginLibrary(dllName) : nullptr;
-  if (dll) {
-    auto getInterface = GetInterfaceExport<GetInputInterfaceFn>(dll);
-    XInputDevice* input = getInterface ? getInterface() : nullptr;
-    if (!input) {
-      FreeLibrary(dll);
-    } else {
-      m_InputDll = dll;
-      m_Input = input;
-      if (!input->Initialize(registry)) return LoadInput(nullptr);
-    }
+  HMODULE dll = nullptr;
+  auto* input =
+      dllName ? static_cast<XInputDevice*>(LoadPluginOfKind(dllName, PLUGIN_INPUT, dll)) : nullptr;
+  if (input) {
+    m_InputDll = dll;
+    m_Input = input;
+    if (!input->Initialize(registry)) return LoadInput(nullptr);
   }
   if (!m_Input) return nullptr;
   registry->SetService("Input", static_cast<Zor::IService*>(m_Input));
@@ -166,7 +182,13 @@ bool Framework::InitPlugins() {
   if (m_SoundName.empty()) m_SoundName = DefaultSound;
   LoadSound(m_SoundName.c_str());
   if (m_InputName.empty()) m_InputName = DefaultInput;
-  LoadInput(m_InputName.c_str());
+  // Without input every start would end in the setup box: a damaged or stale name in the
+  // configuration falls back to the default plug-in, as the renderer does.
+  if (!LoadInput(m_InputName.c_str()) && m_InputName != DefaultInput) {
+    DebugWarning("Framework: input plug-in %s did not load, trying %s", m_InputName.c_str(),
+                 DefaultInput);
+    if (LoadInput(DefaultInput)) m_InputName = DefaultInput;
+  }
   if (m_MusicName.empty()) m_MusicName = DefaultMusic;
   LoadMusic(m_MusicName.c_str());
   if (m_Sound) m_Sound->SetVolume(m_SoundVolume, 1);

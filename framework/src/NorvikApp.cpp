@@ -1,8 +1,11 @@
 // CNorvikApp: construction, the run operation, the main loop, the frame and the shutdown.
 #include "framework/NorvikApp.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
+#include "GDITextScreen.h"
 #include "foundation/Clock.h"
 #include "foundation/Environment.h"
 #include "foundation/EventQueue.h"
@@ -21,6 +24,7 @@ using Zor::Gamebase::tNorvikEvent;
 
 CNorvikApp* CNorvikApp::s_App = nullptr;
 CNorvikApp* CNorvikApp::s_WindowApp = nullptr;
+CNorvikApp::MessageSource CNorvikApp::s_GetMessage = &GetMessageA;
 
 namespace {
 
@@ -188,20 +192,49 @@ int CNorvikApp::Run() {
   return m_ExitCode;
 }
 
+void CNorvikApp::SetMessageSource(MessageSource source) {
+  s_GetMessage = source ? source : &GetMessageA;
+}
+
+bool CNorvikApp::GoOnAfterMessageFailure() {
+  // Another program can make GetMessage fail (two huge WM_COPYDATA messages under Wine);
+  // that must not end the game without its configuration. Only a queue that keeps failing
+  // ends it, and then in order.
+  if (++m_MessageFailures < kMaxMessageFailures) {
+    DebugWarning("NorvikApp: GetMessage failed (error %lu), going on", GetLastError());
+    return true;
+  }
+  DebugError("NorvikApp: GetMessage failed %d times in a row, quitting", m_MessageFailures);
+  m_Quit = true;
+  return false;
+}
+
 void CNorvikApp::MainLoop() {
   if (m_Quit) return;
+  m_MessageFailures = 0;
   for (;;) {
     MSG message;
     if (m_Active) {
       while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-        if (got == 0 || got == -1) return;
+        const BOOL got = s_GetMessage(&message, nullptr, 0, 0);
+        if (got == 0) return;
+        if (got == -1) {
+          // The pass goes on either way; its end runs the shutdown once the flag is set.
+          GoOnAfterMessageFailure();
+          break;
+        }
+        m_MessageFailures = 0;
         TranslateMessage(&message);
         DispatchMessageA(&message);
       }
     } else {
-      const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-      if (got == 0 || got == -1) return;
+      const BOOL got = s_GetMessage(&message, nullptr, 0, 0);
+      if (got == 0) return;
+      if (got == -1) {
+        if (!GoOnAfterMessageFailure()) break;
+        continue;
+      }
+      m_MessageFailures = 0;
       HWND parent = message.hwnd ? GetParent(message.hwnd) : nullptr;
       if (!parent || !IsDialogMessageA(parent, &message)) {
         TranslateMessage(&message);
@@ -237,7 +270,7 @@ void CNorvikApp::MainLoop() {
 
     if (m_Input) m_Input->Update(elapsed);
     if (m_Renderer && m_Input && m_Input->IsKeyPressed(INPUT_KEY_F3)) {
-      ++m_ScreenshotCounter;
+      m_ScreenshotCounter = NextScreenshotNumber();
       char name[32];
       std::snprintf(name, sizeof name, "shot%d.tga", m_ScreenshotCounter);
       m_Renderer->SaveScreenshot(name);
@@ -253,6 +286,31 @@ void CNorvikApp::MainLoop() {
     if (m_Quit) break;
   }
   Shutdown();
+}
+
+int CNorvikApp::NextScreenshotNumber() {
+  // Screenshots of earlier runs stay: the count goes on after the highest number present.
+  int highest = m_ScreenshotCounter;
+  std::string pattern;
+  m_ValueStorage.AppPath(pattern, "shot*.tga");
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Utf8ToUtf16(pattern).c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = Utf16ToUtf8(found.cFileName);
+      // Exactly "shot", decimal digits and ".tga" (any case, as the file system compares).
+      if (name.size() < 9 || name.size() > 17) continue;
+      const std::string digits = name.substr(4, name.size() - 8);
+      if (_strnicmp(name.c_str(), "shot", 4) != 0 ||
+          _stricmp(name.c_str() + name.size() - 4, ".tga") != 0 ||
+          digits.find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      const long long number = std::stoll(digits);
+      if (number > highest && number < INT32_MAX) highest = static_cast<int>(number);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  return highest + 1;
 }
 
 void CNorvikApp::Shutdown() {
@@ -299,33 +357,28 @@ void CNorvikApp::Present() {
 void CNorvikApp::ShowLoadingScreen() {
   HWND window = m_Frame.Window;
   if (!window) return;
-  HDC dc = GetDC(window);
-  if (!dc) return;
-  RECT client;
-  GetClientRect(window, &client);
   HBITMAP bitmap = m_LoadingBitmapId
                        ? LoadBitmapA(m_Window.GetInstance(), MAKEINTRESOURCEA(m_LoadingBitmapId))
                        : nullptr;
   if (bitmap) {
-    HDC source = CreateCompatibleDC(dc);
-    BITMAP info;
-    GetObjectA(bitmap, sizeof info, &info);
-    HGDIOBJ old = SelectObject(source, bitmap);
-    StretchBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, info.bmWidth, info.bmHeight,
-               SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
+    if (HDC dc = GetDC(window)) {
+      RECT client;
+      GetClientRect(window, &client);
+      HDC source = CreateCompatibleDC(dc);
+      BITMAP info;
+      GetObjectA(bitmap, sizeof info, &info);
+      HGDIOBJ old = SelectObject(source, bitmap);
+      StretchBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, info.bmWidth,
+                 info.bmHeight, SRCCOPY);
+      SelectObject(source, old);
+      DeleteDC(source);
+      ReleaseDC(window, dc);
+    }
     DeleteObject(bitmap);
   } else {
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SetTextColor(dc, RGB(255, 255, 255));
-    SetBkMode(dc, TRANSPARENT);
-    char text[] = "loading...";
-    DrawTextA(dc, text, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(dc, oldFont);
+    GDITextScreen screen(window);
+    screen.Text("loading...", screen.Client(), DT_CENTER | DT_VCENTER);
   }
-  ReleaseDC(window, dc);
   UpdateWindow(window);
 }
 
@@ -335,8 +388,7 @@ bool CNorvikApp::ProcessEvent(const tNorvikEvent& event) {
     case NE_RENDERER_CHANGED: {
       const bool sized = m_Renderer && m_Renderer->Width() != 0;
       if (sized) {
-        m_Frame.Width = m_Renderer->Width();
-        m_Frame.Height = m_Renderer->Height();
+        TakeRendererSize();
         m_Frame.FullScreen = m_Renderer->IsFullscreen();
       }
       m_Window.Invalidate();
@@ -346,8 +398,7 @@ bool CNorvikApp::ProcessEvent(const tNorvikEvent& event) {
     case NE_DISPLAY_CHANGED:
       if (m_Renderer && m_Renderer->Width() != 0) {
         m_Frame.FullScreen = m_Renderer->IsFullscreen();
-        m_Frame.Width = m_Renderer->Width();
-        m_Frame.Height = m_Renderer->Height();
+        TakeRendererSize();
         m_Frame.Send(3, 0, 0, 0);
       }
       break;

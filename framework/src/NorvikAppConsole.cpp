@@ -1,6 +1,7 @@
 // CNorvikApp: the console's typed commands and its drawing.
 #include <string>
 
+#include "GDITextScreen.h"
 #include "framework/NorvikApp.h"
 #include "interfaces/XRenderer.h"
 
@@ -20,7 +21,8 @@ void CNorvikApp::ExecuteConsoleCommand(const std::string& line) {
     const std::string key = line.substr(0, equals);
     const std::string value = line.substr(equals + 1);
     Set(key, value);
-    Print("%s set to %s", key.c_str(), value.c_str());
+    // What the registry holds now: a setting may correct what it was given (volumes).
+    Print("%s set to %s", key.c_str(), Get(key).c_str());
     return;
   }
   static const std::string kSwitch = "SwitchRenderer ";
@@ -54,26 +56,14 @@ void CNorvikApp::DrawConsole() {
 }
 
 void CNorvikApp::DrawConsoleGDI() {
-  HWND window = m_Frame.Window;
-  if (!window) return;
-  HDC dc = GetDC(window);
-  if (!dc) return;
-  RECT client;
-  GetClientRect(window, &client);
-  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SetTextColor(dc, RGB(255, 255, 255));
-  SetBkMode(dc, TRANSPARENT);
+  GDITextScreen screen(m_Frame.Window);
+  if (!screen.IsOpen()) return;
+  const RECT& client = screen.Client();
   int y = client.bottom - 30;
   for (auto line = m_Lines.rbegin(); line != m_Lines.rend(); ++line) {
-    RECT box = {0, y, client.right, y + kLineStep};
-    DrawTextA(dc, line->c_str(), -1, &box, DT_SINGLELINE);
+    screen.Text(*line, {0, y, client.right, y + kLineStep});
     if (y - kLineStep < -kLineStep) break;
     y -= kLineStep;
   }
-  const std::string input = m_ConsoleLine + "_";
-  RECT box = {0, kInputLineY, client.right, kInputLineY + kLineStep};
-  DrawTextA(dc, input.c_str(), -1, &box, DT_SINGLELINE);
-  SelectObject(dc, oldFont);
-  ReleaseDC(window, dc);
+  screen.Text(m_ConsoleLine + "_", {0, kInputLineY, client.right, kInputLineY + kLineStep});
 }

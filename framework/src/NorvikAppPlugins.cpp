@@ -34,19 +34,11 @@ bool CNorvikApp::LoadRenderer(const char* dllName) {
     SendFrameworkEvent(NE_RENDERER_CHANGED);
     return false;
   }
-  if (HMODULE dll = LoadPluginLibrary(dllName)) {
-    FARPROC proc = GetProcAddress(dll, "GetInterface");
-    auto getInterface =
-        reinterpret_cast<GetRendererInterfaceFn>(reinterpret_cast<void (*)()>(proc));
-    XRenderer* renderer = getInterface ? getInterface() : nullptr;
-    if (renderer) {
-      m_Renderer = renderer;
-      m_RendererDll = dll;
-      registry->SetService("Renderer", renderer);
-    } else {
-      DebugError("NorvikApp: %s is no renderer plug-in", dllName);
-      FreeLibrary(dll);
-    }
+  HMODULE dll = nullptr;
+  if (auto* renderer = static_cast<XRenderer*>(LoadPluginOfKind(dllName, PLUGIN_RENDERER, dll))) {
+    m_Renderer = renderer;
+    m_RendererDll = dll;
+    registry->SetService("Renderer", renderer);
   }
   SendFrameworkEvent(NE_RENDERER_CHANGED);
   if (m_Renderer) m_Frame.Send(1, m_Renderer->Width(), m_Renderer->Height(), 0);
@@ -57,8 +49,19 @@ bool CNorvikApp::StartRenderer() {
   if (!m_Renderer) return false;
   const int depth = ImageData::DepthFromFormat(static_cast<uint32_t>(m_Frame.Format));
   SetDisplayMode(m_Frame.Width, m_Frame.Height, depth);
-  if (!m_Renderer->Initialize(m_Frame.Width, m_Frame.Height, depth, m_Frame.Window,
-                              m_Frame.FullScreen, GetRegistry())) {
+  bool started = m_Renderer->Initialize(m_Frame.Width, m_Frame.Height, depth, m_Frame.Window,
+                                        m_Frame.FullScreen, GetRegistry());
+  if (!started && m_Frame.FullScreen) {
+    // A stored full-screen flag (or "-f") on a machine that cannot set the mode would fail
+    // every start the same way; the window always works, and is what gets saved.
+    DebugWarning("NorvikApp: full-screen start at %dx%d failed, retrying in a window",
+                 m_Frame.Width, m_Frame.Height);
+    m_Frame.FullScreen = false;
+    SetDisplayMode(m_Frame.Width, m_Frame.Height, depth);
+    started = m_Renderer->Initialize(m_Frame.Width, m_Frame.Height, depth, m_Frame.Window, false,
+                                     GetRegistry());
+  }
+  if (!started) {
     DebugError("RenderClass Initialize failed");
     return false;
   }

@@ -1,5 +1,6 @@
 // CNorvikApp: the main window, its procedure, the console keys and the cursor.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "foundation/Log.h"
@@ -16,6 +17,9 @@ const char* const kWindowTitle = "Kestrun";
 const DWORD kWindowStyle = 0x10C80000;
 const int kStartWidth = 800;
 const int kStartHeight = 600;
+
+// Far more than any "[set]key=value" line.
+const size_t kMaxCopyDataText = 64 * 1024;
 
 bool IsEmptyRect(const RECT& rect) { return rect.right == rect.left || rect.bottom == rect.top; }
 }  // namespace
@@ -92,10 +96,13 @@ LRESULT CNorvikApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_EXITSIZEMOVE:
       if (m_Renderer) {
         m_Renderer->OnResize();
-        m_ConsoleFont = nullptr;
-        m_Frame.Width = m_Renderer->Width();
-        m_Frame.Height = m_Renderer->Height();
-        m_Frame.Send(1, m_Frame.Width, m_Frame.Height, 0);
+        // Made again on demand; the old one goes back to the renderer, not just forgotten.
+        DropConsoleFont();
+        // A minimised window has a 0 x 0 frame: the mode kept (and saved) stays the last
+        // usable one, and the GUI keeps its size for the restore.
+        if (message != WM_SIZE || wParam != SIZE_MINIMIZED) {
+          if (TakeRendererSize()) m_Frame.Send(1, m_Frame.Width, m_Frame.Height, 0);
+        }
         SendFrameworkEvent(NE_DISPLAY_CHANGED);
       }
       break;
@@ -206,16 +213,38 @@ LRESULT CNorvikApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 bool CNorvikApp::ApplyCopyData(const void* data, size_t size) {
   if (!data || size == 0) return false;
   // Exactly the bytes sent: the sender's terminating zero, when there is one, ends the text,
-  // and nothing past size is read.
-  std::string text(static_cast<const char*>(data), size);
-  const size_t zero = text.find('\0');
-  if (zero != std::string::npos) text.resize(zero);
+  // and nothing past size is read. Only the text is copied, and a setting line is short:
+  // a huge message is refused before anything of it is allocated.
+  const auto* bytes = static_cast<const char*>(data);
+  const void* zero = std::memchr(bytes, 0, size);
+  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : size;
+  if (length > kMaxCopyDataText) {
+    DebugWarning("NorvikApp: WM_COPYDATA text of %llu bytes ignored",
+                 static_cast<unsigned long long>(length));
+    return false;
+  }
+  const std::string text(bytes, length);
   if (text.compare(0, 5, "[set]") != 0) return false;
   const size_t equals = text.find('=', 5);
   if (equals == std::string::npos) return false;
   Set(text.substr(5, equals - 5), text.substr(equals + 1));
   if (m_Frame.Window) InvalidateRect(m_Frame.Window, nullptr, FALSE);
   return true;
+}
+
+bool CNorvikApp::TakeRendererSize() {
+  if (!m_Renderer) return false;
+  const int width = m_Renderer->Width();
+  const int height = m_Renderer->Height();
+  if (width <= 0 || height <= 0) return false;
+  m_Frame.Width = width;
+  m_Frame.Height = height;
+  return true;
+}
+
+void CNorvikApp::DropConsoleFont() {
+  if (m_ConsoleFont && m_Renderer) m_Renderer->DestroyFont(m_ConsoleFont);
+  m_ConsoleFont = nullptr;
 }
 
 void CNorvikApp::ToggleConsole() {

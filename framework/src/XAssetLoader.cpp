@@ -67,7 +67,20 @@ bool XAssetLoader::Load(const char* projectFile) {
     return false;
   }
   Zor::Strings::XMLElement* project = document.FindElement("AssetProject");
-  if (!project) return true;
+  if (!project) {
+    // An empty file, or one cut before its first element is complete, holds no element at
+    // all: that is a damaged project, not an empty one.
+    bool anyElement = false;
+    for (Zor::Strings::XMLElement::ChildIterator node(document.GetRoot().GetFirstChild());
+         node.Get() && !anyElement; node.Next())
+      anyElement = !node->GetName().empty();
+    if (!anyElement) {
+      DebugError("XAssetLoader::Load Asset project %s holds no element", fileName);
+      return false;
+    }
+    DebugWarning("XAssetLoader::Load %s holds no AssetProject element", fileName);
+    return true;
+  }
   for (Zor::Strings::XMLElement::ChildIterator group(project->GetFirstChild()); group.Get();
        group.Next())
     if (group->GetName() == "AssetGroup") AddGroup(*group);

@@ -92,7 +92,12 @@ bool XHugeTexture::Create(Zor::Graphic::ImageData* picture) {
     }
   m_Columns = columns;
   m_Rows = rows;
-  Upload(picture);
+  // Tiles whose pages could not be made would draw as empty boxes: no picture is better.
+  if (!Upload(picture)) {
+    DebugLog("XHugeTexture::Create Cannot fill the %d x %d tiles", columns, rows);
+    DestroyTiles();
+    return false;
+  }
   return true;
 }
 
@@ -109,7 +114,7 @@ bool XHugeTexture::Upload(Zor::Graphic::ImageData* picture) {
       const XTextureSection& tile = m_Tiles[index];
       // The whole texture, zero-filled, so the parts outside the tile stay 0.
       Zor::Graphic::ContextDescriptor page;
-      if (!page.CreateData(tile.Texture->Width, tile.Texture->Height, format)) continue;
+      if (!page.CreateData(tile.Texture->Width, tile.Texture->Height, format)) return false;
       source.CopyArea(m_TileWidth * i, m_TileHeight * j, tile.Width, tile.Height, 0, 0, &page);
       m_Renderer->CopyDataToTexture(tile.Texture, &page, 0, 0);
     }

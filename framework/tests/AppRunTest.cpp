@@ -339,3 +339,55 @@ TEST(StateText, AddressesKeepAll64Bits) {
   EXPECT_EQ(CNorvikApp::StateAddressFromText(CNorvikApp::StateAddressText(&local)),
             reinterpret_cast<intptr_t>(&local));
 }
+
+namespace {
+
+// GetMessageA, failing the first FailuresLeft calls.
+int g_FailuresLeft = 0;
+BOOL WINAPI FailingGetMessage(LPMSG message, HWND window, UINT first, UINT last) {
+  if (g_FailuresLeft != 0) {
+    if (g_FailuresLeft > 0) --g_FailuresLeft;
+    return -1;
+  }
+  return GetMessageA(message, window, first, last);
+}
+
+}  // namespace
+
+// A failing GetMessage neither ends the game at once nor loses its configuration: a few
+// failures are passed over (an active window goes on drawing); a queue that keeps failing
+// ends the game in order.
+TEST(AppRunMessages, FailingGetMessageGoesOnOrEndsInOrder) {
+  const std::string userFolder = FullPath("messages_user");
+  const std::string config = userFolder + "\\trevane.cfg";
+  CreateDirectoryA(userFolder.c_str(), nullptr);
+  struct Case {
+    int failures;  // -1: every call fails
+    bool active;
+    int frames;
+  } cases[] = {{3, true, 4}, {3, false, 0}, {-1, true, 100}, {-1, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.failures) + (c.active ? " active" : " inactive"));
+    DrainMessages();
+    DeleteFileA(config.c_str());
+    TestApp app;
+    ASSERT_TRUE(CNorvikApp::CreateAppWindow());
+    app.GetValueStorage().SetUserFolder(userFolder);
+    HWND window = app.GetMainWindow();
+    SendMessageA(window, WM_ACTIVATE, c.active ? WA_ACTIVE : WA_INACTIVE, 0);
+    g_FailuresLeft = c.failures;
+    CNorvikApp::SetMessageSource(&FailingGetMessage);
+    // Taken once the failures are over.
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.Run(), 0);
+    CNorvikApp::SetMessageSource(nullptr);
+    EXPECT_TRUE(Exists(config));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(app.Frames, c.frames);
+    if (c.failures > 0) EXPECT_EQ(g_FailuresLeft, 0);
+    UnregisterClassA("NorvikWndClass", GetModuleHandleA(nullptr));
+    app.ReleaseAssets();
+    DrainMessages();
+  }
+  DeleteFileA(config.c_str());
+}

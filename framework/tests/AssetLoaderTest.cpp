@@ -180,10 +180,12 @@ TEST(AssetLoaderLoad, LoadingAgainAddsAndUnloadLogsBuiltObjects) {
 
 TEST(AssetLoaderLoad, DocumentsWithoutProjectAndNestedProject) {
   XAssetLoader loader;
+  TestSupport::LogCapture capture;
   EXPECT_TRUE(loader.Load(WriteFile("fwassets_noproject.xml", "<Other><AssetGroup Type=\"Image\">"
                                                               "<I Name=\"a\"/></AssetGroup></Other>")
                               .c_str()));
   EXPECT_EQ(loader.GetAssetCount(1), 0);
+  EXPECT_TRUE(capture.Contains("holds no AssetProject element"));
   // The first "AssetProject" in document order counts, wherever it is.
   EXPECT_TRUE(loader.Load(
       WriteFile("fwassets_nested.xml",
@@ -219,9 +221,14 @@ TEST(AssetLoaderBadFiles, TruncatedAndFlippedProjectsFailCleanly) {
     EXPECT_FALSE(capture.Lines().empty()) << length;
     for (int type = 1; type <= 14; ++type) ASSERT_EQ(loader.GetAssetCount(type), 0) << length;
   }
+  // Cut before the project element is complete (the empty file among them), nothing of a
+  // document is left: a damaged project, never an empty one loaded in silence.
   for (size_t length = 0; length < opened; ++length) {
     XAssetLoader loader;
-    loader.Load(WriteFile("fwassets_cut.xml", valid.substr(0, length)).c_str());
+    capture.Clear();
+    EXPECT_FALSE(loader.Load(WriteFile("fwassets_cut.xml", valid.substr(0, length)).c_str()))
+        << length;
+    EXPECT_TRUE(capture.Contains("fwassets_cut.xml")) << length;
     for (int type = 1; type <= 14; ++type) ASSERT_EQ(loader.GetAssetCount(type), 0) << length;
   }
   // A flipped byte may still leave a document; when it does not, the load fails with a

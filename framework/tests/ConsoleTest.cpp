@@ -7,7 +7,9 @@
 
 #include "app/TestApp.h"
 #include "framework/Console.h"
+#include "foundation/MemoryStream.h"
 #include "framework/NorvikApp.h"
+#include "framework/NullSound.h"
 #include "interfaces/XRenderer.h"
 #include "testsupport/LogCapture.h"
 
@@ -127,6 +129,73 @@ TEST_F(ConsoleCommands, KeyValueSetsTheRegistry) {
   m_App.ExecuteConsoleCommand("=quit set");
   EXPECT_FALSE(m_App.IsQuitting());
   EXPECT_EQ(m_App.GetLines().size(), printed);
+}
+
+namespace {
+
+// A sound that keeps the volumes it is given.
+class VolumeSound : public XNullSound {
+ public:
+  bool SetVolume(int volume, int) override {
+    Volumes.push_back(volume);
+    return true;
+  }
+  std::vector<int> Volumes;
+};
+
+}  // namespace
+
+// Volumes enter by console line, WM_COPYDATA and the configuration file; whatever comes in,
+// the plug-in, the registry and the saved file see 0..100.
+TEST_F(ConsoleCommands, VolumesAreClampedWhereverTheyEnter) {
+  VolumeSound sound;
+  m_App.m_Sound = &sound;
+  struct Case {
+    std::string given;
+    int applied;
+  } cases[] = {{"-5", 0}, {"250", 100}, {"100", 100}, {"0", 0}, {"42", 42},
+               {"4294967291", 100}, {"99999999999", 100}};
+  for (const Case& c : cases) {
+    sound.Volumes.clear();
+    m_App.ExecuteConsoleCommand("FX.Volume=" + c.given);
+    EXPECT_EQ(m_App.GetSoundVolume(), c.applied) << c.given;
+    EXPECT_EQ(m_App.GetInt("FX.Volume"), c.applied) << c.given;
+    EXPECT_EQ(sound.Volumes, std::vector<int>{c.applied}) << c.given;
+    EXPECT_EQ(m_App.GetLines().back(), "FX.Volume set to " + std::to_string(c.applied));
+
+    const std::string text = "[set]Music.Volume=" + c.given;
+    EXPECT_TRUE(m_App.ApplyCopyData(text.c_str(), text.size() + 1));
+    EXPECT_EQ(m_App.GetMusicVolume(), c.applied) << c.given;
+    EXPECT_EQ(m_App.Get("Music.Volume"), std::to_string(c.applied)) << c.given;
+  }
+  m_App.m_Sound = nullptr;
+
+  // A file written with -5 and 250 (as earlier runs saved them) loads as 0 and 100, and
+  // what is saved again holds those.
+  MemoryStream out;
+  out.Open(nullptr, 0, 2);
+  m_App.m_SoundVolume = -5;
+  m_App.m_MusicVolume = 250;
+  ASSERT_TRUE(m_App.SaveConfig(out));
+  const std::vector<uint8_t> saved(out.OwnBuffer.Data, out.OwnBuffer.Data + out.OwnBuffer.Size);
+  // Payload: count 0, then the two volumes.
+  ASSERT_GE(saved.size(), 18u);
+  EXPECT_EQ(saved[10] | saved[11] << 8 | saved[12] << 16 | saved[13] << 24, 0);
+  EXPECT_EQ(saved[14] | saved[15] << 8 | saved[16] << 16 | saved[17] << 24, 100);
+
+  std::vector<uint8_t> file = saved;
+  const uint32_t minusFive = static_cast<uint32_t>(-5);
+  for (int i = 0; i < 4; ++i) {
+    file[10 + i] = static_cast<uint8_t>(minusFive >> (8 * i));
+    file[14 + i] = static_cast<uint8_t>(250u >> (8 * i));
+  }
+  MemoryStream in;
+  in.Open(file.data(), static_cast<uint32_t>(file.size()), 1);
+  ASSERT_TRUE(m_App.LoadConfig(in));
+  EXPECT_EQ(m_App.GetSoundVolume(), 0);
+  EXPECT_EQ(m_App.GetMusicVolume(), 100);
+  EXPECT_EQ(m_App.Get("FX.Volume"), "0");
+  EXPECT_EQ(m_App.Get("Music.Volume"), "100");
 }
 
 TEST_F(ConsoleCommands, FormatCharactersInKeysAndValuesArePlainText) {

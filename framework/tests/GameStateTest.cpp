@@ -693,10 +693,13 @@ TEST(GameStateManager, CallbacksFrameEveryPushAndPop) {
                                                  "cb2 B on", "cb3 B on", "B Exit", "cb4 B off", "A Resume"}));
   // While resumes are suppressed a pop leaves the state below as it is.
   Journal().clear();
-  ++manager.m_SuppressResume;
-  manager.PushState(make("C"));
-  manager.PopState(nullptr);
-  --manager.m_SuppressResume;
+  {
+    Manager::ResumeSuppression change(manager);
+    EXPECT_EQ(manager.GetSuppressResume(), 1);
+    manager.PushState(make("C"));
+    manager.PopState(nullptr);
+  }
+  EXPECT_EQ(manager.GetSuppressResume(), 0);
   EXPECT_EQ(Journal(), (std::vector<std::string>{"cb1 C off", "A Suspend", "C Init", "cb2 C on", "cb3 C on", "C Exit",
                                                  "cb4 C off"}));
   // Every pop of PopAllStates resumes the state it uncovers.

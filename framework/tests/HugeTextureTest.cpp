@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,15 @@
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
 #include "RecordingRenderer.h"
+
+// While not negative, the allocations through new (std::nothrow) that the picture buffers
+// and tile pages are made with count down, and the one that finds it 0 fails.
+int g_FailNothrowIn = -1;
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  if (g_FailNothrowIn >= 0 && g_FailNothrowIn-- == 0) return nullptr;
+  return std::malloc(size ? size : 1);
+}
 
 namespace {
 
@@ -194,6 +205,46 @@ TEST(HugeTextureTiles, FailuresUndoTheTiles) {
   Zor::Graphic::ImageData empty;
   EXPECT_FALSE(huge.Create(&empty));
   EXPECT_FALSE(huge.Create(nullptr));
+  EXPECT_TRUE(renderer.Live.empty());
+}
+
+// Tiles whose pages cannot be made are no picture: Create fails and gives every texture
+// back, whether the first page or a later one fails.
+TEST(HugeTextureTiles, TilesWhosePagesCannotBeMadeFailTheCreate) {
+  std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(800, 600));
+  // The first page, or the sixth once five tiles were filled.
+  for (int failFrom : {0, 5}) {
+    RecordingRenderer renderer;
+    XHugeTexture huge;
+    huge.SetRenderer(&renderer, nullptr);
+    g_FailNothrowIn = failFrom;
+    const bool created = huge.Create(picture.get());
+    g_FailNothrowIn = -1;
+    EXPECT_FALSE(created) << failFrom;
+    EXPECT_TRUE(huge.Tiles().empty()) << failFrom;
+    EXPECT_EQ(huge.Columns(), 0) << failFrom;
+    EXPECT_TRUE(renderer.Live.empty()) << failFrom;
+    EXPECT_EQ(renderer.Destroyed.size(), 12u) << failFrom;
+    EXPECT_EQ(renderer.Uploads.size(), static_cast<size_t>(failFrom)) << failFrom;
+  }
+}
+
+// A buffer whose memory could not be had keeps no size: nothing may walk its rows.
+TEST(HugeTextureTiles, PictureWithoutMemoryHasNoSize) {
+  Zor::Graphic::ImageData picture;
+  g_FailNothrowIn = 0;
+  const bool created = picture.CreateData(640, 480, Zor::Graphic::IF_X8R8G8B8);
+  g_FailNothrowIn = -1;
+  EXPECT_FALSE(created);
+  EXPECT_EQ(picture.m_pData, nullptr);
+  EXPECT_EQ(picture.Width(), 0);
+  EXPECT_EQ(picture.Height(), 0);
+  EXPECT_EQ(picture.m_BytesPerLine, 0);
+  EXPECT_EQ(picture.GetLineData(0), nullptr);
+  RecordingRenderer renderer;
+  XHugeTexture huge;
+  huge.SetRenderer(&renderer, nullptr);
+  EXPECT_FALSE(huge.Create(&picture));
   EXPECT_TRUE(renderer.Live.empty());
 }
 

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppProcess.h"
-#include "app/XInput.h"
+#include "app/StartupSupport.h"
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
 #include "testsupport/LogCapture.h"
@@ -14,53 +13,6 @@
 using namespace FrameworkTest;
 
 namespace {
-
-std::string UserFolder() { return PathJoin(GetAppDataFolder(), "Zor Games\\Plovenda V"); }
-
-class ConfigReader : public Zor::Gamebase::Framework {
- public:
-  bool LoadRenderer(const char*) override { return false; }
-};
-
-bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The screenshot files in the program's folder.
-std::vector<std::string> Shots(const AppProcess& app) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(app.Path("shot*.tga").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(found.cFileName);
-  while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
-// The client size once the renderer has applied its display mode (or whatever it is after
-// 30 seconds).
-RECT WaitForClientSize(HWND window, int width, int height) {
-  RECT client = {};
-  for (int waited = 0; waited < 30000; waited += 50) {
-    GetClientRect(window, &client);
-    if (client.right == width && client.bottom == height) break;
-    Pump(50);
-  }
-  return client;
-}
-
-const size_t kShotSize = 18 + 3u * 640 * 480;
-
-// Presses F3 until the program writes the named 640 x 480 screenshot: the key may arrive
-// before the window is first activated, so it is pressed again until the loop runs frames.
-bool PressF3Until(const std::string& xdotool, HWND window, const std::string& path) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (PressKeys(xdotool, window, "F3") != 0) return false;
-    if (WaitForFile(path, kShotSize, 6000)) return true;
-  }
-  return false;
-}
 
 // The start waits in the setup box: the test answers it, and the program ends with 1.
 void ExpectSetupBoxAndFailedStart(AppProcess& app) {
@@ -282,28 +234,5 @@ TEST(Startup, TheGUIIsDrawnThroughTheRenderer) {
 
   Screenshot shot;
   ASSERT_TRUE(shot.Parse(ReadBytes(app.Path("shot1.tga"))));
-  const uint32_t kFace = 0xD4D0C8;  // Color.BTNFACE of the GUI defaults
-  const struct {
-    int X, Y;
-    uint32_t Colour;
-  } probes[] = {
-      {80, 80, 0x00FF00},    // the state's square, drawn through its screen
-      {20, 20, 0x000000},    // the cleared frame: the root has no background picture
-      {200, 300, 0x000000},  // beside the notice
-      {255, 300, kFace},     // the notice, inside its raised edge
-      {545, 335, kFace},
-      {400, 300, kFace},  // its child, inside the sunken edge
-  };
-  for (const auto& probe : probes)
-    EXPECT_EQ(shot.Pixel(probe.X, probe.Y), probe.Colour)
-        << std::hex << "at " << std::dec << probe.X << "," << probe.Y;
-  // The skin's raised edge: light on the top and left, dark on the bottom and right.
-  auto brightness = [&](int x, int y) {
-    const uint32_t p = shot.Pixel(x, y);
-    return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
-  };
-  EXPECT_GT(brightness(250, 300), 0xE0u);
-  EXPECT_GT(brightness(400, 260), 0xE0u);
-  EXPECT_LT(brightness(549, 300), 0x50u);
-  EXPECT_LT(brightness(400, 339), 0x50u);
+  ExpectNoticeDrawnWithTheSkin(shot);
 }

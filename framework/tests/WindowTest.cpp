@@ -362,6 +362,20 @@ TEST_F(AppWindow, DisplayModeResizesAndCentresTheWindow) {
   EXPECT_EQ(m_App.m_Frame.Height, 768);
 }
 
+// Keeps the render frame's events while it lives.
+struct FrameSpy {
+  FrameSpy(Zor::RenderFrame& frame, std::vector<Zor::tRenderFrameEvent>& seen)
+      : Frame(frame), Seen(seen) {
+    Frame.AddHandler(EventHandlerCallback<Zor::tRenderFrameEvent>(this, &FrameSpy::On));
+  }
+  ~FrameSpy() {
+    Frame.RemoveHandler(EventHandlerCallback<Zor::tRenderFrameEvent>(this, &FrameSpy::On));
+  }
+  void On(const Zor::tRenderFrameEvent& event) { Seen.push_back(event); }
+  Zor::RenderFrame& Frame;
+  std::vector<Zor::tRenderFrameEvent>& Seen;
+};
+
 TEST_F(AppWindow, ResizeWithARendererForgetsTheConsoleFont) {
   PluginStage stage("stage_resize", {{"renderer", "Pentarch.dll"}});
   m_App.m_Frame.Format = 4;
@@ -372,13 +386,8 @@ TEST_F(AppWindow, ResizeWithARendererForgetsTheConsoleFont) {
   ASSERT_NE(m_App.GetConsoleFont(), nullptr);
   m_Events.Events.clear();
   std::vector<Zor::tRenderFrameEvent> frames;
-  struct FrameSpy {
-    std::vector<Zor::tRenderFrameEvent>* Seen;
-    void On(const Zor::tRenderFrameEvent& event) { Seen->push_back(event); }
-  } spy{&frames};
-  m_App.GetFrame().AddHandler(EventHandlerCallback<Zor::tRenderFrameEvent>(&spy, &FrameSpy::On));
+  FrameSpy spy(m_App.GetFrame(), frames);
   SendMessageA(m_Window, WM_EXITSIZEMOVE, 0, 0);
-  m_App.GetFrame().RemoveHandler(EventHandlerCallback<Zor::tRenderFrameEvent>(&spy, &FrameSpy::On));
   EXPECT_EQ(m_App.GetConsoleFont(), nullptr);
   EXPECT_NE(FakeCalls().find("Pentarch.dll:OnResize"), std::string::npos);
   // The size first, then the mode change that the display event brings.
@@ -388,4 +397,80 @@ TEST_F(AppWindow, ResizeWithARendererForgetsTheConsoleFont) {
   EXPECT_EQ(frames[0].B, 600);
   EXPECT_EQ(frames[1].Type, 3);
   EXPECT_EQ(m_Events.Count(Zor::Gamebase::NE_DISPLAY_CHANGED), 1);
+}
+
+namespace {
+
+// A renderer whose fonts are counted while they live, and whose frame can be emptied as a
+// minimised window's is.
+class FontCountingRenderer : public TestSupport::NullRenderer {
+ public:
+  struct Font : XFont {
+    void Reload() override {}
+    void ReleaseLetters() override {}
+  };
+  ~FontCountingRenderer() override {
+    for (XFont* font : Live) delete font;
+  }
+  XFont* CreateDefaultFont() override {
+    Live.push_back(new Font);
+    ++Made;
+    return Live.back();
+  }
+  void DestroyFont(XFont* font) override {
+    for (size_t i = 0; i < Live.size(); ++i)
+      if (Live[i] == font) {
+        delete font;
+        Live.erase(Live.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+  }
+  bool BeginScene() override { return true; }
+  int Width() override { return W; }
+  int Height() override { return H; }
+  std::vector<XFont*> Live;
+  int Made = 0;
+  int W = 800, H = 600;
+};
+
+}  // namespace
+
+// Every resize with the console open makes the console font again; the old one goes back to
+// the renderer, so 300 resizes leave one font alive, not 300.
+TEST_F(AppWindow, ResizesGiveTheOldConsoleFontBack) {
+  FontCountingRenderer renderer;
+  m_App.m_Renderer = &renderer;
+  m_App.m_ConsoleOpen = true;
+  for (int i = 0; i < 300; ++i) {
+    SendMessageA(m_Window, i % 2 ? WM_SIZE : WM_EXITSIZEMOVE, SIZE_RESTORED, MAKELPARAM(800, 600));
+    m_App.DrawConsole();  // the frame after: the font is made on demand
+  }
+  EXPECT_EQ(renderer.Made, 300);
+  EXPECT_EQ(renderer.Live.size(), 1u);
+  EXPECT_EQ(renderer.Live.front(), m_App.GetConsoleFont());
+  m_App.m_Renderer = nullptr;
+}
+
+// Minimised, the frame is 0 x 0: the kept display mode (what is saved) stays the last
+// usable one, and the GUI is not sized to nothing.
+TEST_F(AppWindow, MinimisedFrameKeepsTheLastUsableSize) {
+  FontCountingRenderer renderer;
+  m_App.m_Renderer = &renderer;
+  m_App.m_Frame.Width = 640;
+  m_App.m_Frame.Height = 480;
+  std::vector<Zor::tRenderFrameEvent> frames;
+  FrameSpy spy(m_App.GetFrame(), frames);
+  renderer.W = renderer.H = 0;
+  SendMessageA(m_Window, WM_SIZE, SIZE_MINIMIZED, 0);
+  SendMessageA(m_Window, WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_EQ(m_App.m_Frame.Width, 640);
+  EXPECT_EQ(m_App.m_Frame.Height, 480);
+  for (const auto& event : frames) EXPECT_NE(event.Type, 1) << "sized to " << event.A;
+  // Restored, the size is taken again.
+  renderer.W = 1024;
+  renderer.H = 768;
+  SendMessageA(m_Window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 768));
+  EXPECT_EQ(m_App.m_Frame.Width, 1024);
+  EXPECT_EQ(m_App.m_Frame.Height, 768);
+  m_App.m_Renderer = nullptr;
 }

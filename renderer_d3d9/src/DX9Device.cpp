@@ -10,7 +10,6 @@ namespace {
 
 // Re-entrant size messages during a reset must not start another one; one renderer
 // object exists per module.
-bool g_InMsgProc = false;
 
 const D3DFORMAT kDisplayFormats[] = {D3DFMT_A1R5G5B5, D3DFMT_A2R10G10B10, D3DFMT_A8R8G8B8,
                                      D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,    D3DFMT_X8R8G8B8};
@@ -84,7 +83,7 @@ bool CDX9RenderClass::Initialize(int width, int height, int depthBits, HWND wind
     DebugLog("Create: Initialize3DEnvironment failed");
     return false;
   }
-  m_Ready = 1;
+  m_DeviceState = DS_READY;
   if (registry) BuildAssets();
   NotifyService("Renderer", "Initialised");
   return true;
@@ -98,8 +97,7 @@ bool CDX9RenderClass::Release() {
 }
 
 void CDX9RenderClass::Cleanup3DEnvironment() {
-  m_Ready = 0;
-  m_DeviceObjectsRestored = 0;
+  m_DeviceState = DS_NONE;
   if (m_pd3dDevice) {
     DestroyAllTextures();
     DestroyAllVertexBuffers();
@@ -434,7 +432,8 @@ HRESULT CDX9RenderClass::Initialize3DEnvironment() {
   ReadBackBufferDesc();
   InitDeviceObjects();
   RestoreDeviceObjects();
-  m_DeviceObjectsRestored = 1;
+  // Drawn on once Initialize has built the assets.
+  if (m_DeviceState == DS_NONE) m_DeviceState = DS_NEEDS_RESET;
   return S_OK;
 }
 
@@ -512,40 +511,36 @@ bool CDX9RenderClass::RestoreDeviceObjects() {
 bool CDX9RenderClass::DeleteDeviceObjects() { return true; }
 
 bool CDX9RenderClass::MsgProc() {
-  if (g_InMsgProc) return true;
-  g_InMsgProc = true;
-  if (!m_hWnd || !IsWindow(m_hWnd)) {
-    g_InMsgProc = false;
-    return false;
-  }
-  if (m_DeviceObjectsRestored && m_Windowed) {
+  // The reset below moves the window, which sends the size message again.
+  if (m_DeviceState == DS_RESETTING) return true;
+  if (!m_hWnd || !IsWindow(m_hWnd)) return false;
+  if (m_DeviceState != DS_NONE && m_Windowed) {
     UINT w = 0, h = 0;
     ClientSize(m_hWnd, w, h);
     m_BackBufferWidth = static_cast<int>(w);
     m_BackBufferHeight = static_cast<int>(h);
-    m_Ready = 0;
+    m_DeviceState = DS_RESETTING;
     if (FAILED(Resize3DEnvironment())) {
-      // Stays not ready; BeginScene tries the reset again.
+      // BeginScene tries the reset again.
+      m_DeviceState = DS_NEEDS_RESET;
       DebugLog("MsgProc: Failed to Resize3DEnvironment");
-      g_InMsgProc = false;
       return false;
     }
-    m_Ready = 1;
+    m_DeviceState = DS_READY;
   }
-  g_InMsgProc = false;
   return true;
 }
 
 bool CDX9RenderClass::OnResize() { return MsgProc(); }
 
-bool CDX9RenderClass::IsReady() { return m_Ready != 0; }
+bool CDX9RenderClass::IsReady() { return m_DeviceState == DS_READY; }
 
 bool CDX9RenderClass::BeginScene() {
   // No frame while a size change is resetting the device.
-  if (!m_pd3dDevice || g_InMsgProc) return false;
+  if (!m_pd3dDevice || m_DeviceState == DS_RESETTING) return false;
   HRESULT level = m_pd3dDevice->TestCooperativeLevel();
   if (level == D3DERR_DEVICELOST) return false;
-  if (!m_Ready) {
+  if (m_DeviceState != DS_READY) {
     // A reset after a resize failed earlier: retry it now rather than waiting for the
     // next size message, which may never come.
     if (m_Windowed) {
@@ -559,7 +554,7 @@ bool CDX9RenderClass::BeginScene() {
                                       &m_Adapters[m_DeviceAdapter].DesktopMode);
     }
     if (FAILED(Resize3DEnvironment())) return false;
-    m_Ready = 1;
+    m_DeviceState = DS_READY;
   } else if (level == D3DERR_DEVICENOTRESET) {
     if (m_Windowed && m_DeviceAdapter < m_Adapters.size() && m_pD3D)
       m_pD3D->GetAdapterDisplayMode(m_Adapters[m_DeviceAdapter].Ordinal,
@@ -583,10 +578,21 @@ void CDX9RenderClass::Present(const RECT* source, const RECT* destination) {
   if (m_pd3dDevice) m_pd3dDevice->Present(source, destination, nullptr, nullptr);
 }
 
-bool CDX9RenderClass::ToggleFullscreen() {
-  m_Windowed = m_Windowed ? 0 : 1;
-  return SUCCEEDED(Resize3DEnvironment());
+bool CDX9RenderClass::SwitchWindowed(int windowed) {
+  const int wasWindowed = m_Windowed;
+  m_Windowed = windowed;
+  if (SUCCEEDED(Resize3DEnvironment())) return true;
+  if (wasWindowed && !m_Windowed) {
+    // A display that cannot take the mode: back to the window, or every frame would retry
+    // the full-screen reset and nothing would be drawn again.
+    DebugLog("CDX9RenderClass: full screen failed, back to the window");
+    m_Windowed = 1;
+    if (FAILED(Resize3DEnvironment())) m_DeviceState = DS_NEEDS_RESET;
+  }
+  return false;
 }
+
+bool CDX9RenderClass::ToggleFullscreen() { return SwitchWindowed(m_Windowed ? 0 : 1); }
 
 bool CDX9RenderClass::SetMode(const tDisplayMode* mode) {
   if (!mode) return false;
@@ -600,9 +606,8 @@ bool CDX9RenderClass::SetMode(const tDisplayMode* mode) {
              static_cast<int>(mode->Format));
     return false;
   }
-  m_Windowed = mode->FullScreen == 0 ? 1 : 0;
-  if (!m_Windowed) m_CurrentMode = *mode;
-  return SUCCEEDED(Resize3DEnvironment());
+  if (mode->FullScreen != 0) m_CurrentMode = *mode;
+  return SwitchWindowed(mode->FullScreen == 0 ? 1 : 0);
 }
 
 bool CDX9RenderClass::IsFullscreen() { return m_Windowed == 0; }

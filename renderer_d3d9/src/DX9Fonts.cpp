@@ -39,9 +39,18 @@ XFont* CDX9RenderClass::CreateDefaultFont() {
   HGDIOBJ previousFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetTextColor(dc, RGB(255, 255, 255));
   SetBkMode(dc, TRANSPARENT);
+  // Each letter stays inside its own cell: a glyph that reaches left of its origin (the
+  // tail of 'j' or 'J') would otherwise land in the cell before it, where it widens that
+  // letter ('i', 'I' and with 'I' the space) by a stray column. Such a glyph is moved right
+  // by its overhang, and anything still outside the cell is clipped.
+  ABC widths[256] = {};
+  const bool haveWidths = GetCharABCWidthsA(dc, 0, 255, widths) != 0;
   for (int i = 0; i < 256; ++i) {
     const char code = static_cast<char>(i);
-    TextOutA(dc, (i % 16) * 16, (i / 16) * 16, &code, 1);
+    const int cellX = (i % 16) * 16, cellY = (i / 16) * 16;
+    const int overhang = haveWidths && widths[i].abcA < 0 ? -widths[i].abcA : 0;
+    RECT cell = {cellX, cellY, cellX + 16, cellY + 16};
+    ExtTextOutA(dc, cellX + overhang, cellY, ETO_CLIPPED, &cell, &code, 1, nullptr);
   }
   // GDI may still hold queued calls for the section; its bits are read next.
   GdiFlush();

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "foundation/FileStream.h"
+#include "renderer_d3d9/AppFile.h"
 #include "foundation/Log.h"
 #include "renderer_d3d9/CDX9RenderClass.h"
 
@@ -100,7 +101,8 @@ bool CDX9RenderClass::EncodeScreenshot(const uint8_t* bits, int pitch, int width
 
 bool CDX9RenderClass::SaveScreenshot(const char* file) {
   if (!file) return false;
-  m_ScreenshotFile = file;
+  // Beside the game, wherever it was started from.
+  m_ScreenshotFile = ApplicationFile(file);
   m_ScreenshotPending = true;
   return true;
 }

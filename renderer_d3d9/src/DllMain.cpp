@@ -26,4 +26,4 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 
 extern "C" XRenderer* GetInterface() { return g_Renderer; }
 
-extern "C" int GetInterfaceType() { return 0; }
+extern "C" int GetInterfaceType() { return PLUGIN_RENDERER; }

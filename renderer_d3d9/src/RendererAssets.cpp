@@ -11,6 +11,7 @@
 #include "foundation/IEnvironment.h"
 #include "foundation/StringUtil.h"
 #include "interfaces/IAssetLoader.h"
+#include "renderer_d3d9/AppFile.h"
 #include "renderer_d3d9/CDX9RenderClass.h"
 #include "renderer_d3d9/CDX9Texture.h"
 #include "renderer_d3d9/MeshFile.h"
@@ -45,6 +46,11 @@ IAssetLoader* AssetLoaderOf(Zor::IEnvironment* registry) {
 std::string Attribute(IAssetLoader* loader, int type, int index, const char* name) {
   const char* text = loader->GetAttribute(type, index, name);
   return text ? std::string(text) : std::string();
+}
+
+// A file attribute: relative to the application folder, as the project itself.
+std::string FileAttribute(IAssetLoader* loader, int type, int index, const char* name) {
+  return ApplicationFile(Attribute(loader, type, index, name));
 }
 
 uint32_t Number(IAssetLoader* loader, int type, int index, const char* name, int base) {
@@ -93,11 +99,11 @@ void CDX9RenderClass::BuildAssets() {
     const uint32_t colorKey = Number(loader, AT_IMAGE, i, "ColorKey", 16);
     const auto forced =
         static_cast<Zor::Graphic::ImageFormat>(Number(loader, AT_IMAGE, i, "ForcedFormat", 10));
-    std::vector<std::string> files{Attribute(loader, AT_IMAGE, i, "File")};
+    std::vector<std::string> files{FileAttribute(loader, AT_IMAGE, i, "File")};
     for (int level = 1;; ++level) {
       char key[32];
       std::snprintf(key, sizeof key, "MipMap%d", level);
-      std::string file = Attribute(loader, AT_IMAGE, i, key);
+      std::string file = FileAttribute(loader, AT_IMAGE, i, key);
       if (file.empty()) break;
       files.push_back(file);
     }
@@ -145,7 +151,7 @@ void CDX9RenderClass::BuildAssets() {
     const std::string name = Attribute(loader, AT_FONT, i, "Name");
     const uint32_t colorKey = Number(loader, AT_FONT, i, "ColorKey", 16);
     const uint32_t flags = Number(loader, AT_FONT, i, "LoadFlags", 16);
-    const std::string file = Attribute(loader, AT_FONT, i, "File");
+    const std::string file = FileAttribute(loader, AT_FONT, i, "File");
     XFont* font = (flags & 0x30) ? LoadFontSquare(file.c_str(), flags, colorKey)
                                  : LoadFont(file.c_str(), colorKey);
     if (!font) {
@@ -157,7 +163,7 @@ void CDX9RenderClass::BuildAssets() {
 
   for (int i = 0; i < loader->GetAssetCount(AT_MESH); ++i) {
     const std::string name = Attribute(loader, AT_MESH, i, "Name");
-    const std::string file = Attribute(loader, AT_MESH, i, "File");
+    const std::string file = FileAttribute(loader, AT_MESH, i, "File");
     Zor::IO::FileStream stream;
     std::unique_ptr<XMesh> mesh;
     if (stream.Open(file.c_str(), 1)) mesh.reset(ReadMeshFile(stream));

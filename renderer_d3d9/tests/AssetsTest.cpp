@@ -14,6 +14,8 @@
 #include "framework/XMesh.h"
 #include "imaging/ImageFormatManager.h"
 #include "interfaces/IAssetLoader.h"
+#include "foundation/Paths.h"
+#include "renderer_d3d9/AppFile.h"
 #include "renderer_d3d9/CDX9Texture.h"
 #include "renderer_d3d9/RendererAssets.h"
 #include "renderer_d3d9/XBasicFont.h"
@@ -138,9 +140,14 @@ class Assets : public ::testing::Test {
   void SetUp() override {
     renderer.Attach(&device, &d3d);
     renderer.SetRegistry(&environment);
-    environment.Images.Files["tiles.tga"] = [] { return Picture(64, 64, Zor::Graphic::IF_R8G8B8, 0x40); };
-    environment.Images.Files["tiles_1.tga"] = [] { return Picture(32, 32, Zor::Graphic::IF_R8G8B8, 0x80); };
-    environment.Images.Files["grid.tga"] = [] {
+    // The renderer asks for the project's files in the application folder.
+    environment.Images.Files[ApplicationFile("tiles.tga")] = [] {
+      return Picture(64, 64, Zor::Graphic::IF_R8G8B8, 0x40);
+    };
+    environment.Images.Files[ApplicationFile("tiles_1.tga")] = [] {
+      return Picture(32, 32, Zor::Graphic::IF_R8G8B8, 0x80);
+    };
+    environment.Images.Files[ApplicationFile("grid.tga")] = [] {
       return Picture(256, 256, Zor::Graphic::IF_A8R8G8B8, 0);
     };
   }
@@ -173,9 +180,9 @@ TEST_F(Assets, ImagesWithMipLevelsKeysAndForcedFormats) {
   EXPECT_EQ(tiles->MipLevels, 2);
   EXPECT_EQ(tiles->Format, Zor::Graphic::IF_A8R8G8B8);
   EXPECT_EQ(tiles->ColorKey, 0xFF00FFu);
-  EXPECT_EQ(tiles->FileName, "tiles.tga");
+  EXPECT_EQ(tiles->FileName, ApplicationFile("tiles.tga"));
   ASSERT_EQ(tiles->MipFileNames.size(), 1u);
-  EXPECT_EQ(tiles->MipFileNames[0], "tiles_1.tga");
+  EXPECT_EQ(tiles->MipFileNames[0], ApplicationFile("tiles_1.tga"));
   ASSERT_GE(tiles->LevelImages.size(), 2u);
   EXPECT_EQ(tiles->LevelImages[1].Width(), 32);
 
@@ -188,7 +195,7 @@ TEST_F(Assets, ImagesWithMipLevelsKeysAndForcedFormats) {
   // A mip level that does not load keeps its name for the next restore.
   auto* badMip = static_cast<CDX9Texture*>(Built<XTexture>(AT_IMAGE, 3, "TEXTURE"));
   ASSERT_NE(badMip, nullptr);
-  EXPECT_EQ(badMip->MipFileNames, std::vector<std::string>{"nope.tga"});
+  EXPECT_EQ(badMip->MipFileNames, std::vector<std::string>{ApplicationFile("nope.tga")});
   EXPECT_EQ(loader().GetAssetByIndex(AT_IMAGE, 0)->Get("Section"), nullptr);
   EXPECT_FALSE(loader().GetAssetByIndex(AT_IMAGE, 0)->Unload());
   EXPECT_EQ(loader().Notes, std::vector<std::string>{"GUI/AssetsLoaded"});
@@ -303,4 +310,31 @@ TEST_F(Assets, NothingWithoutALoader) {
   renderer.BuildAssets();
   renderer.ReleaseAssets();
   EXPECT_TRUE(loader().Notes.empty());
+}
+
+// Started from another folder (a Release build run from inside its folder), the project's
+// relative names still mean files beside the game: a font file and a mesh file found there,
+// pictures asked for by their application-folder path, and absolute names kept.
+TEST_F(Assets, FilesAreFoundInTheApplicationFolderWhateverTheCurrentFolder) {
+  FontFixtures::TempFile mesh("assets_test_appfolder.mesh", TriangleMesh());
+  const std::string absolute = ApplicationFile("tiles.tga");
+  loader().Declare(AT_IMAGE, {{"Name", "Tiles"}, {"File", "tiles.tga"}});
+  loader().Declare(AT_IMAGE, {{"Name", "Absolute"}, {"File", absolute}});
+  loader().Declare(AT_MESH, {{"Name", "Tri"}, {"File", mesh.Name()}});
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  CreateDirectoryA("assets_elsewhere", nullptr);
+  ASSERT_TRUE(SetCurrentDirectoryA("assets_elsewhere"));
+  renderer.BuildAssets();
+  SetCurrentDirectoryA(previous);
+
+  EXPECT_NE(Built<XTexture>(AT_IMAGE, 0, "Texture"), nullptr);
+  EXPECT_NE(Built<XTexture>(AT_IMAGE, 1, "Texture"), nullptr);
+  EXPECT_NE(Built<XVertexBuffer>(AT_MESH, 0, "VertexBuffer"), nullptr);
+  EXPECT_EQ(environment.Images.Loads[absolute], 2);
+  EXPECT_EQ(environment.Images.Loads.count("tiles.tga"), 0u);
+  EXPECT_EQ(ApplicationFile(""), "");
+  EXPECT_EQ(ApplicationFile("C:\\x.tga"), "C:\\x.tga");
+  EXPECT_EQ(ApplicationFile("\\\\server\\x.tga"), "\\\\server\\x.tga");
+  EXPECT_EQ(ApplicationFile("fonts\\GUI.tga"), AppPath("%s", "fonts\\GUI.tga"));
 }

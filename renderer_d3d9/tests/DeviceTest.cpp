@@ -307,6 +307,27 @@ TEST_F(WindowSwitchTest, FailedReturnToTheWindowIsRetriedWithTheFrame) {
   EXPECT_TRUE(FramedAgain());
 }
 
+// A display that takes no full-screen mode: the switch fails and the renderer is back in
+// its framed window, drawing, instead of retrying the full-screen reset every frame.
+TEST_F(WindowSwitchTest, FailedSwitchToFullScreenGoesBackToTheWindow) {
+  device.FailFullScreenResets = true;
+  TestSupport::LogCapture log;
+  const tDisplayMode wanted = FullScreen(640, 480);
+  EXPECT_FALSE(renderer.SetMode(&wanted));
+  EXPECT_TRUE(log.Contains("full screen failed, back to the window"));
+  EXPECT_FALSE(renderer.IsFullscreen());
+  EXPECT_EQ(device.LastReset.Windowed, TRUE);
+  EXPECT_TRUE(FramedAgain());
+  EXPECT_TRUE(renderer.IsReady());
+  device.Forget();
+  EXPECT_TRUE(renderer.BeginScene());
+  EXPECT_EQ(device.Calls.back(), "BEGIN");
+  // The toggle fails the same way and stays windowed.
+  EXPECT_FALSE(renderer.ToggleFullscreen());
+  EXPECT_FALSE(renderer.IsFullscreen());
+  EXPECT_TRUE(FramedAgain());
+}
+
 // The reference device's retry of a failed full-screen start passes the window set-up a
 // second time; the styles kept for the way back must still be the window's own.
 TEST(DeviceStart, ReferenceRetryKeepsTheWindowsOwnStyles) {

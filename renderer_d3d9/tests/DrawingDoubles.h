@@ -288,7 +288,7 @@ class DoubleRenderer : public CDX9RenderClass {
   void Attach(IDirect3DDevice9* device, IDirect3D9* d3d) {
     m_pd3dDevice = device;
     m_pD3D = d3d;
-    m_Ready = 1;
+    m_DeviceState = DS_READY;
     m_Windowed = 1;
     m_BackBufferWidth = 320;
     m_BackBufferHeight = 240;
@@ -308,13 +308,13 @@ class DoubleRenderer : public CDX9RenderClass {
     DestroyAllVertexBuffers();
     m_pd3dDevice = nullptr;
     m_pD3D = nullptr;
-    m_Ready = 0;
+    m_DeviceState = DS_NONE;
   }
   void SetFullScreenMode(Zor::Graphic::ImageFormat format) {
     m_Windowed = 0;
     m_CurrentMode = tDisplayMode{640, 480, static_cast<uint32_t>(format), 1, {0, 0, 0}};
   }
-  void SetReady(bool ready) { m_Ready = ready ? 1 : 0; }
+  void SetReady(bool ready) { m_DeviceState = ready ? DS_READY : DS_NEEDS_RESET; }
   void SetDeviceType(D3DDEVTYPE type) { m_Adapters[0].Devices[0].DeviceType = type; }
   void SetRegistry(Zor::IEnvironment* registry) { m_Environment = registry; }
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DllHarness.h"
+#include "testsupport/GuiFontLine.h"
 #include "DrawingDoubles.h"
 #include "FontFixtures.h"
 #include "foundation/MemoryStream.h"
@@ -751,4 +752,28 @@ TEST_F(FontDll, DefaultFontAndResetsKeepTheTextureCount) {
   EXPECT_EQ(after.Pixel(18, 24), 0x00FF00u);
   EXPECT_EQ(after.Pixel(20, 24), 0u);
   EXPECT_EQ(TextureCount(), textures);
+}
+
+// The console's line in the default font, pixel by pixel: every letter is exactly the ink of
+// its character, the letters two pixels apart. A glyph that reaches into the cell before
+// it ('j' into 'i', 'J' into 'I') must not widen that letter or leave a stray pixel.
+TEST_F(FontDll, DefaultFontLineShowsEachLettersInkTwoPixelsApart) {
+  XFont* gui = renderer->CreateDefaultFont();
+  ASSERT_NE(gui, nullptr);
+  for (const char* text : {"NorvikApp Trevane 1.0", "iIjJ fix"}) {
+    auto drawn = Frame("font_dll_line.tga", [&] {
+      Textured();
+      renderer->SetRenderMode(R::RM_TEXTURED_ALPHATEST);
+      renderer->SetState(R::RS_MINFILTER, R::RSV_POINT, 0);
+      renderer->SetState(R::RS_MAGFILTER, R::RSV_POINT, 0);
+      renderer->RenderText(gui, 4, 4, text, 0xFFFFFFFFu, 0.0f);
+    });
+    ASSERT_GT(drawn.Width, 0);
+    const TestSupport::GuiFontLine line(text);
+    EXPECT_EQ(gui->TextLength(text), line.Width) << text;
+    const std::vector<std::string> wrong =
+        line.Differences([&](int x, int y) { return drawn.Pixel(x, y); }, 4, 4);
+    EXPECT_TRUE(wrong.empty()) << text << ": " << wrong.size() << " pixels differ, first "
+                               << (wrong.empty() ? "" : wrong.front());
+  }
 }

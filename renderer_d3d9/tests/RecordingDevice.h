@@ -52,6 +52,8 @@ class RecordingDevice : public StubDevice9 {
   HRESULT RenderStateResult = D3D_OK;
   HRESULT ViewportResult = D3D_OK;
   HRESULT ResetResult = D3D_OK;
+  // A display that cannot take any full-screen mode (a virtual X screen).
+  bool FailFullScreenResets = false;
   HRESULT CooperativeLevel = D3D_OK;
   HRESULT RenderTargetDataResult = D3D_OK;
   FakeSurface* BackBuffer = nullptr;  // handed out by GetBackBuffer (with a reference)
@@ -111,11 +113,12 @@ class RecordingDevice : public StubDevice9 {
   HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* p) override {
     Calls.push_back(Fmt("RESET %u %u", p->BackBufferWidth, p->BackBufferHeight));
     LastReset = *p;
-    if (SUCCEEDED(ResetResult) && BackBuffer) {
+    const HRESULT result = FailFullScreenResets && !p->Windowed ? D3DERR_INVALIDCALL : ResetResult;
+    if (SUCCEEDED(result) && BackBuffer) {
       BackBuffer->Desc.Width = p->BackBufferWidth;
       BackBuffer->Desc.Height = p->BackBufferHeight;
     }
-    return ResetResult;
+    return result;
   }
   HRESULT STDMETHODCALLTYPE BeginScene() override {
     Calls.push_back("BEGIN");

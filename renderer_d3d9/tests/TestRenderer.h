@@ -39,8 +39,7 @@ class TestRenderer : public CDX9RenderClass {
     Attach(device, width, height);
     m_hWnd = window;
     m_Windowed = 1;
-    m_Ready = 1;
-    m_DeviceObjectsRestored = 1;
+    m_DeviceState = DS_READY;
     m_d3dpp.Windowed = TRUE;
     tD3DAdapterInfo adapter;
     adapter.DesktopMode.Format = D3DFMT_X8R8G8B8;

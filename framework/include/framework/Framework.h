@@ -17,6 +17,7 @@
 #include "framework/RenderFrame.h"
 #include "framework/ValueStorage.h"
 #include "framework/Win32Window.h"
+#include "interfaces/PluginKind.h"
 
 class IIOStream;
 class XInputDevice;
@@ -98,6 +99,8 @@ class Framework : public EventProducer<tNorvikEvent>, public LocalRegistry {
   bool LoadAssets();
   // Deletes the executable's asset objects, removes "AssetLoader" and unloads the project.
   void ReleaseAssets();
+  // Volumes are 0..100 wherever they enter.
+  static int ClampVolume(int64_t volume);
   // The framework's own listener on its "GlobalRegistry".
   void OnSettingChanged(int existed, const std::string& key);
   // Every key of the "GlobalRegistry", in key order.
@@ -111,6 +114,10 @@ class Framework : public EventProducer<tNorvikEvent>, public LocalRegistry {
   // Loads a plug-in DLL from the executable's folder. Only bare file names are taken; a
   // name with a folder, drive or stream part is refused with a log line.
   static HMODULE LoadPluginLibrary(const char* dllName);
+  // Loads a plug-in DLL of the given kind and returns its GetInterface object; null, with
+  // nothing kept loaded and a log line, when the DLL does not load, declares another kind
+  // through "GetInterfaceType" or gives no object.
+  static void* LoadPluginOfKind(const char* dllName, ePluginKind kind, HMODULE& dll);
   // A file name without folder, drive or stream part (what LoadPluginLibrary accepts).
   static bool IsPlainFileName(const std::string& name);
   // Where plug-ins are loaded from; empty (the default) means the executable's folder.

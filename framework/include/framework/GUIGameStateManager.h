@@ -94,6 +94,14 @@ class GUIGameStateManager : public IGameStateManager<R> {
     if (state && info && info->Renderer) state->Render(info->Renderer);
   }
 
+  // The screen a state on this stack is drawn through; null for a state without one or one
+  // that is not on the stack.
+  GUIComponent* ScreenOf(const State* state) const {
+    State* listed = this->Find(state);
+    auto* guiState = dynamic_cast<GUIGameState<R>*>(listed);
+    return guiState ? guiState->GetScreen() : nullptr;
+  }
+
   // Screens made before a push, until the pushed state's Init is done.
   const std::map<State*, GUIComponent*>& GetRememberedScreens() const { return m_Screens; }
 

@@ -160,10 +160,26 @@ class IGameStateManager : public EventListener<GUI::OutputEvent> {
     m_Callbacks.erase(std::remove(m_Callbacks.begin(), m_Callbacks.end(), callback), m_Callbacks.end());
   }
 
-  // While not 0, pops do not resume the state below (a change pops and pushes).
-  int m_SuppressResume = 0;
+  // While one lives, pops do not resume the state below: a change pops and pushes, and the
+  // state under the replaced one is suspended once by the push instead.
+  class ResumeSuppression {
+   public:
+    explicit ResumeSuppression(IGameStateManager& manager) : m_Manager(manager) {
+      ++m_Manager.m_SuppressResume;
+    }
+    ~ResumeSuppression() { --m_Manager.m_SuppressResume; }
+    ResumeSuppression(const ResumeSuppression&) = delete;
+    ResumeSuppression& operator=(const ResumeSuppression&) = delete;
+
+   private:
+    IGameStateManager& m_Manager;
+  };
+  int GetSuppressResume() const { return m_SuppressResume; }
 
  protected:
+  // Not 0 while a ResumeSuppression lives.
+  int m_SuppressResume = 0;
+
   static constexpr const char* kEventNames[5] = {"App.StateInitialized", "App.StateExited",
                                                  "App.StatePushedOnStack",
                                                  "App.StateRemovedFromStack", "App.SendStateParam"};

@@ -154,6 +154,11 @@ class CNorvikApp : public Console,
   static std::string StateAddressText(const void* state);
   static intptr_t StateAddressFromText(const std::string& text);
 
+  // Where the main loop takes its messages: GetMessageA, or what a test sets (null restores
+  // GetMessageA).
+  using MessageSource = BOOL(WINAPI*)(LPMSG, HWND, UINT, UINT);
+  static void SetMessageSource(MessageSource source);
+
   void SetGUI(Zor::Gamebase::IAppGUI* gui);
   Zor::Gamebase::IAppGUI* GetGUI() const { return m_GUI; }
   // The application's own GUI side: the GUI root, its loader and the game-state stack.
@@ -178,10 +183,20 @@ class CNorvikApp : public Console,
   void ClientAreaToScreenCentre(int width, int height, DWORD style, bool menu, DWORD exStyle,
                                 RECT& out) const;
   void DrawConsoleGDI();
+  // The frame size becomes the renderer's unless that is empty (a minimised window reports
+  // 0 x 0); true when it was taken.
+  bool TakeRendererSize();
+  // The console font goes back to the renderer; the next drawing makes a new one.
+  void DropConsoleFont();
+  // The number after the highest "shot%d.tga" in the application folder or of this run.
+  int NextScreenshotNumber();
   void PaintFrame();
   void ApplyLogSwitches();
   // The shutdown sequence at the end of the main loop.
   void Shutdown();
+  // After GetMessage returned -1: true to go on; false, with the quit flag set so that the
+  // shutdown sequence runs, once it has failed kMaxMessageFailures times in a row.
+  bool GoOnAfterMessageFailure();
 
   // In declaration order.
   std::unique_ptr<CAppGUI> m_AppGUI;
@@ -217,9 +232,13 @@ class CNorvikApp : public Console,
   XRenderer* m_Renderer = nullptr;
   RECT m_PresentSource = {0, 0, 0, 0};
   RECT m_PresentDestination = {0, 0, 0, 0};
+  static constexpr int kMaxMessageFailures = 100;
+  // GetMessage failures since the last message it gave.
+  int m_MessageFailures = 0;
 
  private:
   static CNorvikApp* s_App;
   // The application the window procedure serves; set at WM_NCCREATE.
   static CNorvikApp* s_WindowApp;
+  static MessageSource s_GetMessage;
 };

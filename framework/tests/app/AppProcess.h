@@ -29,12 +29,13 @@ inline void Pump(DWORD ms) {
 class AppProcess {
  public:
   // files: (source path, name in the folder), copied beside the program (plug-ins, data).
+  // program: the executable's path, copied into the folder under its own file name.
   AppProcess(const std::string& folder,
-             const std::vector<std::pair<std::string, std::string>>& files)
-      : m_Folder(FullPath(folder)) {
+             const std::vector<std::pair<std::string, std::string>>& files,
+             const std::string& program = "KestrunStartup.exe")
+      : m_Folder(FullPath(folder)), m_Program(program.substr(program.find_last_of("\\/") + 1)) {
     CreateDirectoryA(m_Folder.c_str(), nullptr);
-    Ok = CopyFileA(FullPath("KestrunStartup.exe").c_str(),
-                   (m_Folder + "\\KestrunStartup.exe").c_str(), FALSE) != 0;
+    Ok = CopyFileA(FullPath(program).c_str(), (m_Folder + "\\" + m_Program).c_str(), FALSE) != 0;
     for (const auto& file : files) {
       // Names may lie in sub-folders ("fonts\\GUI.tga").
       for (size_t slash = file.second.find('\\'); slash != std::string::npos;
@@ -58,7 +59,7 @@ class AppProcess {
 
   // Starts the program in its folder (the current directory there too) with arguments.
   bool Start(const std::string& arguments = "") {
-    std::string line = "\"" + m_Folder + "\\KestrunStartup.exe\"";
+    std::string line = "\"" + m_Folder + "\\" + m_Program + "\"";
     if (!arguments.empty()) line += " " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -97,6 +98,7 @@ class AppProcess {
 
  private:
   std::string m_Folder;
+  std::string m_Program;
   PROCESS_INFORMATION m_Process = {};
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FakeLog.h"
+#include "interfaces/PluginKind.h"
 #include "testsupport/NullInput.h"
 
 namespace {
@@ -23,3 +24,5 @@ extern "C" __attribute__((dllexport)) XInputDevice* GetInterface() {
   static FakeInput input;
   return &input;
 }
+
+extern "C" __attribute__((dllexport)) int GetInterfaceType() { return PLUGIN_INPUT; }

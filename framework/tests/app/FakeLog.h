@@ -33,8 +33,15 @@ inline std::string Variable(const char* name) {
 }
 
 inline void Log(const std::string& call) {
-  const std::string line = Variable("FAKE_PLUGIN_LOG") + ModuleName() + ":" + call + "\n";
-  SetEnvironmentVariableA("FAKE_PLUGIN_LOG", line.c_str());
+  std::string record = Variable("FAKE_PLUGIN_LOG") + ModuleName() + ":" + call + "\n";
+  // A program that runs for a while logs every frame; the oldest lines go before the record
+  // outgrows what an environment variable can hold.
+  const size_t kMaxRecord = 24000;
+  if (record.size() > kMaxRecord) {
+    const size_t cut = record.find('\n', record.size() - kMaxRecord);
+    record.erase(0, cut == std::string::npos ? record.size() : cut + 1);
+  }
+  SetEnvironmentVariableA("FAKE_PLUGIN_LOG", record.c_str());
 }
 
 inline bool Fails(const std::string& call) {

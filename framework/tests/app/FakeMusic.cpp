@@ -2,6 +2,7 @@
 #include <string>
 
 #include "FakeLog.h"
+#include "interfaces/PluginKind.h"
 #include "framework/NullMusic.h"
 
 namespace {
@@ -30,3 +31,5 @@ extern "C" __attribute__((dllexport)) XMusic* GetInterface() {
   static FakeMusic music;
   return &music;
 }
+
+extern "C" __attribute__((dllexport)) int GetInterfaceType() { return PLUGIN_MUSIC; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FakeLog.h"
+#include "interfaces/PluginKind.h"
 #include "testsupport/NullRenderer.h"
 
 namespace {
@@ -37,6 +38,8 @@ class FakeRenderer : public TestSupport::NullRenderer {
     FakePlugin::Log("Initialize " + std::to_string(width) + "x" + std::to_string(height) + " " +
                     std::to_string(depthBits) + (fullScreen ? " full" : " window"));
     if (FakePlugin::Fails("Initialize")) return false;
+    // A machine that cannot set the mode: only full-screen starts fail.
+    if (fullScreen && FakePlugin::Fails("InitializeFullScreen")) return false;
     m_Width = width;
     m_Height = height;
     m_FullScreen = fullScreen;
@@ -123,3 +126,5 @@ extern "C" __attribute__((dllexport)) XRenderer* GetInterface() {
   static FakeRenderer renderer;
   return &renderer;
 }
+
+extern "C" __attribute__((dllexport)) int GetInterfaceType() { return PLUGIN_RENDERER; }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "FakeLog.h"
+#include "interfaces/PluginKind.h"
 #include "framework/NullSound.h"
 
 namespace {
@@ -28,3 +29,5 @@ extern "C" __attribute__((dllexport)) XSound* GetInterface() {
   static FakeSound sound;
   return &sound;
 }
+
+extern "C" __attribute__((dllexport)) int GetInterfaceType() { return PLUGIN_SOUND; }

@@ -67,11 +67,20 @@ inline unsigned long XWindowOf(HWND window) {
       reinterpret_cast<uintptr_t>(GetPropA(window, "__wine_x11_whole_window")));
 }
 
+// The xdotool command that focuses window's X window first ("" when it has none).
+inline std::string FocusCommand(HWND window) {
+  const unsigned long x = XWindowOf(window);
+  return x ? "windowfocus --sync " + std::to_string(x) + " " : "";
+}
+
 // Focuses window's X window and presses keys (xdotool names, "F3", "alt+Return").
 inline int PressKeys(const std::string& xdotool, HWND window, const std::string& keys) {
-  const unsigned long x = XWindowOf(window);
-  const std::string focus = x ? "windowfocus --sync " + std::to_string(x) + " " : "";
-  return RunXdotool(xdotool, focus + "key --clearmodifiers " + keys);
+  return RunXdotool(xdotool, FocusCommand(window) + "key --clearmodifiers " + keys);
+}
+
+// Focuses window's X window and types text (no single quotes in it) as a player would.
+inline int TypeText(const std::string& xdotool, HWND window, const std::string& text) {
+  return RunXdotool(xdotool, FocusCommand(window) + "type --delay 30 '" + text + "'");
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {

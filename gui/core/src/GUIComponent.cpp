@@ -239,6 +239,18 @@ void GUIComponent::ForgetRendererAssets() {
   RecalcClientRect();
 }
 
+void GUIComponent::TakeMissingDefaults() {
+  GUIComponentDisplayer* root = GUIComponentDisplayer::Instance();
+  if (!m_Font) m_Font = root->GetDefaultFont();
+  const std::vector<XTextureSection>& defaults = root->GetDefaultEdgeSections();
+  const size_t count = std::min(defaults.size(), static_cast<size_t>(kSectionCount));
+  for (size_t i = 0; i < count; ++i)
+    if (!m_EdgeSections[i].Texture && m_EdgeSections[i].Width == 0) m_EdgeSections[i] = defaults[i];
+  // Keys the component has keep their sections.
+  for (const auto& entry : root->GetDefaultCustomSections()) m_CustomSections.insert(entry);
+  RecalcClientRect();
+}
+
 XTextureSection GUIComponent::GetCustomSection(int32_t index) const {
   auto it = m_CustomSections.find(index);
   return it == m_CustomSections.end() ? XTextureSection{} : it->second;

@@ -86,7 +86,7 @@ bool GUIComponentDisplayer::OnNotify(const char* text, Zor::IService* sender) {
     auto* loader = static_cast<Trevane::Asset::IAssetLoader*>(sender);
     Trevane::Asset::XAsset* asset = loader->GetAsset(Trevane::Asset::AT_FONT, "GUI.Default");
     if (asset) {
-      if (XFont* font = static_cast<XFont*>(asset->Get("Font"))) m_DefaultFont = font;
+      if (XFont* font = static_cast<XFont*>(asset->Get("Font"))) SetDefaultFont(font);
     }
     return true;
   }
@@ -99,6 +99,15 @@ bool GUIComponentDisplayer::OnNotify(const char* text, Zor::IService* sender) {
 }
 
 namespace {
+
+void GiveDefaultsBelow(GUI::ComponentContainer& parent) {
+  const std::vector<GUI::Component*> children = parent.GetChildren();
+  for (GUI::Component* c : children) {
+    if (!IsListed(parent.GetChildren(), c)) continue;
+    if (auto* skinned = dynamic_cast<GUIComponent*>(c)) skinned->TakeMissingDefaults();
+    GiveDefaultsBelow(*c);
+  }
+}
 
 void ForgetAssetsBelow(GUI::ComponentContainer& parent) {
   const std::vector<GUI::Component*> children = parent.GetChildren();
@@ -199,10 +208,17 @@ void GUIComponentDisplayer::SetDefaultEdgeSection(int32_t index, const XTextureS
   if (m_DefaultEdgeSections.size() < static_cast<size_t>(index) + 1)
     m_DefaultEdgeSections.resize(static_cast<size_t>(index) + 1);
   m_DefaultEdgeSections[static_cast<size_t>(index)] = section;
+  GiveDefaultsBelow(*this);
 }
 
 void GUIComponentDisplayer::SetDefaultCustomSection(int32_t index, const XTextureSection& section) {
   m_DefaultCustomSections[index] = section;
+  GiveDefaultsBelow(*this);
+}
+
+void GUIComponentDisplayer::SetDefaultFont(XFont* font) {
+  m_DefaultFont = font;
+  GiveDefaultsBelow(*this);
 }
 
 void GUIComponentDisplayer::AddCreationCallback(const CreationCallback& callback) {

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The drawing walk still updates each component it reaches (a hidden one is updated but
+// not drawn), but time has already advanced in the update pass of the same frame: passing
+// it again ran every timer (caret blink, tooltip delay, sliding panels) twice as fast.
+constexpr float kDrawElapsed = 0.0f;
+
 bool IsListed(const std::vector<GUI::Component*>& list, const GUI::Component* c) {
   return std::find(list.begin(), list.end(), c) != list.end();
 }
@@ -172,7 +177,7 @@ void GUIComponentDisplayer::DisplayComponents() {
       // Whatever its update or its handlers delete, c lives until it has been drawn. One
       // that left the root in its update is not drawn: it may be gone.
       Busy busy(c);
-      c->Update(m_Elapsed);
+      c->Update(kDrawElapsed);
       if (IsListed(m_Children, c) && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
     }
     // A component removed meanwhile ends the walk for this frame.
@@ -192,7 +197,7 @@ void GUIComponentDisplayer::DisplayTopLevelComponent(GUI::Component* c) {
   GetClipRect(x, y, w, h, ox, oy);
   {
     Busy busy(c);
-    c->Update(m_Elapsed);
+    c->Update(kDrawElapsed);
     if (IsListed(m_Children, c) && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
   }
   PopClipRect();
@@ -218,7 +223,7 @@ void GUIComponentDisplayer::DisplayChildren(GUI::Component* c) {
       GUI::Component* k = children[index];
       {
         Busy busy(k);
-        k->Update(m_Elapsed);
+        k->Update(kDrawElapsed);
         if (IsListed(children, k) && IsDrawable(k)) DisplayChild(k, ox, oy, x, y, w, h);
       }
       auto it = std::find(children.begin(), children.end(), k);

@@ -2,6 +2,8 @@
 // picture and its sections, the text table and the documents, read with our own parsers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -104,24 +106,36 @@ TEST_F(GUIData, DefaultsNameEveryColourOpaqueAndExistingSections) {
   }
 }
 
-TEST_F(GUIData, SkinSectionsLieInsideTheSkinPicture) {
+TEST_F(GUIData, SectionsLieInsideTheirPictures) {
   static CFormatPNG png;
-  std::unique_ptr<Zor::Graphic::ImageData> skin(
-      ImageFormatManager::Instance()->LoadImage((kDist + "images\\GUISkin.png").c_str()));
-  ASSERT_NE(skin, nullptr);
-  const std::set<std::string> images = Names("Image");
+  // Every picture of the project by name, loaded once from its file.
+  std::map<std::string, std::unique_ptr<Zor::Graphic::ImageData>> pictures;
+  XMLElement::ChildIterator images(Group("Image")->GetFirstChild());
+  for (XMLElement* e = images.Get(); e; e = images.Next()) {
+    std::string file = e->GetAttribute("File");
+    std::replace(file.begin(), file.end(), '/', '\\');
+    pictures[e->GetAttribute("Name")].reset(ImageFormatManager::Instance()->LoadImage((kDist + file).c_str()));
+    EXPECT_NE(pictures[e->GetAttribute("Name")], nullptr) << file;
+  }
+  ASSERT_TRUE(pictures.count("GUI.Skin"));
   XMLElement::ChildIterator it(Group("ImageSection")->GetFirstChild());
-  int count = 0;
-  for (XMLElement* s = it.Get(); s; s = it.Next(), ++count) {
-    EXPECT_TRUE(images.count(s->GetAttribute("Image"))) << s->GetAttribute("Name");
+  int skinSections = 0;
+  for (XMLElement* s = it.Get(); s; s = it.Next()) {
+    const std::string name = s->GetAttribute("Name");
+    auto picture = pictures.find(s->GetAttribute("Image"));
+    ASSERT_TRUE(picture != pictures.end()) << name;
+    if (!picture->second) continue;
+    skinSections += picture->first == "GUI.Skin";
     const int64_t x = StringToIntBase(s->GetAttribute("X"), 10), y = StringToIntBase(s->GetAttribute("Y"), 10);
     const int64_t w = StringToIntBase(s->GetAttribute("W"), 10), h = StringToIntBase(s->GetAttribute("H"), 10);
-    EXPECT_GT(w, 0) << s->GetAttribute("Name");
-    EXPECT_GT(h, 0) << s->GetAttribute("Name");
-    EXPECT_LE(x + w, skin->Width()) << s->GetAttribute("Name");
-    EXPECT_LE(y + h, skin->Height()) << s->GetAttribute("Name");
+    EXPECT_GT(w, 0) << name;
+    EXPECT_GT(h, 0) << name;
+    EXPECT_GE(x, 0) << name;
+    EXPECT_GE(y, 0) << name;
+    EXPECT_LE(x + w, picture->second->Width()) << name;
+    EXPECT_LE(y + h, picture->second->Height()) << name;
   }
-  EXPECT_GE(count, 16);
+  EXPECT_GE(skinSections, 16);
 }
 
 TEST_F(GUIData, DocumentsBuildWithTheirTableCaptionsInBothLanguages) {

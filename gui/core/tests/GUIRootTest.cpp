@@ -124,6 +124,27 @@ TEST_F(GUIRootTest, AssetNotificationsSetAndClearTheDefaultFont) {
   }
   // Without a skin the raised edge is 2 pixels wide again.
   EXPECT_EQ(inner->GetClientArea(), (GUI::tRect{2, 2, 18, 18}));
+
+  // A new renderer built its assets (a console "SwitchRenderer"): the font and the skin the
+  // application sets again reach the components that lost them; a section a component
+  // holds of its own stays.
+  FixedFont newFont;
+  assets.AddFont("GUI.Default", &newFont);
+  XTexture newSkin;
+  newSkin.Width = newSkin.Height = 16;
+  const XTextureSection own = Section(&newSkin, 8, 8, 4, 4);
+  panel->SetSection(1, own);
+  EXPECT_TRUE(assets.NotifyService("GUI", "AssetsLoaded"));
+  for (int i = 0; i < 8; ++i) Root()->SetDefaultEdgeSection(i, Section(&newSkin, 0, 0, 3, 3));
+  Root()->SetDefaultCustomSection(10, piece);
+  for (GUIComponent* k : {panel, inner}) {
+    EXPECT_EQ(k->GetFont(), &newFont);
+    EXPECT_EQ(k->GetEdgeSection(0).Texture, &newSkin);
+    EXPECT_EQ(k->GetEdgeSection(7).Width, 3);
+    EXPECT_EQ(k->GetCustomSection(10).Texture, &skin);
+  }
+  EXPECT_EQ(panel->GetEdgeSection(1).X, 8);
+  EXPECT_EQ(inner->GetClientArea(), (GUI::tRect{3, 3, 17, 17}));
   Root()->DeleteAll(false);
 
   // Without a "GUI.Default" font the default stays.

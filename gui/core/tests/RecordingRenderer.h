@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Service.h"
 #include "interfaces/XRenderer.h"
+#include "testsupport/NullRenderer.h"
 
 namespace TestSupport {
 
@@ -21,8 +21,10 @@ struct tRecordedCall {
 };
 
 // Draws nothing. Width, height and viewport are settable; SetViewport stores the viewport
-// it gets, so GetViewport answers the last one set. Creation calls return null.
-class RecordingRenderer : public Zor::Service::ServiceImpl<XRenderer> {
+// it gets, so GetViewport answers the last one set. Creation calls return null. What a GUI,
+// a widget or a game state can call is recorded; the resource-list and window operations
+// are the null renderer's.
+class RecordingRenderer : public NullRenderer {
  public:
   RecordingRenderer(int width = 800, int height = 600) : m_Width(width), m_Height(height) {
     m_Viewport = tViewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
@@ -51,20 +53,8 @@ class RecordingRenderer : public Zor::Service::ServiceImpl<XRenderer> {
   // False makes BeginScene report a lost device.
   void SetSceneResult(bool ok) { m_SceneResult = ok; }
 
-  void AddTexture(XTexture* t) override { Rec("AddTexture", {}, {}, "", t); }
-  void AddVertexBuffer(XVertexBuffer* b) override { Rec("AddVertexBuffer", {}, {}, "", b); }
-  void AddFont(XFont* f) override { Rec("AddFont", {}, {}, "", f); }
-  void ReleaseAllTextures() override { Rec("ReleaseAllTextures"); }
   void DestroyTexture(XTexture* t) override { Rec("DestroyTexture", {}, {}, "", t); }
-  void DestroyAllTextures() override { Rec("DestroyAllTextures"); }
-  void RestoreAllTextures() override { Rec("RestoreAllTextures"); }
-  void RestoreStates() override { Rec("RestoreStates"); }
-  void DestroyAllVertexBuffers() override { Rec("DestroyAllVertexBuffers"); }
-  void ReleaseAllVertexBuffers() override { Rec("ReleaseAllVertexBuffers"); }
-  void RestoreAllVertexBuffers() override { Rec("RestoreAllVertexBuffers"); }
-  void RestoreAllFonts() override { Rec("RestoreAllFonts"); }
   void DestroyFont(XFont* f) override { Rec("DestroyFont", {}, {}, "", f); }
-  void DestroyAllFonts() override { Rec("DestroyAllFonts"); }
 
   bool Initialize(int width, int height, int depthBits, HWND, bool fullScreen,
                   Zor::IEnvironment*) override {
@@ -82,9 +72,6 @@ class RecordingRenderer : public Zor::Service::ServiceImpl<XRenderer> {
   bool ToggleFullscreen() override { return Rec("ToggleFullscreen"), true; }
   bool SetMode(const tDisplayMode* mode) override { return Rec("SetMode", {}, {}, "", mode), true; }
   bool IsFullscreen() override { return false; }
-  bool GetVSync() override { return false; }
-  void SetVSync(bool on) override { Rec("SetVSync", {on}); }
-  void AdjustWindowForMode(HWND, bool windowed) override { Rec("AdjustWindowForMode", {windowed}); }
   bool SetState(eState type, eStateValue value, uint32_t stage) override {
     Rec("SetState", {type, value, stage});
     return true;
@@ -327,13 +314,10 @@ class RecordingRenderer : public Zor::Service::ServiceImpl<XRenderer> {
     Rec("SaveScreenshot", {}, {}, file ? file : "");
     return true;
   }
-  void EmptyHook(intptr_t value) override { Rec("EmptyHook", {value}); }
-  int GetDisplayModeCount() override { return 0; }
   bool GetDisplayModes(tDisplayMode*, int capacityBytes) override {
     Rec("GetDisplayModes", {capacityBytes});
     return true;
   }
-  tPixelOffset GetPixelOffset() override { return tPixelOffset{0.0f, 0.0f}; }
 
  private:
   void Rec(const char* name, std::vector<int64_t> ints = {}, std::vector<float> floats = {},

@@ -11,6 +11,7 @@
 #include "foundation/IService.h"
 #include "foundation/Matrix4.h"
 #include "imaging/ImageData.h"
+#include "interfaces/PluginKind.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XTexture.h"
 #include "interfaces/XTextureSection.h"
@@ -265,5 +266,5 @@ class XRenderer : public Zor::IService {
 // The plug-in's exports (plain C names).
 extern "C" {
 typedef XRenderer* (*GetRendererInterfaceFn)();
-typedef int (*GetInterfaceTypeFn)();
 }
+// GetInterfaceType returns PLUGIN_RENDERER.

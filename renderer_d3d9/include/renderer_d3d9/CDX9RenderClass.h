@@ -233,6 +233,9 @@ class CDX9RenderClass : public XBasicRenderer {
   bool FindMode(int width, int height, int depth, bool windowed);
   HRESULT Initialize3DEnvironment();
   HRESULT Resize3DEnvironment();
+  // To the window (1) or full screen (0); a failed switch to full screen goes back to the
+  // window. False when the wanted mode was not reached.
+  bool SwitchWindowed(int windowed);
   void Cleanup3DEnvironment();
   // Reads the back buffer's description and size; the surface is released again.
   bool ReadBackBufferDesc();
@@ -259,11 +262,17 @@ class CDX9RenderClass : public XBasicRenderer {
   int m_RequestedWidth = 0;
   int m_RequestedHeight = 0;
   int m_RequestedDepth = 0;
-  uint8_t m_Ready = 0;               // frames may be drawn
+  // Where the device stands, in one place: every change of it goes through these values.
+  enum eDeviceState : uint8_t {
+    DS_NONE = 0,         // no device, or its objects are not restored yet
+    DS_READY = 1,        // frames may be drawn
+    DS_RESETTING = 2,    // a window-size change is resetting it (no frame, no second reset)
+    DS_NEEDS_RESET = 3,  // a reset failed; the next BeginScene tries again
+  };
+  eDeviceState m_DeviceState = DS_NONE;
   uint8_t m_WindowedCompatible = 0;  // a HAL device renders in the desktop's format
   uint8_t m_UseDepthBuffer = 1;
   uint8_t m_Windowed = 1;
-  uint8_t m_DeviceObjectsRestored = 0;
   uint8_t m_VSync = 0;
   uint8_t m_Multithreaded = 0;  // the device is never created multithreaded
   // The window wears the full-screen styles (AdjustWindowForMode(false) ran last). Kept

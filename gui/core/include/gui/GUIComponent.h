@@ -81,6 +81,10 @@ class GUIComponent : public GUI::Component {
   // The renderer deleted its fonts and textures: the font and every section are dropped
   // (the client area follows the empty skin).
   void ForgetRendererAssets();
+  // Once a renderer has built its assets again: what the component lacks (its font, an edge
+  // section, a custom section) is taken from the GUI root's defaults, so that a renderer
+  // switch brings the skin back.
+  void TakeMissingDefaults();
 
   // An empty section (no texture, size 0, UV 0) when the index has none.
   XTextureSection GetCustomSection(int32_t index) const;

@@ -145,7 +145,9 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   const std::map<int32_t, XTextureSection>& GetDefaultCustomSections() const {
     return m_DefaultCustomSections;
   }
-  void SetDefaultFont(XFont* font) { m_DefaultFont = font; }
+  // Each default setter also hands the new default to every component of the tree that
+  // lacks one (GUIComponent::TakeMissingDefaults).
+  void SetDefaultFont(XFont* font);
   XFont* GetDefaultFont() const { return m_DefaultFont; }
 
   // The renderer the application stores before drawing; null while none is loaded.

@@ -10,13 +10,10 @@ bash "$repo/scripts/setup.sh"
 source "$repo/scripts/env.sh"
 
 kestrun_configure "$build"
-cmake --build "$build" --parallel
+# Only the game and what it runs with (plug-ins, content), not the tests.
+cmake --build "$build" --parallel --target kestrun
 
 game=$build/dist/Kestrun.exe
-if [ ! -f "$game" ]; then
-  echo "play: the build has no game executable yet ($game)"
-  exit 0
-fi
 kestrun_start_display reuse
 trap kestrun_stop_display EXIT
 kestrun_start_wine "$build"

@@ -1,6 +1,8 @@
 // The base game object: steps, quarter turns, gravity in whole tiles, deaths and riders.
 #include "game/GameObject.h"
 
+#include "game/LevelMesh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,9 +16,7 @@ constexpr float kPi = 3.1415925f;
 
 GameObject::~GameObject() = default;
 
-void GameObject::Render(XRenderer*) {
-  // FIXME: the sprite quads come with the level drawing.
-}
+void GameObject::Render(XRenderer* renderer) { LevelMesh::RenderSprite(*this, renderer); }
 
 void GameObject::Think(Level&) {}
 void GameObject::OnRotationStep() {}

@@ -201,7 +201,8 @@ bool Level::LoadFromMemory(const unsigned char* data, size_t size) {
       const uint32_t h = header.U32();
       std::string title = header.String();
       std::string next = header.String();
-      if (w == 0 || h == 0 || w > uint32_t(MaxSide) || h > uint32_t(MaxSide) ||
+      // A grid of width or height 0 is what an empty level saves: it loads as one.
+      if (w > uint32_t(MaxSide) || h > uint32_t(MaxSide) ||
           uint64_t(w) * h > uint64_t(MaxCells)) {
         DebugWarning("Level file: grid size %u x %u refused", w, h);
         failed = true;

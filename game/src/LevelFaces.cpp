@@ -1,5 +1,6 @@
 // Solid and hidden faces of the tiles, and the level's mesh buffer.
 #include "game/Level.h"
+#include "game/LevelMesh.h"
 
 #include "foundation/Environment.h"
 #include "interfaces/XRenderer.h"
@@ -48,8 +49,7 @@ void Level::ReleaseMesh() {
 }
 
 void Level::BuildMesh() {
-  ReleaseMesh();
-  PrepareFaces();
-  // FIXME: the quads of the visible faces and their vertex buffer come with the level
-  // drawing; until then a level has no mesh buffer and the rules need only the flags.
+  // The faces, then the one vertex buffer of the visible ones (through the "Renderer"
+  // service; without one only the flags the rules need are recomputed).
+  LevelMesh::Build(*this);
 }

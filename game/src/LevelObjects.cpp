@@ -81,6 +81,7 @@ void Level::DeleteObjects() {
 }
 
 void Level::Update(float seconds) {
+  ++FrameNumber;
   while (seconds > 0.0f) {
     if (StepAccumulator + seconds < 0.02f) {
       UpdateObjects(seconds);

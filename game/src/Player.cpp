@@ -275,7 +275,8 @@ void Player::Update(Level& level, float seconds) {
     }
   } else if (WallSide >= 0) {
     const int wx = kUnit[WallSide][0], wy = kUnit[WallSide][1];
-    if (GameServices::IsActionPressed(ACTION_JUMP)) {
+    if (JumpPressFrame != level.FrameNumber && GameServices::IsActionPressed(ACTION_JUMP)) {
+      JumpPressFrame = level.FrameNumber;
       GameServices::PlaySound("Jump");
       const int back = (WallSide + 2) % 4;
       const tLevelTile behind = level.GetTile(TileX - wx, TileY - wy, TileZ);

@@ -11,8 +11,10 @@
 #include "framework/NullSound.h"
 #include "game/GameObject.h"
 #include "game/GameServices.h"
+#include "game/Guard.h"
 #include "game/KestrunRules.h"
 #include "game/Level.h"
+#include "game/Player.h"
 #include "interfaces/IAssetLoader.h"
 #include "interfaces/XInputDevice.h"
 #include "testsupport/NullInput.h"
@@ -222,6 +224,80 @@ inline void PlaceUnit(Level& level, int x, int y, int k, const std::string& type
   while (static_cast<int>(stack.size()) <= k) stack.push_back(tLevelTile());
   stack[size_t(k)].UnitType = type;
   stack[size_t(k)].UnitParameter = parameter;
+}
+
+// The tile of a set-up letter with one face replaced; side 0 east, 1 north, 2 west,
+// 3 south, 4 top, 5 bottom.
+inline tLevelTile WithFace(char c, int side, const std::string& face) {
+  tLevelTile t = TileFor(c);
+  std::string* faces[6] = {&t.East, &t.North, &t.West, &t.South, &t.Top, &t.Bottom};
+  *faces[side] = face;
+  return t;
+}
+
+// Replaces tile k of cell (x, y), growing the stack with empty tiles when needed.
+inline void SetTile(Level& level, int x, int y, int k, const tLevelTile& tile) {
+  TileStack& stack = *level.GetStack(x, y);
+  while (static_cast<int>(stack.size()) <= k) stack.push_back(tLevelTile());
+  const std::string unit = stack[size_t(k)].UnitType, parameter = stack[size_t(k)].UnitParameter;
+  stack[size_t(k)] = tile;
+  stack[size_t(k)].UnitType = unit;
+  stack[size_t(k)].UnitParameter = parameter;
+}
+
+// A two-cell floor with the player on cell 0 and a door on cell 1; returns the door.
+inline GameObject* SpawnPlayerAndDoor(World& world, Level& level) {
+  MakeLevel(level, {{"G", "G"}});
+  PlaceUnit(level, 0, 0, 0, "player");
+  PlaceUnit(level, 1, 0, 0, "door");
+  world.Spawn(level);
+  return level.Objects.back();
+}
+
+// The first guard in spawn order; null when there is none.
+inline Guard* FirstGuard(Level& level) {
+  for (GameObject* o : level.Objects)
+    if (o->Type == "guard") return static_cast<Guard*>(o);
+  return nullptr;
+}
+
+inline ::Player* SpawnPlayer(World& world, Level& level) {
+  world.Spawn(level);
+  return static_cast<::Player*>(level.Player);
+}
+
+// The player spawned hanging on the wall on that side.
+inline ::Player* SpawnClinging(World& world, Level& level, int wallSide) {
+  ::Player* p = SpawnPlayer(world, level);
+  p->Clinging = true;
+  p->Floating = true;
+  p->WallSide = wallSide;
+  return p;
+}
+
+// Puts an object at rest on tile position (x, y, z).
+inline void PlaceAt(GameObject* o, int x, int y, int z) {
+  o->TileX = x;
+  o->TileY = y;
+  o->TileZ = z;
+  o->SnapToTile();
+}
+
+inline void ExpectAt(const GameObject* p, int x, int y, int z) {
+  EXPECT_EQ(p->TileX, x);
+  EXPECT_EQ(p->TileY, y);
+  EXPECT_EQ(p->TileZ, z);
+  EXPECT_EQ(p->PixelX, x * 32 + 15);
+  EXPECT_EQ(p->PixelY, y * 32 + 15);
+  EXPECT_EQ(p->PixelZ, (z - 1) * 32);
+}
+
+// The sounds played, without the "Climb" stops that every clinging update sends.
+inline std::vector<std::string> Played(const World& world) {
+  std::vector<std::string> out;
+  for (const std::string& e : world.Sound.Log)
+    if (e != "Stop Climb") out.push_back(e);
+  return out;
 }
 
 }  // namespace GameTest

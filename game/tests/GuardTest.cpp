@@ -6,14 +6,6 @@
 
 using namespace GameTest;
 
-namespace {
-Guard* FindGuard(Level& level) {
-  for (GameObject* o : level.Objects)
-    if (o->Type == "guard") return static_cast<Guard*>(o);
-  return nullptr;
-}
-}  // namespace
-
 TEST(Guard, PatrolTiming) {
   World world;
   Level level;
@@ -73,7 +65,7 @@ TEST(Guard, Sight) {
     PlaceUnit(level, 2, 2, 0, "guard", "");
     PlaceUnit(level, c.px, c.py, c.pk, "player");
     world.Spawn(level);
-    Guard* guard = FindGuard(level);
+    Guard* guard = FirstGuard(level);
     guard->Facing = c.facing;
     EXPECT_EQ(guard->CanSeePlayer(level), c.seen) << c.name;
     level.Update(0.04f);

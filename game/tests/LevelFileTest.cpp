@@ -157,6 +157,13 @@ TEST(LevelFile, TileCountIsIgnoredAndShortTilesStillLoad) {
   ASSERT_TRUE(loaded.LoadFromMemory(bytes.data(), bytes.size()));
   EXPECT_EQ(loaded.GetStack(0, 0)->size(), 2u);
 
+  // Chunks of other ids inside a cell are skipped.
+  std::vector<unsigned char> other = level.ToBytes();
+  other[22 + 10] = 0x12;
+  ASSERT_TRUE(loaded.LoadFromMemory(other.data(), other.size()));
+  ASSERT_EQ(loaded.GetStack(0, 0)->size(), 1u);
+  EXPECT_EQ(loaded.GetTile(0, 0, 0).Top, "Tile.Grass");
+
   // A tile chunk holding only its Top string still becomes a tile.
   std::vector<unsigned char> shortTile = {
       0x01, 0x00, 0x10, 0x00, 0x00, 0x00, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -218,8 +225,6 @@ TEST(LevelFile, MalformedFilesLoadAsAnEmptyLevel) {
       {"huge height", header(1, 0xFFFFFFFFu)},
       {"too many cells", header(256, 257)},
       {"product above the cap", header(256, 256 + 1)},
-      {"zero width", header(0, 5)},
-      {"zero height", header(5, 0)},
       {"header length past the data", with(good, 2, {0xFF, 0xFF, 0xFF, 0xFF})},
       {"cell length past the data", with(good, cellAt + 2, {0xF0, 0xFF, 0xFF, 0x7F})},
       {"tile length past its cell", with(good, cellAt + 10 + 2, {0xFF, 0xFF, 0xFF, 0xFF})},
@@ -236,6 +241,61 @@ TEST(LevelFile, MalformedFilesLoadAsAnEmptyLevel) {
     EXPECT_TRUE(level.Cells.empty()) << c.name;
     EXPECT_TRUE(log.Contains("Level file")) << c.name;
   }
+}
+
+// An empty level saves as a header of a 0-wide or 0-high grid; those bytes load back as
+// the same empty level, through memory and through the file.
+TEST(LevelFile, EmptyLevelsSaveAndLoadAlike) {
+  World world;
+  EnsureDataFolder();
+  struct Case {
+    int width, height;
+    const char* title;
+    const char* next;
+  };
+  const std::vector<Case> cases = {{0, 0, "", ""}, {0, 5, "Wide", "done"}, {7, 0, "", "n"}};
+  for (const Case& c : cases) {
+    Level level;
+    level.Resize(c.width, c.height);
+    level.Title = c.title;
+    level.NextLevel = c.next;
+    const std::vector<unsigned char> bytes = level.ToBytes();
+    ASSERT_EQ(bytes.size(), 22u + level.Title.size() + level.NextLevel.size());
+
+    Level loaded;
+    loaded.NextLevel = "stale";
+    EXPECT_TRUE(loaded.LoadFromMemory(bytes.data(), bytes.size())) << c.width << "x" << c.height;
+    EXPECT_EQ(loaded.Width, c.width);
+    EXPECT_EQ(loaded.Height, c.height);
+    EXPECT_TRUE(loaded.Cells.empty());
+    EXPECT_EQ(loaded.Title, c.title);
+    EXPECT_EQ(loaded.NextLevel, c.next);
+    EXPECT_EQ(loaded.ToBytes(), bytes);
+
+    ASSERT_TRUE(level.Save("gametest_empty"));
+    Level fromFile;
+    TestSupport::LogCapture log;
+    fromFile.Load("gametest_empty");
+    EXPECT_FALSE(log.Contains("malformed")) << c.width << "x" << c.height;
+    EXPECT_EQ(fromFile.ToBytes(), bytes);
+    fromFile.SpawnObjects();
+    EXPECT_EQ(fromFile.Player, nullptr);
+  }
+  // No header at all is an empty level too, and it saves as the 0 x 0 header.
+  Level none;
+  EXPECT_TRUE(none.LoadFromMemory(nullptr, 0));
+  EXPECT_EQ(none.ToBytes().size(), 22u);
+  // Cells after a grid without cells are dropped, not written anywhere.
+  Level zero;
+  zero.Resize(0, 3);
+  std::vector<unsigned char> bytes = zero.ToBytes();
+  Level one;
+  one.Resize(1, 1);
+  one.GetStack(0, 0)->push_back(TileFor('G'));
+  const std::vector<unsigned char> oneBytes = one.ToBytes();
+  bytes.insert(bytes.end(), oneBytes.begin() + 22, oneBytes.end());  // its cell chunk
+  EXPECT_TRUE(none.LoadFromMemory(bytes.data(), bytes.size()));
+  EXPECT_TRUE(none.Cells.empty());
 }
 
 // Every truncation and every single-byte flip of a valid file loads or fails cleanly and
@@ -398,4 +458,25 @@ TEST(LevelModel, PrepareFacesHidesCoveredFacesExceptAcrossBarriers) {
   level.GetStack(0, 0)->at(0).Barrier = true;
   level.BuildMesh();
   EXPECT_FALSE(level.GetTile(0, 0, 1).Hidden[tLevelTile::HiddenBottom]);
+}
+
+// The stored Solid byte is read as it is (any non-zero value is true) until the next build.
+TEST(LevelFile, SolidByteAsStored) {
+  World world;
+  for (unsigned char stored : {0, 1, 2}) {
+    Level level;
+    level.Resize(1, 1);
+    level.GetStack(0, 0)->push_back(TileFor('B'));
+    std::vector<unsigned char> bytes = level.ToBytes();
+    // The Solid byte follows the six face strings of the tile chunk.
+    const size_t at = 22 + 10 + 6 + 6 * 4 + 2 * 16 + 4 * 15;
+    ASSERT_EQ(bytes[at], 0);  // not built: the flag is false
+    bytes[at] = stored;
+    Level loaded;
+    ASSERT_TRUE(loaded.LoadFromMemory(bytes.data(), bytes.size()));
+    EXPECT_EQ(loaded.GetTile(0, 0, 0).Solid, stored != 0) << int(stored);
+    EXPECT_FALSE(loaded.GetTile(0, 0, 0).Barrier);
+    loaded.BuildMesh();
+    EXPECT_TRUE(loaded.GetTile(0, 0, 0).Solid);
+  }
 }

@@ -30,12 +30,6 @@ CountingObject* AddCounter(Level& level) {
   return o;
 }
 
-Guard* FirstGuard(Level& level) {
-  for (GameObject* o : level.Objects)
-    if (o->Type == "guard") return static_cast<Guard*>(o);
-  return nullptr;
-}
-
 }  // namespace
 
 TEST(Objects, SpawnPlacesObjectsOnTheirTilesAndCountsTrinkets) {
@@ -285,10 +279,7 @@ TEST(Collision, GroundTestUnderObjects) {
 TEST(Touches, TrinketsAndTheDoor) {
   World world;
   Level level;
-  MakeLevel(level, {{"G", "G"}});
-  PlaceUnit(level, 0, 0, 0, "player");
-  PlaceUnit(level, 1, 0, 0, "door");
-  world.Spawn(level);
+  SpawnPlayerAndDoor(world, level);
   for (int i = 0; i < 2; ++i) {
     GameObject* t = level.SpawnObject("trinket", 0, 0, 0, "");
     t->PixelX += 3 * i;

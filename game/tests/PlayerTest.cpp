@@ -6,41 +6,6 @@
 
 using namespace GameTest;
 
-namespace {
-
-::Player* SpawnPlayer(World& world, Level& level) {
-  world.Spawn(level);
-  return static_cast<::Player*>(level.Player);
-}
-
-// The player spawned hanging on the wall on that side.
-::Player* SpawnClinging(World& world, Level& level, int wallSide) {
-  ::Player* p = SpawnPlayer(world, level);
-  p->Clinging = true;
-  p->Floating = true;
-  p->WallSide = wallSide;
-  return p;
-}
-
-void ExpectAt(const GameObject* p, int x, int y, int z) {
-  EXPECT_EQ(p->TileX, x);
-  EXPECT_EQ(p->TileY, y);
-  EXPECT_EQ(p->TileZ, z);
-  EXPECT_EQ(p->PixelX, x * 32 + 15);
-  EXPECT_EQ(p->PixelY, y * 32 + 15);
-  EXPECT_EQ(p->PixelZ, (z - 1) * 32);
-}
-
-// The sounds played, without the "Climb" stops that every clinging update sends.
-std::vector<std::string> Played(const World& world) {
-  std::vector<std::string> out;
-  for (const std::string& e : world.Sound.Log)
-    if (e != "Stop Climb") out.push_back(e);
-  return out;
-}
-
-}  // namespace
-
 TEST(Player, WalksOneTilePerStepTurnedByTheViewRotation) {
   struct Case {
     int rotation;
@@ -255,6 +220,9 @@ TEST(Player, JumpLandingOverADropFallsAndCountsTheLevels) {
     ::Player* p = SpawnClinging(world, level, 2);
     world.Press(level, ACTION_JUMP);
     world.Run(level, 2.0f);
+    // No floor under the third tile: the landing is silent.
+    EXPECT_EQ(Played(world).front(), "Play Jump");
+    EXPECT_EQ(world.Sound.Count("Play Cling"), 0);
     if (depth == 3) {
       EXPECT_EQ(world.Messages, std::vector<std::string>{"player: You fell to your death!"});
       EXPECT_EQ(level.Player, nullptr);
@@ -277,4 +245,49 @@ TEST(Player, RoofSlideEndsOnFoot) {
   EXPECT_FALSE(p->Clinging);
   EXPECT_EQ(p->WallSide, -1);
   EXPECT_FALSE(p->Floating);  // mended: off the roof the player is under gravity again
+}
+
+// Clinging between two climbable walls, Jump turns the player to the wall behind. The press
+// is read in every 0.02-s slice of a frame, and it must turn the player once per frame.
+TEST(Player, AJumpPressIsActedOnOncePerFrame) {
+  struct Case {
+    float frame;        // seconds per frame
+    float accumulator;  // the part of a slice already run
+  };
+  const std::vector<Case> cases = {
+      {1.0f / 60, 0.01f}, {1.0f / 60, 0.0f}, {1.0f / 30, 0.0f}, {0.05f, 0.015f}, {0.02f, 0.0f}};
+  for (const Case& c : cases) {
+    World world;
+    Level level;
+    MakeLevel(level, {{"GB", "G", "GB"}});
+    PlaceUnit(level, 1, 0, 0, "player");
+    ::Player* p = SpawnClinging(world, level, 2);
+    level.StepAccumulator = c.accumulator;
+    for (int frame = 1; frame <= 10; ++frame) {
+      world.Input.Pressed.insert(Key(ACTION_JUMP));
+      level.Update(c.frame);
+      world.Input.Pressed.clear();
+      EXPECT_EQ(p->WallSide, frame % 2 ? 0 : 2) << c.frame << " frame " << frame;
+      EXPECT_TRUE(p->Clinging);
+    }
+    EXPECT_EQ(world.Sound.Count("Play Jump"), 10) << c.frame;
+    EXPECT_EQ(world.Sound.Count("Play Cling"), 10) << c.frame;
+  }
+}
+
+// A slice that ends before the keys are read does not use up the frame's press.
+TEST(Player, AJumpPressWaitsForTheSliceThatReadsTheKeys) {
+  World world;
+  Level level;
+  MakeLevel(level, {{"GB", "G", "G", "G", "G"}});
+  PlaceUnit(level, 1, 0, 0, "player");
+  ::Player* p = SpawnClinging(world, level, 2);
+  p->Catching = true;
+  p->CatchingTime = 0.47f;
+  world.Input.Pressed.insert(Key(ACTION_JUMP));
+  level.Update(0.04f);  // the catch ends in the second slice
+  world.Input.Pressed.clear();
+  EXPECT_FALSE(p->Catching);
+  EXPECT_TRUE(p->Airborne);
+  EXPECT_EQ(world.Sound.Count("Play Jump"), 1);
 }

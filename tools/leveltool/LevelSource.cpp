@@ -1,7 +1,9 @@
 // LevelSource: the text description of a level, parsed into the game's Level.
 #include "LevelSource.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -88,6 +90,13 @@ bool Source::ParseTile(int line, std::istringstream& words) {
     const std::string face = option.substr(0, eq);
     std::string section = option.substr(eq + 1);
     if (section == "none") section.clear();
+    static const char* const kFaces[] = {"Top",  "Bottom", "North", "South",
+                                         "West", "East",   "Sides"};
+    if (std::find(std::begin(kFaces), std::end(kFaces), face) == std::end(kFaces))
+      return Fail(line, "unknown face " + face);
+    // The level mesh takes every face from "Tiles.1", whose sections are all "Tile.*".
+    if (!section.empty() && (section.size() <= 5 || section.compare(0, 5, "Tile.") != 0))
+      return Fail(line, "a face is a Tile.* section or none: " + section);
     if (face == "Top")
       tile.Top = section;
     else if (face == "Bottom")
@@ -100,10 +109,8 @@ bool Source::ParseTile(int line, std::istringstream& words) {
       tile.West = section;
     else if (face == "East")
       tile.East = section;
-    else if (face == "Sides")
-      tile.North = tile.South = tile.West = tile.East = section;
     else
-      return Fail(line, "unknown face " + face);
+      tile.North = tile.South = tile.West = tile.East = section;
   }
   m_Legend[c] = tile;
   return true;

@@ -62,6 +62,8 @@ class Level {
                           const std::string& parameter);
   void SpawnObjects();
   void DeleteObjects();
+  // The per-frame entry: call it once per frame with the frame's time. It counts the
+  // frame (FrameNumber), so a key press is acted on in one slice of the frame only.
   void Update(float seconds);
   void UpdateObjects(float seconds);
   void ThinkObjects();
@@ -96,6 +98,9 @@ class Level {
   bool ExitReached = false;
   void* UserData = nullptr;
   CoinCallback OnCoins = nullptr;
+  // Calls of Update so far. A key stays pressed for the whole frame, however many slices
+  // it has; the rules act on a press once per value of this number.
+  unsigned int FrameNumber = 0;
 
  private:
   void CopyFrom(const Level& other);

@@ -34,6 +34,9 @@ class Player : public GameObject {
   float JumpProgress = 0.0f;
   int JumpTiles = 0;
   int JumpDirection[3] = {0, 0, 0};
+  // The level frame whose Jump press was acted on: a frame of two or more slices reads
+  // the press in each of them, and a second jump would take the player straight back.
+  unsigned int JumpPressFrame = ~0u;
 
  private:
   bool TryWalk(Level& level, int dx, int dy);

@@ -92,6 +92,8 @@ TEST(LevelSource, ErrorsNameTheLine) {
       {head + "tile . Hedge\n", "f:5: a legend character"},
       {head + "tile Q Marble\n", "f:5: unknown tile preset"},
       {head + "tile Q Hedge Up=x\n", "f:5: unknown face"},
+      {head + "tile Q Hedge Top=Unit.Door\n", "f:5: a face is a Tile.* section"},
+      {head + "tile Q Hedge Sides=Tile.\n", "f:5: a face is a Tile.* section"},
       {head + "tile Q Hedge shiny\n", "f:5: unknown tile option"},
       {head + "layer 0\nGGG\n", "f:6: a layer row"},
       {head + "layer 0\nGx\n", "f:6: character not in the legend"},

@@ -7,6 +7,7 @@
 #include "GameTestSupport.h"
 #include "foundation/Paths.h"
 #include "game/Player.h"
+#include "testsupport/LevelScripts.h"
 
 using namespace GameTest;
 
@@ -26,6 +27,18 @@ std::set<std::string> BuiltLevels() {
   return names;
 }
 
+// The faces a level may use: those of the tile presets, and the window the presets lack
+// (the pictures test checks that each of them is painted on "Tiles.1").
+std::set<std::string> KnownFaces(KestrunRules& rules) {
+  std::set<std::string> faces{"Tile.Brick.Wall.Window"};
+  for (const auto& preset : rules.GetTileTypes()) {
+    const tLevelTile& t = preset.second;
+    for (const std::string* face : {&t.Top, &t.Bottom, &t.North, &t.South, &t.West, &t.East})
+      if (!face->empty()) faces.insert(*face);
+  }
+  return faces;
+}
+
 int CountUnits(const Level& level, const std::string& type) {
   int n = 0;
   for (const TileStack& stack : level.Cells)
@@ -33,23 +46,25 @@ int CountUnits(const Level& level, const std::string& type) {
   return n;
 }
 
-// One scripted move: the action held for one update, then idle long enough for any step,
-// arc, turn or timer it starts to end (all take at most 0.5 s).
-struct Move {
-  uint32_t Action;
-  bool Press = false;  // a jump is pressed, not held
-};
-
-struct Playthrough {
-  const char* Level;
-  std::vector<Move> Moves;
-  int Trinkets;
-};
+// One move of a level script: the key held (a jump pressed) for one update, then the
+// player is left alone long enough for any step, arc, turn or timer it starts to end.
+void PlayMove(World& world, Level& level, char move) {
+  switch (move) {
+    case 'R': world.Run(level, 0.02f, {ACTION_MOVE_RIGHT}); break;
+    case 'L': world.Run(level, 0.02f, {ACTION_MOVE_LEFT}); break;
+    case 'U': world.Run(level, 0.02f, {ACTION_MOVE_UP}); break;
+    case 'D': world.Run(level, 0.02f, {ACTION_MOVE_DOWN}); break;
+    case 'J': world.Press(level, ACTION_JUMP); break;
+    default: world.Run(level, 0.02f); break;
+  }
+  world.Run(level, LevelScripts::Pause);
+}
 
 }  // namespace
 
 TEST(Levels, EveryBuiltLevelLoadsWithOnePlayerAndADoor) {
   World world;
+  const std::set<std::string> faces = KnownFaces(world.Rules);
   const std::set<std::string> names = BuiltLevels();
   ASSERT_TRUE(names.count("title"));
   ASSERT_TRUE(names.count("tutdoor"));
@@ -63,6 +78,11 @@ TEST(Levels, EveryBuiltLevelLoadsWithOnePlayerAndADoor) {
     EXPECT_FALSE(level.Title.empty());
     EXPECT_EQ(CountUnits(level, "player"), 1);
     EXPECT_GE(CountUnits(level, "door"), 1);
+    for (const TileStack& stack : level.Cells)
+      for (const tLevelTile& tile : stack)
+        for (const std::string* face :
+             {&tile.Top, &tile.Bottom, &tile.North, &tile.South, &tile.West, &tile.East})
+          EXPECT_TRUE(face->empty() || faces.count(*face)) << "unpainted face " << *face;
     // Every unit is a registered type, so nothing is silently not spawned.
     world.Spawn(level);
     int units = 0;
@@ -78,59 +98,59 @@ TEST(Levels, EveryBuiltLevelLoadsWithOnePlayerAndADoor) {
   }
 }
 
-TEST(Levels, TheChainRunsFromTutdoorToDoneThroughEveryLevel) {
-  World world;
-  const std::set<std::string> names = BuiltLevels();
+// The levels from "tutdoor" along their next-level names; stops at "done", at a name without
+// a level file or at a level seen before (the caller checks that the last one is "done").
+static std::vector<std::string> Chain(const std::set<std::string>& names, std::string* end) {
+  std::vector<std::string> chain;
   std::set<std::string> seen;
   std::string name = "tutdoor";
-  while (name != "done") {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(Level::IsValidName(name));
-    ASSERT_TRUE(names.count(name)) << "no level file for " << name;
-    ASSERT_TRUE(seen.insert(name).second) << "the chain returns to " << name;
+  while (name != "done" && Level::IsValidName(name) && names.count(name) &&
+         seen.insert(name).second) {
+    chain.push_back(name);
     Level level;
     level.Load(name);
     name = level.NextLevel;
   }
+  *end = name;
+  return chain;
+}
+
+TEST(Levels, TheChainRunsFromTutdoorToDoneThroughEveryLevel) {
+  World world;
+  const std::set<std::string> names = BuiltLevels();
+  std::string end;
+  const std::vector<std::string> chain = Chain(names, &end);
+  ASSERT_EQ(end, "done") << "the chain breaks after " << (chain.empty() ? "" : chain.back());
+  const std::set<std::string> seen(chain.begin(), chain.end());
   // Every level but the menu backdrop is part of the game.
   for (const std::string& n : names) {
     if (n == "title") continue;
     EXPECT_TRUE(seen.count(n)) << n << " is not in the chain";
   }
-  EXPECT_GE(seen.size(), 3u);
+  // The tutorial chain teaches one move a level before combining them.
+  EXPECT_GE(seen.size(), 8u);
 }
 
 // Each level played through by the rules with scripted keys: the door is reached, every
 // trinket is taken, nobody dies and no guard sees the player.
 TEST(Levels, ScriptedPlaythroughsReachTheDoor) {
-  const Move R{ACTION_MOVE_RIGHT}, L{ACTION_MOVE_LEFT}, U{ACTION_MOVE_UP},
-      D{ACTION_MOVE_DOWN}, J{ACTION_JUMP, true};
-  (void)L;
-  const std::vector<Playthrough> plays = {
-      {"tutdoor", {R, R, R, R, R, R}, 0},
-      // Grab, climb, over the top, trinket, over the edge, climb down, let go, door.
-      {"climb", {R, R, U, U, R, R, D, D, R}, 1},
-      // Up the wall, over its edge above the pond, jump to the far wall (trinket), over it,
-      // down onto the roof, over the roof's edge (the slide lands on the grass), door.
-      {"leap", {R, R, U, U, R, J, U, R, D, R, R}, 1},
-      // Up the column, round its corner (trinket), down, past the guard's beat, door.
-      {"garden", {R, R, U, U, U, R, D, D, R, R, U, U}, 1},
-  };
-  for (const Playthrough& play : plays) {
+  // Every level of the chain is proven completable.
+  {
+    World world;
+    std::string end;
+    for (const std::string& name : Chain(BuiltLevels(), &end))
+      EXPECT_NE(LevelScripts::Find(name), nullptr) << name << " has no script";
+  }
+  for (const LevelScripts::tScript& play : LevelScripts::All()) {
     SCOPED_TRACE(play.Level);
     World world;
     Level level;
     level.Load(play.Level);
     world.Spawn(level);
     ASSERT_NE(level.Player, nullptr);
-    int step = 0;
-    for (const Move& move : play.Moves) {
-      SCOPED_TRACE(step++);
-      if (move.Press)
-        world.Press(level, move.Action);
-      else
-        world.Run(level, 0.02f, {move.Action});
-      world.Run(level, 0.6f);
+    for (const char* move = play.Moves; *move; ++move) {
+      SCOPED_TRACE(move - play.Moves);
+      PlayMove(world, level, *move);
       ASSERT_TRUE(world.Messages.empty()) << world.Messages.front();
       ASSERT_TRUE(world.Caught.empty());
       ASSERT_NE(level.Player, nullptr);
@@ -138,4 +158,23 @@ TEST(Levels, ScriptedPlaythroughsReachTheDoor) {
     EXPECT_TRUE(level.ExitReached);
     EXPECT_EQ(level.TrinketsCollected, play.Trinkets);
   }
+}
+
+// The guard level teaches waiting: rushing straight across walks into the watchman's view.
+TEST(Levels, TheWatchmanCatchesAPlayerWhoDoesNotWait) {
+  World world;
+  Level level;
+  level.Load("sneak");
+  world.Spawn(level);
+  ASSERT_NE(level.Player, nullptr);
+  // The level's own script without its waiting at the start.
+  const std::string script = LevelScripts::Find("sneak")->Moves;
+  const std::string rush = script.substr(script.find_first_not_of('.'));
+  ASSERT_LT(rush.size(), script.size());
+  for (char move : rush) {
+    PlayMove(world, level, move);
+    if (!world.Caught.empty()) break;
+  }
+  EXPECT_FALSE(world.Caught.empty());
+  EXPECT_FALSE(level.ExitReached);
 }

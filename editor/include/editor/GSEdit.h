@@ -1,0 +1,145 @@
+// CGSEdit: the level editor ("GSEdit"): a level in the left 600 pixels of the frame, the
+// "Editor" dialog at its right edge, a cursor and a mark cell, a cell and a region clipboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/EventListener.h"
+#include "framework/GameState.h"
+#include "game/Level.h"
+#include "gui/OutputEvent.h"
+#include "gui/widgets/ComboBox.h"
+#include "gui/widgets/ListBox.h"
+
+class XInputDevice;
+class XRenderer;
+namespace GUI {
+class Component;
+}
+
+class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::OutputEvent> {
+ public:
+  // Control IDs of the "Editor" document.
+  enum eControl : int32_t {
+    ID_LEVEL_NAME = 1, ID_LOAD = 2, ID_SAVE = 3, ID_WIDTH = 4, ID_HEIGHT = 5, ID_RESIZE = 6,
+    ID_TEST_PLAY = 7, ID_CURSOR_X = 10, ID_CURSOR_Y = 11, ID_LAYERS = 12, ID_ADD_LAYER = 13,
+    ID_DUPLICATE_LAYER = 14, ID_DELETE_LAYER = 15, ID_FACE_TOP = 20, ID_FACE_SOUTH = 21,
+    ID_FACE_WEST = 22, ID_FACE_EAST = 23, ID_FACE_NORTH = 24, ID_FACE_BOTTOM = 25,
+    ID_UNIT_TYPE = 30, ID_UNIT_PARAMETER = 31, ID_TITLE = 35, ID_NEXT_LEVEL = 36,
+    ID_COPY_CELL = 50, ID_FILL_REGION = 51, ID_COPY_REGION = 52, ID_PASTE_REGION = 53,
+    ID_TILE_PRESET = 60,
+  };
+
+  // Width of the 3-D view; the dialog stands right of it.
+  static constexpr int kViewWidth = 600;
+  static constexpr uint32_t kClearColour = 0xFFFFFF00u;
+  static constexpr uint32_t kCursorColour = 0xFFFF00FFu;
+  static constexpr uint32_t kMarkColour = 0xFFFF0000u;
+
+  CGSEdit();
+  CGSEdit(const CGSEdit& other);
+  ~CGSEdit() override;
+
+  static ICloneAble* Create();
+  ICloneAble* Clone() const override;
+  // Creates the "Editor" document and hands it to SetupDialog.
+  void Init() override;
+  // Puts the renderer's clear colour back to opaque black.
+  void Exit() override;
+  void Render(XRenderer* renderer) override;
+  void Update(float elapsedSeconds) override;
+  // Back from a test play, with the level and clipboards as they were.
+  void OnResume() override;
+  bool ProcessEvent(const GUI::OutputEvent&) override { return false; }
+
+  // Places the dialog at (600, 0) on the screen (when there is one), wires its controls,
+  // starts a 10 x 10 level with the start camera and fills the choice lists.
+  void SetupDialog(GUI::Component* dialog);
+
+  void FillFaceList(int32_t controlID);
+  void FillUnitTypeList();
+  void FillTileTypeList();
+
+  // The camera from the target and the view rotation; the level's objects face it.
+  void DeriveCamera();
+  // The ground-plane cell under the frame pixel (mx, my); false when the ray is parallel.
+  bool PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) const;
+  // A pick at (mx, my): with ctrl only the mark moves.
+  void Pick(XRenderer* renderer, int mx, int my, bool ctrl);
+
+  // The control handlers.
+  void OnLoad(const GUI::OutputEvent& e);
+  void OnSave(const GUI::OutputEvent& e);
+  void OnResize(const GUI::OutputEvent& e);
+  void OnTestPlay(const GUI::OutputEvent& e);
+  void OnSelectCell(const GUI::OutputEvent& e);
+  void OnSelectLayer(const GUI::OutputEvent& e);
+  void OnAddLayer(const GUI::OutputEvent& e);
+  void OnDuplicateLayer(const GUI::OutputEvent& e);
+  void OnDeleteLayer(const GUI::OutputEvent& e);
+  void OnSetFaceTop(const GUI::OutputEvent& e);
+  void OnSetFaceSouth(const GUI::OutputEvent& e);
+  void OnSetFaceWest(const GUI::OutputEvent& e);
+  void OnSetFaceEast(const GUI::OutputEvent& e);
+  void OnSetFaceNorth(const GUI::OutputEvent& e);
+  void OnSetFaceBottom(const GUI::OutputEvent& e);
+  void OnSetUnitType(const GUI::OutputEvent& e);
+  void OnSetUnitParameter(const GUI::OutputEvent& e);
+  void OnSetTitle(const GUI::OutputEvent& e);
+  void OnSetNextLevel(const GUI::OutputEvent& e);
+  void OnApplyTileType(const GUI::OutputEvent& e);
+  void OnCopyCell(const GUI::OutputEvent& e);
+  void OnFillRegion(const GUI::OutputEvent& e);
+  void OnCopyRegion(const GUI::OutputEvent& e);
+  void OnPasteRegion(const GUI::OutputEvent& e);
+
+  // The cursor from the texts of controls 10 and 11 (text that is no number counts as 0).
+  void GetCursor(int& x, int& y) const;
+  void SetCursor(int x, int y);
+  bool InGrid(int x, int y) const;
+  // The selected layer's index in the cursor's stack; -1 when there is no usable one.
+  int SelectedLayer() const;
+
+  Level& GetLevel() { return m_Level; }
+  GUI::Component* GetDialog() const { return m_Dialog; }
+  const TileStack& GetCellClipboard() const { return m_CellClipboard; }
+  const std::vector<TileStack>& GetRegionClipboard() const { return m_RegionClipboard; }
+  int GetRegionWidth() const { return m_RegionWidth; }
+  int GetMarkX() const { return m_MarkX; }
+  int GetMarkY() const { return m_MarkY; }
+  void SetMark(int x, int y) { m_MarkX = x; m_MarkY = y; }
+  int GetViewRotation() const { return m_ViewRotation; }
+  // Counts mesh builds, so tests can tell an edit that rebuilds from one that does not.
+  int GetMeshBuilds() const { return m_MeshBuilds; }
+  int GetSpawns() const { return m_Spawns; }
+
+  // Resize limits: each side 1..256, at most 65536 cells.
+  static bool IsValidSize(int64_t width, int64_t height);
+
+ private:
+  GUI::Component* Control(int32_t id) const;
+  std::string ControlText(int32_t id) const;
+  void SetControlText(int32_t id, const std::string& text);
+  AbstractListBox* LayerList() const;
+  AbstractComboBox* Combo(int32_t id) const;
+  // The level name of control 1, or "" (with a log line) when it cannot be a file name.
+  std::string CheckedLevelName(const char* operation) const;
+  void BuildMesh();
+  void Rebuild();
+  void SetFace(int32_t id, std::string tLevelTile::*face);
+  void AddLayerRow(int index);
+  void Marked(int& x0, int& y0, int& x1, int& y1) const;
+
+  Level m_Level;
+  GUI::Component* m_Dialog = nullptr;  // the screen owns it
+  TileStack m_CellClipboard;
+  std::vector<TileStack> m_RegionClipboard;
+  int m_RegionWidth = 0;
+  int m_MarkX = 0;
+  int m_MarkY = 0;
+  int m_ViewRotation = 0;
+  int m_MeshBuilds = 0;
+  int m_Spawns = 0;
+};

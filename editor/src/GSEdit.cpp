@@ -1,0 +1,275 @@
+// The editor state: set-up, teardown and the choice lists of its dialog.
+#include "editor/GSEdit.h"
+
+#include <climits>
+#include <cmath>
+
+#include "foundation/Environment.h"
+#include "foundation/Log.h"
+#include "foundation/StringFormat.h"
+#include "foundation/StringUtil.h"
+#include "framework/AppGUI.h"
+#include "framework/CloneFactory.h"
+#include "framework/NorvikApp.h"
+#include "framework/XAssetLoader.h"
+#include "game/Kestrun.h"
+#include "game/LevelMesh.h"
+#include "gui/Component.h"
+#include "gui/GUIComponent.h"
+#include "gui/GUILoader.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/ComboBox.h"
+#include "gui/widgets/Edit.h"
+#include "gui/widgets/ListBox.h"
+#include "interfaces/IAssetLoader.h"
+#include "interfaces/XRenderer.h"
+
+namespace {
+
+CloneFactoryRegistration g_EditRegistration(CCloneFactory::Instance(), "GSEdit", &CGSEdit::Create);
+
+using Handler = void (CGSEdit::*)(const GUI::OutputEvent&);
+
+// Which kind of control an ID must be.
+enum class Kind { Edit, Button, List, Combo };
+
+struct tWiring {
+  int32_t Id;
+  Kind ControlKind;
+  uint32_t Event;  // 0: the editor only reads the control
+  Handler OnEvent;
+};
+
+const tWiring kWiring[] = {
+    {CGSEdit::ID_LEVEL_NAME, Kind::Edit, 0, nullptr},
+    {CGSEdit::ID_LOAD, Kind::Button, OET_CLICKED, &CGSEdit::OnLoad},
+    {CGSEdit::ID_SAVE, Kind::Button, OET_CLICKED, &CGSEdit::OnSave},
+    {CGSEdit::ID_WIDTH, Kind::Edit, 0, nullptr},
+    {CGSEdit::ID_HEIGHT, Kind::Edit, 0, nullptr},
+    {CGSEdit::ID_RESIZE, Kind::Button, OET_CLICKED, &CGSEdit::OnResize},
+    {CGSEdit::ID_TEST_PLAY, Kind::Button, OET_CLICKED, &CGSEdit::OnTestPlay},
+    {CGSEdit::ID_CURSOR_X, Kind::Edit, OET_TEXT_CHANGED, &CGSEdit::OnSelectCell},
+    {CGSEdit::ID_CURSOR_Y, Kind::Edit, OET_TEXT_CHANGED, &CGSEdit::OnSelectCell},
+    {CGSEdit::ID_LAYERS, Kind::List, OET_SELECTION_CHANGED, &CGSEdit::OnSelectLayer},
+    {CGSEdit::ID_ADD_LAYER, Kind::Button, OET_CLICKED, &CGSEdit::OnAddLayer},
+    {CGSEdit::ID_DUPLICATE_LAYER, Kind::Button, OET_CLICKED, &CGSEdit::OnDuplicateLayer},
+    {CGSEdit::ID_DELETE_LAYER, Kind::Button, OET_CLICKED, &CGSEdit::OnDeleteLayer},
+    {CGSEdit::ID_FACE_TOP, Kind::Combo, OET_COMBO_SELECTION_CHANGED, &CGSEdit::OnSetFaceTop},
+    {CGSEdit::ID_FACE_SOUTH, Kind::Combo, OET_COMBO_SELECTION_CHANGED, &CGSEdit::OnSetFaceSouth},
+    {CGSEdit::ID_FACE_WEST, Kind::Combo, OET_COMBO_SELECTION_CHANGED, &CGSEdit::OnSetFaceWest},
+    {CGSEdit::ID_FACE_EAST, Kind::Combo, OET_COMBO_SELECTION_CHANGED, &CGSEdit::OnSetFaceEast},
+    {CGSEdit::ID_FACE_NORTH, Kind::Combo, OET_COMBO_SELECTION_CHANGED, &CGSEdit::OnSetFaceNorth},
+    {CGSEdit::ID_FACE_BOTTOM, Kind::Combo, OET_COMBO_SELECTION_CHANGED, &CGSEdit::OnSetFaceBottom},
+    {CGSEdit::ID_UNIT_TYPE, Kind::Combo, OET_COMBO_SELECTION_CHANGED, &CGSEdit::OnSetUnitType},
+    {CGSEdit::ID_UNIT_PARAMETER, Kind::Edit, OET_TEXT_CHANGED, &CGSEdit::OnSetUnitParameter},
+    {CGSEdit::ID_TITLE, Kind::Edit, OET_TEXT_CHANGED, &CGSEdit::OnSetTitle},
+    {CGSEdit::ID_NEXT_LEVEL, Kind::Edit, OET_TEXT_CHANGED, &CGSEdit::OnSetNextLevel},
+    {CGSEdit::ID_COPY_CELL, Kind::Button, OET_CLICKED, &CGSEdit::OnCopyCell},
+    {CGSEdit::ID_FILL_REGION, Kind::Button, OET_CLICKED, &CGSEdit::OnFillRegion},
+    {CGSEdit::ID_COPY_REGION, Kind::Button, OET_CLICKED, &CGSEdit::OnCopyRegion},
+    {CGSEdit::ID_PASTE_REGION, Kind::Button, OET_CLICKED, &CGSEdit::OnPasteRegion},
+    {CGSEdit::ID_TILE_PRESET, Kind::Combo, OET_COMBO_SELECTION_CHANGED, &CGSEdit::OnApplyTileType},
+};
+
+bool IsKind(GUI::Component* c, Kind kind) {
+  switch (kind) {
+    case Kind::Edit: return dynamic_cast<GUIEdit*>(c) != nullptr;
+    case Kind::Button: return dynamic_cast<GUIButton*>(c) != nullptr;
+    case Kind::List: return dynamic_cast<AbstractListBox*>(c) != nullptr;
+    case Kind::Combo: return dynamic_cast<AbstractComboBox*>(c) != nullptr;
+  }
+  return false;
+}
+
+// The start camera's target and the fixed eye offset and up vector before the turn.
+constexpr float kStartTarget[3] = {7.46875f, 0.46875f, 0.0f};
+constexpr float kEyeOffset[3] = {0.0f, -3.0f, -1.8f};
+constexpr float kUpVector[3] = {0.0f, 0.0f, 3.0f};
+
+}  // namespace
+
+CGSEdit::CGSEdit() { SetName("GSEdit"); }
+
+CGSEdit::CGSEdit(const CGSEdit& other)
+    : GUIGameState<XRenderer>(other),
+      EventListener<GUI::OutputEvent>(),
+      m_Level(other.m_Level),
+      m_Dialog(other.m_Dialog),
+      m_CellClipboard(other.m_CellClipboard),
+      m_RegionClipboard(other.m_RegionClipboard),
+      m_RegionWidth(other.m_RegionWidth),
+      m_MarkX(other.m_MarkX),
+      m_MarkY(other.m_MarkY),
+      m_ViewRotation(other.m_ViewRotation) {
+  // The copy's level has no buffer of its own yet: it is built on its first edit or load.
+  m_Level.MeshBuffer = nullptr;
+  SetName("GSEdit");
+}
+
+CGSEdit::~CGSEdit() {
+  // The screen (and with it the dialog and its handlers into this state) goes with the
+  // state manager's pop; the level's buffer is ours.
+  LevelMesh::Release(m_Level);
+}
+
+ICloneAble* CGSEdit::Create() { return new CGSEdit(); }
+
+ICloneAble* CGSEdit::Clone() const { return new CGSEdit(*this); }
+
+void CGSEdit::Init() {
+  Kestrun::PlayMusic("");
+  GUI::Component* dialog = nullptr;
+  if (CNorvikApp* app = CNorvikApp::GetApp())
+    dialog = app->GetAppGUI().GetLoader().CreateComponent("Editor");
+  if (!dialog) {
+    DebugError("CGSEdit::Init: no \"Editor\" document");
+    return;
+  }
+  SetupDialog(dialog);
+}
+
+void CGSEdit::SetupDialog(GUI::Component* dialog) {
+  m_Dialog = dialog;
+  GUI::ComponentEvent place(CET_SET_POSITION);
+  place.Position.x = kViewWidth;
+  place.Position.y = 0;
+  dialog->ProcessEvent(place);
+  if (GetScreen()) GetScreen()->Add(dialog);
+
+  for (const tWiring& w : kWiring) {
+    GUI::Component* c = dialog->FindChildByID(w.Id);
+    if (!c || !IsKind(c, w.ControlKind)) {
+      DebugError("CGSEdit: the \"Editor\" document has no control %d of the right kind", w.Id);
+      continue;
+    }
+    if (w.Event) c->AddEventHandler(w.Event, this, w.OnEvent);
+  }
+
+  m_Level.Resize(10, 10);
+  m_RegionWidth = 0;
+  m_RegionClipboard.clear();
+  m_CellClipboard.clear();
+  m_MarkX = m_MarkY = 0;
+  m_ViewRotation = 0;
+  for (int i = 0; i < 3; ++i) {
+    m_Level.EyeOffset[i] = kEyeOffset[i];
+    m_Level.UpVector[i] = kUpVector[i];
+    m_Level.CameraTarget[i] = kStartTarget[i];
+  }
+  DeriveCamera();
+
+  for (int32_t id = ID_FACE_TOP; id <= ID_FACE_BOTTOM; ++id) FillFaceList(id);
+  FillUnitTypeList();
+  FillTileTypeList();
+  DebugLog("CGSEdit::Init editor");
+}
+
+void CGSEdit::Exit() {
+  auto* renderer = static_cast<XRenderer*>(
+      Zor::Service::Environment::Instance()->GetService("Renderer"));
+  if (renderer) renderer->SetState(XRenderer::RS_CLEARCOLOR, static_cast<XRenderer::eStateValue>(0xFF000000u), 0);
+}
+
+void CGSEdit::OnResume() { DebugLog("CGSEdit::OnResume back in the editor"); }
+
+void CGSEdit::FillFaceList(int32_t controlID) {
+  AbstractComboBox* combo = Combo(controlID);
+  if (!combo) return;
+  combo->ResetContent();
+  combo->AddItem("", 0);
+  auto* loader = static_cast<Trevane::Asset::IAssetLoader*>(
+      Zor::Service::Environment::Instance()->GetService("AssetLoader"));
+  auto* assets = dynamic_cast<Trevane::Asset::XAssetLoader*>(loader);
+  if (!assets) return;
+  const int count = assets->GetAssetCount(Trevane::Asset::AT_IMAGESECTION);
+  for (int i = 0; i < count; ++i) {
+    const std::string name = assets->AssetName(i);
+    if (name.size() > 5 && name.compare(0, 5, "Tile.") == 0) combo->AddItem(name, 0);
+  }
+}
+
+void CGSEdit::FillUnitTypeList() {
+  AbstractComboBox* combo = Combo(ID_UNIT_TYPE);
+  if (!combo) return;
+  combo->ResetContent();
+  combo->AddItem("", 0);
+  if (KestrunRules* rules = KestrunRules::Current())
+    for (const auto& type : rules->GetUnitTypes()) combo->AddItem(type.first, 0);
+}
+
+void CGSEdit::FillTileTypeList() {
+  AbstractComboBox* combo = Combo(ID_TILE_PRESET);
+  if (!combo) return;
+  combo->ResetContent();
+  combo->AddItem("", 0);
+  if (KestrunRules* rules = KestrunRules::Current())
+    for (const auto& preset : rules->GetTileTypes()) combo->AddItem(preset.first, 0);
+}
+
+GUI::Component* CGSEdit::Control(int32_t id) const {
+  return m_Dialog ? m_Dialog->FindChildByID(id) : nullptr;
+}
+
+std::string CGSEdit::ControlText(int32_t id) const {
+  GUI::Component* c = Control(id);
+  return c ? c->GetCaption() : std::string();
+}
+
+void CGSEdit::SetControlText(int32_t id, const std::string& text) {
+  if (GUI::Component* c = Control(id)) c->SetCaption(text);
+}
+
+AbstractListBox* CGSEdit::LayerList() const {
+  return dynamic_cast<AbstractListBox*>(Control(ID_LAYERS));
+}
+
+AbstractComboBox* CGSEdit::Combo(int32_t id) const {
+  return dynamic_cast<AbstractComboBox*>(Control(id));
+}
+
+void CGSEdit::GetCursor(int& x, int& y) const {
+  // Clamped into int: a huge number is as far outside the grid as INT_MAX.
+  auto read = [this](int32_t id) {
+    int64_t v = StringToInt(ControlText(id));
+    if (v > INT32_MAX) v = INT32_MAX;
+    if (v < INT32_MIN) v = INT32_MIN;
+    return static_cast<int>(v);
+  };
+  x = read(ID_CURSOR_X);
+  y = read(ID_CURSOR_Y);
+}
+
+void CGSEdit::SetCursor(int x, int y) {
+  SetControlText(ID_CURSOR_X, StringFormat("%1%").Arg(x).Str());
+  SetControlText(ID_CURSOR_Y, StringFormat("%1%").Arg(y).Str());
+}
+
+bool CGSEdit::InGrid(int x, int y) const {
+  return x >= 0 && y >= 0 && x < m_Level.Width && y < m_Level.Height;
+}
+
+int CGSEdit::SelectedLayer() const {
+  AbstractListBox* list = LayerList();
+  if (!list || list->GetSelection() == -1) return -1;
+  int cx, cy;
+  GetCursor(cx, cy);
+  if (!InGrid(cx, cy)) return -1;
+  const intptr_t layer = list->GetSelectedData();
+  const TileStack* stack = m_Level.GetStack(cx, cy);
+  if (!stack || layer < 0 || layer >= static_cast<intptr_t>(stack->size())) return -1;
+  return static_cast<int>(layer);
+}
+
+void CGSEdit::DeriveCamera() {
+  const double a = m_ViewRotation * 90.0 * 3.14159265358979323846 / 180.0;
+  const double s = std::sin(a), c = std::cos(a);
+  m_Level.UpVector[0] = static_cast<float>(kUpVector[0] * c - kUpVector[1] * s);
+  m_Level.UpVector[1] = static_cast<float>(kUpVector[0] * s + kUpVector[1] * c);
+  m_Level.UpVector[2] = kUpVector[2];
+  m_Level.EyeOffset[0] = static_cast<float>(kEyeOffset[0] * c - kEyeOffset[1] * s);
+  m_Level.EyeOffset[1] = static_cast<float>(kEyeOffset[0] * s + kEyeOffset[1] * c);
+  m_Level.EyeOffset[2] = kEyeOffset[2];
+  for (int i = 0; i < 3; ++i) m_Level.CameraEye[i] = m_Level.CameraTarget[i] - m_Level.EyeOffset[i];
+  m_Level.ViewRotation = m_ViewRotation;
+  m_Level.ApplyViewRotation();
+}

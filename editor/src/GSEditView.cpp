@@ -1,0 +1,146 @@
+// The editor's frame: keys and mouse, the camera, picking and the cursor and mark posts.
+#include <cmath>
+
+#include "editor/GSEdit.h"
+#include "foundation/Environment.h"
+#include "foundation/Matrix4.h"
+#include "framework/GameStateManager.h"
+#include "game/GameServices.h"
+#include "game/LevelMesh.h"
+#include "gui/GUIComponent.h"
+#include "interfaces/XInputDevice.h"
+#include "interfaces/XRenderer.h"
+
+namespace {
+
+// Scan codes of the editor's keys; 216 is the input device's pick button.
+enum : int {
+  kEscape = 1, kKey1 = 2, kKey2 = 3, kC = 46, kV = 47, kUp = 200, kPageUp = 201, kLeft = 203,
+  kRight = 205, kDown = 208, kPageDown = 209, kPick = 216,
+};
+
+constexpr float kPanSpeed = 10.0f;  // tile units per second
+constexpr float kPostHeight = 100.0f;
+
+XRenderer* RendererService() {
+  return static_cast<XRenderer*>(Zor::Service::Environment::Instance()->GetService("Renderer"));
+}
+
+void DrawPosts(XRenderer* renderer, int x, int y, uint32_t colour) {
+  static const int kCorners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (const auto& corner : kCorners) {
+    const float foot[3] = {float(x + corner[0]), float(y + corner[1]), 0.0f};
+    const float top[3] = {foot[0], foot[1], kPostHeight};
+    renderer->RenderLine3d(foot, top, colour, 0x00000000u);
+  }
+}
+
+}  // namespace
+
+bool CGSEdit::PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) const {
+  if (!renderer) return false;
+  matrix4 world, view, projection;
+  world.identity();
+  view.lookAt(Vector3(m_Level.CameraEye[0], m_Level.CameraEye[1], m_Level.CameraEye[2]),
+              Vector3(m_Level.CameraTarget[0], m_Level.CameraTarget[1], m_Level.CameraTarget[2]),
+              Vector3(m_Level.UpVector[0], m_Level.UpVector[1], m_Level.UpVector[2]));
+  projection.perspective(90.0f, 4.0f / 3.0f, 0.01f, 100.0f);
+  const tViewport viewport = renderer->GetViewport();
+  float nearPoint[3] = {float(mx), float(my), 0.0f};
+  float farPoint[3] = {float(mx), float(my), 100.0f};
+  renderer->Unproject(nearPoint, &viewport, &projection, &view, &world);
+  renderer->Unproject(farPoint, &viewport, &projection, &view, &world);
+  const Plane ground(0.0f, 0.0f, 1.0f, 0.0f);
+  Vector3 hit;
+  if (!ground.IntersectLine(Vector3(nearPoint[0], nearPoint[1], nearPoint[2]),
+                            Vector3(farPoint[0], farPoint[1], farPoint[2]), hit))
+    return false;
+  if (!std::isfinite(hit.x) || !std::isfinite(hit.y)) return false;
+  // Truncation toward zero, held inside int for hits far off the grid.
+  auto cell = [](float v) {
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483520.0f) return INT32_MIN;
+    return static_cast<int>(v);
+  };
+  x = cell(hit.x);
+  y = cell(hit.y);
+  return true;
+}
+
+void CGSEdit::Pick(XRenderer* renderer, int mx, int my, bool ctrl) {
+  int x, y;
+  if (!PickCell(renderer, mx, my, x, y)) return;
+  if (!ctrl) {
+    SetCursor(x, y);
+    OnSelectCell(GUI::OutputEvent());
+  }
+  m_MarkX = x;
+  m_MarkY = y;
+}
+
+void CGSEdit::Update(float elapsedSeconds) {
+  if (GetManager() && GetManager()->GetTopActiveState() != this) return;
+  XInputDevice* input = GameServices::Input();
+  if (!input) return;
+  if (input->IsKeyPressed(kEscape)) ChangeState("GSMenu");
+
+  GUIComponent* screen = GetScreen();
+  const bool focused = screen && (screen->GetFlags() & CFT_FOCUSED);
+  if (!focused || input->GetMouseX() >= kViewWidth) return;
+
+  if (input->IsKeyPressed(kPick))
+    Pick(RendererService(), input->GetMouseX(), input->GetMouseY(), input->IsCtrlDown());
+
+  if (input->IsShiftDown()) {
+    int cx, cy;
+    GetCursor(cx, cy);
+    const int startX = cx, startY = cy;
+    if (input->IsKeyPressed(kLeft)) --cx;
+    if (input->IsKeyPressed(kRight)) ++cx;
+    if (input->IsKeyPressed(kUp)) --cy;
+    if (input->IsKeyPressed(kDown)) ++cy;
+    if (cx != startX || cy != startY) {
+      SetCursor(cx, cy);
+      OnSelectCell(GUI::OutputEvent());
+    }
+  } else {
+    if (input->IsKeyPressed(kKey1)) m_ViewRotation = (m_ViewRotation + 1) % 4;
+    if (input->IsKeyPressed(kKey2)) m_ViewRotation = (m_ViewRotation + 3) % 4;
+    if (input->IsKeyDown(kC)) OnCopyCell(GUI::OutputEvent());
+    if (input->IsKeyDown(kV)) OnFillRegion(GUI::OutputEvent());
+    const float s = kPanSpeed * elapsedSeconds;
+    // Side step L and forward step F for each quarter turn.
+    static const int kSide[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    static const int kForward[4][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+    const int* L = kSide[m_ViewRotation];
+    const int* F = kForward[m_ViewRotation];
+    float* target = m_Level.CameraTarget;
+    if (input->IsKeyDown(kLeft)) { target[0] -= s * L[0]; target[1] -= s * L[1]; }
+    if (input->IsKeyDown(kRight)) { target[0] += s * L[0]; target[1] += s * L[1]; }
+    if (input->IsKeyDown(kUp)) { target[0] -= s * F[0]; target[1] -= s * F[1]; }
+    if (input->IsKeyDown(kDown)) { target[0] += s * F[0]; target[1] += s * F[1]; }
+  }
+  if (input->IsKeyDown(kPageDown)) m_Level.CameraTarget[2] -= kPanSpeed * elapsedSeconds;
+  if (input->IsKeyDown(kPageUp)) m_Level.CameraTarget[2] += kPanSpeed * elapsedSeconds;
+  DeriveCamera();
+}
+
+void CGSEdit::Render(XRenderer* renderer) {
+  if (!renderer) return;
+  if (GetManager() && GetManager()->GetTopActiveState() != this) return;
+  renderer->SetState(XRenderer::RS_ZWRITEENABLE, XRenderer::RSV_TRUE, 0);
+  renderer->SetState(XRenderer::RS_MINFILTER, XRenderer::RSV_POINT, 0);
+  renderer->SetState(XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0);
+  renderer->SetState(XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT, 0);
+  renderer->SetState(XRenderer::RS_CLEARCOLOR, static_cast<XRenderer::eStateValue>(kClearColour), 0);
+  LevelMesh::Render(m_Level, renderer);
+  matrix4 identity;
+  identity.identity();
+  renderer->SetTransform(XRenderer::TS_WORLD, &identity);
+  int cx, cy;
+  GetCursor(cx, cy);
+  renderer->SetState(XRenderer::RS_LIGHTING, XRenderer::RSV_FALSE, 0);
+  renderer->SetRenderMode(XRenderer::RM_COLORED);
+  DrawPosts(renderer, cx, cy, kCursorColour);
+  DrawPosts(renderer, m_MarkX, m_MarkY, kMarkColour);
+}

@@ -1,0 +1,530 @@
+// The level editor over the game's own "Editor" document: set-up, layers, faces, units,
+// presets, the clipboards, resize, names, picking and the camera keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "WidgetTestSupport.h"
+#include "editor/GSEdit.h"
+#include "foundation/Environment.h"
+#include "foundation/FileStream.h"
+#include "foundation/XML.h"
+#include "game/KestrunRules.h"
+#include "gui/GUILoader.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/ComboBox.h"
+#include "gui/widgets/Edit.h"
+#include "gui/widgets/ListBox.h"
+#include "renderer_d3d9/MatrixMath.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/NullInput.h"
+
+using Zor::Strings::XMLElement;
+
+namespace {
+
+// The build's application folder, seen from this test's folder.
+const std::string kDist = "..\\dist\\";
+
+// Unprojects as the renderer plug-in does; Project is its inverse, for placing the mouse.
+class PickRenderer : public WidgetTest::RecordingRenderer {
+ public:
+  tViewport GetViewport() override { return tViewport{0, 0, 800, 600, 0.0f, 1.0f}; }
+  float* Unproject(float point[3], const tViewport* v, const matrix4* projection, const matrix4* view,
+                   const matrix4* world) override {
+    float n[3] = {(point[0] - float(v->X)) * 2.0f / float(v->Width) - 1.0f,
+                  1.0f - (point[1] - float(v->Y)) * 2.0f / float(v->Height), point[2] * 2.0f - 1.0f};
+    const matrix4 m = MatrixMath::Multiply(MatrixMath::Multiply(*world, *view), *projection);
+    matrix4 inverse;
+    EXPECT_TRUE(MatrixMath::GetInverse(m, inverse));
+    MatrixMath::TransformCoord(n, inverse);
+    std::copy(n, n + 3, point);
+    return point;
+  }
+};
+
+// Mouse pixel of a ground point seen through the editor's camera.
+void ScreenOf(const Level& level, float wx, float wy, int& mx, int& my) {
+  matrix4 world, view, projection;
+  world.identity();
+  view.lookAt(Vector3(level.CameraEye[0], level.CameraEye[1], level.CameraEye[2]),
+              Vector3(level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]),
+              Vector3(level.UpVector[0], level.UpVector[1], level.UpVector[2]));
+  projection.perspective(90.0f, 4.0f / 3.0f, 0.01f, 100.0f);
+  float p[3] = {wx, wy, 0.0f};
+  MatrixMath::TransformCoord(p, MatrixMath::Multiply(MatrixMath::Multiply(world, view), projection));
+  mx = static_cast<int>(std::lround((p[0] + 1.0f) * 400.0f));
+  my = static_cast<int>(std::lround((1.0f - p[1]) * 300.0f));
+}
+
+class KeyInput : public TestSupport::NullInput {
+ public:
+  bool IsKeyDown(int code) override { return down.count(code) != 0; }
+  bool IsKeyPressed(int code) override { return pressed.count(code) != 0; }
+  bool IsShiftDown() override { return shift; }
+  bool IsCtrlDown() override { return ctrl; }
+  int GetMouseX() override { return mouseX; }
+  int GetMouseY() override { return mouseY; }
+  std::set<int> down, pressed;
+  bool shift = false, ctrl = false;
+  int mouseX = 100, mouseY = 100;
+};
+
+class EditorTest : public WidgetTest::WidgetFixture {
+ protected:
+  void SetUp() override {
+    WidgetFixture::SetUp();
+    rules.RegisterGameTypes();
+    Zor::IO::FileStream file((kDist + "Kestrun.assetproject").c_str(), 1);
+    ASSERT_TRUE(project.Load(file)) << "the content target builds dist/Kestrun.assetproject";
+    XMLElement* gui = nullptr;
+    XMLElement::TreeIterator it(&project.GetRoot());
+    for (XMLElement* e = it.Get(); e && !gui; e = it.Next())
+      if (e->GetName() == "AssetGroup" && e->GetAttribute("Type") == "GUIComponent") gui = e;
+    ASSERT_NE(gui, nullptr);
+    loader = std::make_unique<GUI::Loader>(Root());
+    loader->Init(*gui, nullptr, nullptr);
+    GUI::Component* dialog = loader->CreateComponent("Editor");
+    ASSERT_NE(dialog, nullptr);
+    Root()->Add(dialog);
+    edit.SetupDialog(dialog);
+  }
+  void TearDown() override {
+    Root()->DeleteAll(false);
+    loader.reset();
+    WidgetFixture::TearDown();
+  }
+
+  GUI::Component* Control(int id) { return edit.GetDialog()->FindChildByID(id); }
+  AbstractListBox* Layers() { return dynamic_cast<AbstractListBox*>(Control(CGSEdit::ID_LAYERS)); }
+  AbstractComboBox* Combo(int id) { return dynamic_cast<AbstractComboBox*>(Control(id)); }
+  void SetText(int id, const std::string& text) { Control(id)->SetCaption(text); }
+  // As a designer typing: the text, then the edit box's change event.
+  void Type(int id, const std::string& text) {
+    Control(id)->SetCaption(text);
+    Control(id)->RaiseEvent(OET_TEXT_CHANGED);
+  }
+  void Press(int id) { Control(id)->RaiseEvent(OET_CLICKED); }
+  void Choose(int id, const std::string& text) {
+    AbstractComboBox* combo = Combo(id);
+    ASSERT_NE(combo, nullptr);
+    const int32_t index = combo->DropDownList->FindItem(text);
+    ASSERT_GE(index, 0) << text;
+    combo->SetSelection(index);
+  }
+  void SelectCell(int x, int y) {
+    SetText(CGSEdit::ID_CURSOR_X, std::to_string(x));
+    SetText(CGSEdit::ID_CURSOR_Y, std::to_string(y));
+    edit.OnSelectCell(GUI::OutputEvent());
+  }
+  std::vector<intptr_t> Rows() {
+    std::vector<intptr_t> rows;
+    for (int i = 0; i < Layers()->GetItemCount(); ++i) {
+      EXPECT_EQ(Layers()->GetItemText(i), "Tile");
+      rows.push_back(Layers()->GetItemData(i));
+    }
+    return rows;
+  }
+  TileStack& Stack(int x, int y) { return *edit.GetLevel().GetStack(x, y); }
+  // Cell (x, y) with a one-tile stack whose top names it, to follow it through copies.
+  void Label(int x, int y) {
+    tLevelTile tile;
+    tile.Top = "Tile.Grass";
+    tile.UnitParameter = std::to_string(x) + "," + std::to_string(y);
+    Stack(x, y) = TileStack{tile};
+  }
+  std::string LabelOf(int x, int y) {
+    const TileStack& s = Stack(x, y);
+    return s.empty() ? "" : s[0].UnitParameter;
+  }
+
+  KestrunRules rules;
+  XML project;
+  std::unique_ptr<GUI::Loader> loader;
+  CGSEdit edit;
+};
+
+TEST_F(EditorTest, TheDocumentHasEveryControlOfItsKindAndTheStartIsTenByTen) {
+  const struct {
+    int Id;
+    const char* Kind;
+  } controls[] = {{1, "Edit"},    {2, "Button"},  {3, "Button"},  {4, "Edit"},    {5, "Edit"},    {6, "Button"},
+                  {7, "Button"},  {10, "Edit"},   {11, "Edit"},   {12, "List"},   {13, "Button"}, {14, "Button"},
+                  {15, "Button"}, {20, "Combo"},  {21, "Combo"},  {22, "Combo"},  {23, "Combo"},  {24, "Combo"},
+                  {25, "Combo"},  {30, "Combo"},  {31, "Edit"},   {35, "Edit"},   {36, "Edit"},   {50, "Button"},
+                  {51, "Button"}, {52, "Button"}, {53, "Button"}, {60, "Combo"}};
+  for (const auto& c : controls) {
+    GUI::Component* control = Control(c.Id);
+    ASSERT_NE(control, nullptr) << c.Id;
+    const std::string kind = c.Kind;
+    const bool right = kind == "Edit"     ? dynamic_cast<GUIEdit*>(control) != nullptr
+                       : kind == "Button" ? dynamic_cast<GUIButton*>(control) != nullptr
+                       : kind == "List"   ? dynamic_cast<AbstractListBox*>(control) != nullptr
+                                          : dynamic_cast<AbstractComboBox*>(control) != nullptr;
+    EXPECT_TRUE(right) << c.Id << " should be " << kind;
+  }
+  // Title and next level start empty: their first text is never written into the level.
+  EXPECT_EQ(Control(35)->GetCaption(), "");
+  EXPECT_EQ(Control(36)->GetCaption(), "");
+
+  Level& level = edit.GetLevel();
+  EXPECT_EQ(level.Width, 10);
+  EXPECT_EQ(level.Height, 10);
+  for (const TileStack& s : level.Cells) EXPECT_TRUE(s.empty());
+  EXPECT_TRUE(edit.GetCellClipboard().empty());
+  EXPECT_EQ(edit.GetRegionWidth(), 0);
+  EXPECT_EQ(edit.GetMarkX(), 0);
+  EXPECT_EQ(edit.GetMarkY(), 0);
+  const float eye[3] = {7.46875f, 3.46875f, 1.8f}, target[3] = {7.46875f, 0.46875f, 0.0f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(level.CameraEye[i], eye[i], 1e-5);
+    EXPECT_NEAR(level.CameraTarget[i], target[i], 1e-5);
+  }
+}
+
+TEST_F(EditorTest, ChoiceListsStartWithTheEmptyItem) {
+  auto items = [&](int id) {
+    std::vector<std::string> out;
+    for (int i = 0; i < Combo(id)->DropDownList->GetItemCount(); ++i) out.push_back(Combo(id)->GetItemText(i));
+    return out;
+  };
+  EXPECT_EQ(items(30), (std::vector<std::string>{"", "door", "guard", "player", "trinket"}));
+  EXPECT_EQ(items(60), (std::vector<std::string>{"", "Brick.Moss", "Brick.Wall", "Brick.Wall.Blocked", "Column",
+                                                 "Empty", "Empty.Barrier", "Floor.Grass", "Hedge", "Roof", "Water",
+                                                 "Wood"}));
+  // Without an asset loader there are no sections: the empty item alone.
+  EXPECT_EQ(items(20), (std::vector<std::string>{""}));
+}
+
+TEST_F(EditorTest, LayersAreAddedDuplicatedAndDeleted) {
+  SelectCell(2, 3);
+  for (int i = 0; i < 3; ++i) Press(CGSEdit::ID_ADD_LAYER);
+  EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1, 2}));
+  EXPECT_EQ(Layers()->GetSelection(), 2);
+  Stack(2, 3)[2].UnitParameter = "third";
+
+  Layers()->SetSelection(1);
+  Press(CGSEdit::ID_DELETE_LAYER);
+  EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
+  ASSERT_EQ(Stack(2, 3).size(), 2u);
+  EXPECT_EQ(Stack(2, 3)[1].UnitParameter, "third");
+
+  // A duplicate goes on top, whichever layer was copied.
+  Layers()->SetSelection(1);
+  Press(CGSEdit::ID_DUPLICATE_LAYER);
+  ASSERT_EQ(Stack(2, 3).size(), 3u);
+  EXPECT_EQ(Stack(2, 3)[2].UnitParameter, "third");
+  EXPECT_EQ(Layers()->GetSelection(), 2);
+}
+
+TEST_F(EditorTest, FacesRebuildTheMeshAndUnitsRespawnOnlyWhenTheyChange) {
+  // Sections the face lists can offer (no asset loader in this test).
+  for (int id = 20; id <= 25; ++id) {
+    Combo(id)->AddItem("Tile.Grass", 0);
+    Combo(id)->AddItem("Tile.Earth", 0);
+  }
+  SelectCell(1, 1);
+  Press(CGSEdit::ID_ADD_LAYER);
+
+  const struct {
+    int Id;
+    std::string tLevelTile::*Face;
+  } faces[] = {{20, &tLevelTile::Top},  {21, &tLevelTile::South}, {22, &tLevelTile::West},
+               {23, &tLevelTile::East}, {24, &tLevelTile::North}, {25, &tLevelTile::Bottom}};
+  for (const auto& f : faces) {
+    const int builds = edit.GetMeshBuilds(), spawns = edit.GetSpawns();
+    Choose(f.Id, "Tile.Grass");
+    EXPECT_EQ(Stack(1, 1)[0].*f.Face, "Tile.Grass") << f.Id;
+    EXPECT_EQ(edit.GetMeshBuilds(), builds + 1) << f.Id;
+    EXPECT_EQ(edit.GetSpawns(), spawns) << f.Id;
+    Choose(f.Id, "Tile.Grass");  // the same text again changes nothing
+    EXPECT_EQ(edit.GetMeshBuilds(), builds + 1) << f.Id;
+    Choose(f.Id, "");  // the empty item clears the face
+    EXPECT_EQ(Stack(1, 1)[0].*f.Face, "") << f.Id;
+  }
+
+  const int spawns = edit.GetSpawns();
+  Choose(30, "guard");
+  EXPECT_EQ(Stack(1, 1)[0].UnitType, "guard");
+  EXPECT_EQ(edit.GetSpawns(), spawns + 1);
+  Choose(30, "guard");
+  EXPECT_EQ(edit.GetSpawns(), spawns + 1);
+  Type(31, "L2 R2");
+  EXPECT_EQ(Stack(1, 1)[0].UnitParameter, "L2 R2");
+
+  // Selecting the layer again shows the tile in the controls.
+  // (A combo box set from code raises its event: the face is cleared first, then changed
+  // behind the dialog's back.)
+  Combo(20)->SetSelection(0);
+  Stack(1, 1)[0].Top = "Tile.Earth";
+  Control(31)->SetCaption("");
+  edit.OnSelectLayer(GUI::OutputEvent());
+  EXPECT_EQ(Combo(20)->GetSelectedText(), "Tile.Earth");
+  EXPECT_EQ(Combo(30)->GetSelectedText(), "guard");
+  EXPECT_EQ(Control(31)->GetCaption(), "L2 R2");
+  EXPECT_EQ(Stack(1, 1)[0].Top, "Tile.Earth");
+}
+
+TEST_F(EditorTest, PresetsOverwriteTheWholeTileWithItsUnit) {
+  SelectCell(4, 4);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Stack(4, 4)[0].UnitType = "player";
+  Stack(4, 4)[0].UnitParameter = "x";
+  Choose(60, "Hedge");
+  const tLevelTile& tile = Stack(4, 4)[0];
+  EXPECT_EQ(tile.Top, "Tile.Hedge");
+  EXPECT_EQ(tile.North, "Tile.Hedge");
+  EXPECT_EQ(tile.UnitType, "");
+  EXPECT_EQ(tile.UnitParameter, "");
+  // The empty item applies nothing.
+  Stack(4, 4)[0].Top = "Tile.Grass";
+  Choose(60, "");
+  EXPECT_EQ(Stack(4, 4)[0].Top, "Tile.Grass");
+}
+
+TEST_F(EditorTest, RegionsAreCopiedFilledAndPastedInsideTheGrid) {
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) Label(x, y);
+  // Paste before any copy does nothing.
+  SelectCell(0, 0);
+  Press(CGSEdit::ID_PASTE_REGION);
+  EXPECT_EQ(LabelOf(0, 0), "0,0");
+
+  SelectCell(5, 5);
+  edit.SetMark(3, 7);
+  Press(CGSEdit::ID_COPY_REGION);
+  EXPECT_EQ(edit.GetRegionWidth(), 3);
+  ASSERT_EQ(edit.GetRegionClipboard().size(), 9u);
+  EXPECT_EQ(edit.GetRegionClipboard()[0][0].UnitParameter, "3,5");
+  EXPECT_EQ(edit.GetRegionClipboard()[8][0].UnitParameter, "5,7");
+
+  // Pasted with its first corner at the cursor; what falls outside is skipped.
+  SelectCell(8, 8);
+  Press(CGSEdit::ID_PASTE_REGION);
+  EXPECT_EQ(LabelOf(8, 8), "3,5");
+  EXPECT_EQ(LabelOf(9, 8), "4,5");
+  EXPECT_EQ(LabelOf(8, 9), "3,6");
+  EXPECT_EQ(LabelOf(9, 9), "4,6");
+  EXPECT_EQ(LabelOf(7, 7), "7,7");
+
+  // A rectangle reaching outside the grid is not copied.
+  SelectCell(9, 9);
+  edit.SetMark(10, 10);
+  Press(CGSEdit::ID_COPY_REGION);
+  EXPECT_EQ(edit.GetRegionClipboard().size(), 9u);
+
+  // Fill with an empty cell clipboard empties the marked cells, and only those in the grid.
+  SelectCell(-2, 1);
+  edit.SetMark(1, 2);
+  Press(CGSEdit::ID_FILL_REGION);
+  for (int y = 1; y <= 2; ++y)
+    for (int x = 0; x <= 1; ++x) EXPECT_TRUE(Stack(x, y).empty()) << x << "," << y;
+  EXPECT_EQ(LabelOf(2, 1), "2,1");
+  EXPECT_EQ(LabelOf(0, 0), "0,0");
+
+  // Copy a cell, then fill a rectangle with it.
+  SelectCell(6, 0);
+  Press(CGSEdit::ID_COPY_CELL);
+  edit.SetMark(7, 1);
+  Press(CGSEdit::ID_FILL_REGION);
+  EXPECT_EQ(LabelOf(7, 1), "6,0");
+  EXPECT_EQ(LabelOf(6, 1), "6,0");
+}
+
+TEST_F(EditorTest, CursorTextThatIsNoNumberCountsAsZeroAndOutsideChangesNothing) {
+  SetText(CGSEdit::ID_CURSOR_X, "abc");
+  SetText(CGSEdit::ID_CURSOR_Y, "1");
+  Press(CGSEdit::ID_ADD_LAYER);
+  EXPECT_EQ(Stack(0, 1).size(), 1u);
+
+  const std::vector<TileStack> before = edit.GetLevel().Cells;
+  for (const char* x : {"-1", "10", "99999999999999"}) {
+    SetText(CGSEdit::ID_CURSOR_X, x);
+    for (int id : {CGSEdit::ID_ADD_LAYER, CGSEdit::ID_DUPLICATE_LAYER, CGSEdit::ID_DELETE_LAYER,
+                   CGSEdit::ID_COPY_CELL, CGSEdit::ID_COPY_REGION})
+      Press(id);
+  }
+  EXPECT_EQ(edit.GetLevel().Cells.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(edit.GetLevel().Cells[i].size(), before[i].size());
+  EXPECT_EQ(edit.GetRegionWidth(), 0);
+}
+
+TEST_F(EditorTest, ResizeKeepsTheOverlapAndRefusesSizesOutsideTheLimits) {
+  Label(1, 1);
+  Label(9, 9);
+  SetText(CGSEdit::ID_WIDTH, "4");
+  SetText(CGSEdit::ID_HEIGHT, "3");
+  Press(CGSEdit::ID_RESIZE);
+  EXPECT_EQ(edit.GetLevel().Width, 4);
+  EXPECT_EQ(edit.GetLevel().Height, 3);
+  EXPECT_EQ(LabelOf(1, 1), "1,1");
+
+  TestSupport::LogCapture log;
+  const struct {
+    const char* W;
+    const char* H;
+  } refused[] = {{"0", "5"}, {"5", "0"}, {"-3", "5"}, {"257", "1"}, {"256", "257"}, {"abc", "4"},
+                 {"99999999999", "99999999999"}};
+  for (const auto& size : refused) {
+    SetText(CGSEdit::ID_WIDTH, size.W);
+    SetText(CGSEdit::ID_HEIGHT, size.H);
+    Press(CGSEdit::ID_RESIZE);
+    EXPECT_EQ(edit.GetLevel().Width, 4) << size.W << " x " << size.H;
+    EXPECT_EQ(edit.GetLevel().Height, 3) << size.W << " x " << size.H;
+  }
+  EXPECT_TRUE(log.Contains("is no level size"));
+  SetText(CGSEdit::ID_WIDTH, "256");
+  SetText(CGSEdit::ID_HEIGHT, "256");
+  Press(CGSEdit::ID_RESIZE);
+  EXPECT_EQ(edit.GetLevel().Width, 256);
+}
+
+TEST_F(EditorTest, LevelNamesAreCheckedBeforeTheyBecomePaths) {
+  TestSupport::LogCapture log;
+  for (const char* name : {"", "..\\Kestrun", "a/b", "c:x", "name with \"quote\""}) {
+    SetText(CGSEdit::ID_LEVEL_NAME, name);
+    Press(CGSEdit::ID_SAVE);
+    Press(CGSEdit::ID_LOAD);
+    Press(CGSEdit::ID_TEST_PLAY);
+    EXPECT_EQ(edit.GetLevel().Width, 10) << name;
+  }
+  EXPECT_TRUE(log.Contains("is no level name"));
+}
+
+TEST_F(EditorTest, SaveAndLoadKeepTheTilesAndFillTheLevelFields) {
+  CreateDirectoryA("data", nullptr);
+  SelectCell(3, 2);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Brick.Wall");
+  Type(CGSEdit::ID_TITLE, "Edited");
+  Type(CGSEdit::ID_NEXT_LEVEL, "done");
+  SetText(CGSEdit::ID_LEVEL_NAME, "editortest");
+  Press(CGSEdit::ID_SAVE);
+
+  Level saved;
+  saved.Load("editortest");
+  EXPECT_EQ(saved.Width, 10);
+  EXPECT_EQ(saved.Title, "Edited");
+  EXPECT_EQ(saved.NextLevel, "done");
+  ASSERT_EQ(saved.GetStack(3, 2)->size(), 1u);
+  EXPECT_EQ((*saved.GetStack(3, 2))[0].North, "Tile.Brick.Wall");
+
+  // Loading writes size, title and next level into the dialog, and keeps the cursor.
+  SetText(CGSEdit::ID_WIDTH, "1");
+  SetText(CGSEdit::ID_TITLE, "");
+  edit.GetLevel().Resize(2, 2);
+  Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(edit.GetLevel().Width, 10);
+  EXPECT_EQ(Control(CGSEdit::ID_WIDTH)->GetCaption(), "10");
+  EXPECT_EQ(Control(CGSEdit::ID_HEIGHT)->GetCaption(), "10");
+  EXPECT_EQ(Control(CGSEdit::ID_TITLE)->GetCaption(), "Edited");
+  EXPECT_EQ(Control(CGSEdit::ID_NEXT_LEVEL)->GetCaption(), "done");
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "3");
+  DeleteFileA("data\\editortest.dat");
+}
+
+TEST_F(EditorTest, DrawingTurnsTheClearColourYellowAndLeavingPutsBlackBack) {
+  PickRenderer renderer;
+  edit.Render(&renderer);
+  auto clears = [&] {
+    std::vector<int64_t> colours;
+    for (const auto& c : renderer.CallsOf("SetState"))
+      if (c.Ints[0] == XRenderer::RS_CLEARCOLOR) colours.push_back(c.Ints[1] & 0xFFFFFFFF);
+    return colours;
+  };
+  EXPECT_EQ(clears(), (std::vector<int64_t>{0xFFFFFF00}));
+  // Four posts for the cursor, four for the mark.
+  EXPECT_EQ(renderer.Count("RenderLine3d"), 8u);
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  edit.Exit();
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+  EXPECT_EQ(clears(), (std::vector<int64_t>{0xFFFFFF00, 0xFF000000}));
+}
+
+TEST_F(EditorTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
+  CreateDirectoryA("data", nullptr);
+  SetText(CGSEdit::ID_LEVEL_NAME, "editorkeep");
+  Press(CGSEdit::ID_SAVE);
+  Level before;
+  before.Load("editorkeep");
+  ASSERT_EQ(before.Width, 10);
+
+  // The new bytes cannot be written (their temporary file's name is taken by a folder).
+  CreateDirectoryA("data\\editorkeep.dat.tmp", nullptr);
+  edit.GetLevel().Resize(3, 3);
+  TestSupport::LogCapture log;
+  Press(CGSEdit::ID_SAVE);
+  EXPECT_TRUE(log.Contains("was not saved; the old file is kept"));
+  Level after;
+  after.Load("editorkeep");
+  EXPECT_EQ(after.Width, 10);
+  RemoveDirectoryA("data\\editorkeep.dat.tmp");
+  DeleteFileA("data\\editorkeep.dat");
+}
+
+TEST_F(EditorTest, APickFindsTheGroundCellAndCtrlMovesOnlyTheMark) {
+  PickRenderer renderer;
+  int mx, my;
+  ScreenOf(edit.GetLevel(), 7.5f, 0.5f, mx, my);
+  edit.Pick(&renderer, mx, my, false);
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "7");
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "0");
+  EXPECT_EQ(edit.GetMarkX(), 7);
+  EXPECT_EQ(edit.GetMarkY(), 0);
+
+  ScreenOf(edit.GetLevel(), 6.5f, 1.5f, mx, my);
+  edit.Pick(&renderer, mx, my, true);
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "7");
+  EXPECT_EQ(edit.GetMarkX(), 6);
+  EXPECT_EQ(edit.GetMarkY(), 1);
+
+  // Truncation toward zero: a hit at x = -0.5 is column 0.
+  ScreenOf(edit.GetLevel(), -0.5f, 0.5f, mx, my);
+  int x = 99, y = 99;
+  ASSERT_TRUE(edit.PickCell(&renderer, mx, my, x, y));
+  EXPECT_EQ(x, 0);
+}
+
+TEST_F(EditorTest, KeysTurnAndPanTheCameraOnlyOverTheViewWithFocus) {
+  KeyInput input;
+  Zor::Service::Environment::Instance()->SetService("Input", &input);
+  GUIComponent screen;
+  screen.ModifyFlags(CFT_FOCUSED, 0);
+  edit.SetScreen(&screen);
+  Level& level = edit.GetLevel();
+  const float start[3] = {level.CameraEye[0], level.CameraEye[1], level.CameraEye[2]};
+
+  input.pressed = {2};  // the key 1, four times round
+  for (int i = 0; i < 4; ++i) edit.Update(0.0f);
+  EXPECT_EQ(edit.GetViewRotation(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(level.CameraEye[i], start[i], 1e-4);
+
+  input.pressed = {2};
+  edit.Update(0.0f);
+  input.pressed.clear();
+  input.down = {200};  // Up held for a second at rotation 1
+  const float x0 = level.CameraTarget[0], y0 = level.CameraTarget[1];
+  edit.Update(1.0f);
+  EXPECT_NEAR(level.CameraTarget[0], x0 + 10.0f, 1e-4);
+  EXPECT_NEAR(level.CameraTarget[1], y0, 1e-4);
+
+  // Over the dialog nothing moves.
+  input.mouseX = 600;
+  edit.Update(1.0f);
+  EXPECT_NEAR(level.CameraTarget[0], x0 + 10.0f, 1e-4);
+
+  // Shift+Right with text that is no number writes 1.
+  input.mouseX = 100;
+  input.down.clear();
+  input.shift = true;
+  input.pressed = {205};
+  SetText(CGSEdit::ID_CURSOR_X, "abc");
+  edit.Update(0.0f);
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "1");
+
+  edit.SetScreen(nullptr);
+  Zor::Service::Environment::Instance()->RemoveService("Input");
+}
+
+}  // namespace

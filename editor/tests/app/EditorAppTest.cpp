@@ -1,0 +1,161 @@
+// The editor in the real game under Wine, used as a level designer uses it: E in the menu,
+// clicks in the level view and on the dialog, a face and a unit chosen by mouse, a layer
+// added, a level saved and read back, a test play and the way back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "../../../game/tests/app/KestrunProcess.h"
+#include "foundation/Matrix4.h"
+#include "game/KestrunRules.h"
+#include "game/Level.h"
+#include "renderer_d3d9/MatrixMath.h"
+
+using namespace KestrunTest;
+
+namespace {
+
+// The frame pixel of a ground point seen from the editor's start camera.
+void ScreenOf(float wx, float wy, int& mx, int& my) {
+  matrix4 world, view, projection;
+  world.identity();
+  view.lookAt(Vector3(7.46875f, 3.46875f, 1.8f), Vector3(7.46875f, 0.46875f, 0.0f), Vector3(0, 0, 3));
+  projection.perspective(90.0f, 4.0f / 3.0f, 0.01f, 100.0f);
+  float p[3] = {wx, wy, 0.0f};
+  MatrixMath::TransformCoord(p, MatrixMath::Multiply(MatrixMath::Multiply(world, view), projection));
+  mx = static_cast<int>(std::lround((p[0] + 1.0f) * 400.0f));
+  my = static_cast<int>(std::lround((1.0f - p[1]) * 300.0f));
+}
+
+// The value after "prefix" in the newest log line that holds it.
+std::string LastValue(const TestSupport::LogCapture& log, const std::string& prefix) {
+  std::string value;
+  for (const std::string& line : log.Lines()) {
+    const size_t at = line.find(prefix);
+    if (at != std::string::npos) value = line.substr(at + prefix.size());
+  }
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
+}
+
+class EditorApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = KestrunProcess::Missing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    KestrunProcess::DeleteConfig();
+  }
+  // A left click at a frame pixel of the game's window.
+  bool Click(KestrunProcess& game, int x, int y) {
+    const unsigned long window = FrameworkTest::XWindowOf(game.Window());
+    if (!window) return false;
+    const std::string w = std::to_string(window);
+    const bool ok = FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(),
+                                              "mousemove --window " + w + " " + std::to_string(x) + " " +
+                                                  std::to_string(y) + " sleep 0.15 click 1 sleep 0.15") == 0;
+    FrameworkTest::Pump(100);
+    return ok;
+  }
+  bool Type(KestrunProcess& game, const std::string& text) {
+    const unsigned long window = FrameworkTest::XWindowOf(game.Window());
+    return FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(),
+                                     "windowfocus --sync " + std::to_string(window) +
+                                         " type --delay 80 " + text) == 0;
+  }
+  // Opens the combo box whose top left is (x, y) in the dialog and clicks its row-th item.
+  bool ChooseInCombo(KestrunProcess& game, TestSupport::LogCapture& log, int x, int y, int row,
+                     const std::string& expectLine) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Click(game, 600 + x + 128, y + 9);  // the drop button at the right end
+      // Rows are the font's height; the list opens right under the box.
+      for (int rowHeight : {20, 16, 18}) {
+        Click(game, 600 + x + 40, y + 20 + rowHeight * row + rowHeight / 2);
+        if (game.WaitForLog(log, expectLine, 1, 1500)) return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
+  TestSupport::LogCapture log;
+  KestrunProcess game("EditorApp");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  ASSERT_TRUE(game.Press("e"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSEdit::Init editor"));
+
+  // The dialog right of x 600 in its face colour, the view left of it in yellow.
+  Screenshot shot = game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00; });
+  ASSERT_EQ(shot.Width, 800);
+  EXPECT_EQ(shot.Pixel(300, 580), 0xFFFF00u);
+  EXPECT_EQ(shot.Pixel(603, 300), 0xD4D0C8u);
+
+  // A click on the ground in cell (5, 1) moves the cursor there.
+  int mx, my;
+  ScreenOf(5.5f, 1.5f, mx, my);
+  ASSERT_LT(mx, 600);
+  bool picked = false;
+  for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+    Click(game, mx, my);
+    picked = game.WaitForLog(log, "CGSEdit cell 5,1: 0 layers", 1, 3000);
+  }
+  ASSERT_TRUE(picked) << LastValue(log, "CGSEdit cell ");
+
+  // Add a layer, then a face and a unit chosen with the mouse.
+  ASSERT_TRUE(Click(game, 600 + 124 + 34, 224 + 10));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 314, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
+  const std::string face = LastValue(log, "CGSEdit face 20 of 5,1 layer 0: ");
+  // Row 3 of the unit list: "", door, guard, player.
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 450, 3, "CGSEdit unit of 5,1 layer 0: player"));
+
+  // The posts stand on the picked cell's corners: the mark's red ones over the cursor's
+  // (a click puts both on the cell), brightest at the foot.
+  shot = game.Shot();
+  ASSERT_EQ(shot.Width, 800);
+  int red = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 600; ++x) {
+      const uint32_t p = shot.Pixel(x, y);
+      red += ((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+    }
+  EXPECT_GT(red, 100);
+
+  // Name the level and save it.
+  ASSERT_TRUE(Click(game, 600 + 120, 34));
+  ASSERT_TRUE(Type(game, "edtest"));
+  ASSERT_TRUE(Click(game, 600 + 148, 59));
+  ASSERT_TRUE(game.WaitForLog(log, "saved level edtest"));
+
+  KestrunRules rules;
+  rules.RegisterGameTypes();
+  const std::vector<uint8_t> saved = FrameworkTest::ReadBytes(game.Path("data\\edtest.dat"));
+  Level level;
+  ASSERT_TRUE(level.LoadFromMemory(saved.data(), saved.size()));
+  ASSERT_EQ(level.Width, 10);
+  ASSERT_EQ(level.GetStack(5, 1)->size(), 1u);
+  EXPECT_EQ((*level.GetStack(5, 1))[0].Top, face);
+  EXPECT_EQ((*level.GetStack(5, 1))[0].UnitType, "player");
+
+  // Test play: the play state runs the saved level; Menu comes back to the editor.
+  ASSERT_TRUE(Click(game, 600 + 100, 161));
+  ASSERT_TRUE(game.WaitForLog(log, "GSGame: level edtest started"));
+  ASSERT_TRUE(game.Press("Escape"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSEdit::OnResume back in the editor"));
+
+  // The level is as it was: saved again under another name, the same bytes.
+  ASSERT_TRUE(Click(game, 600 + 120, 34));
+  ASSERT_TRUE(Type(game, "2"));
+  ASSERT_TRUE(Click(game, 600 + 148, 59));
+  ASSERT_TRUE(game.WaitForLog(log, "saved level edtest2"));
+  EXPECT_EQ(FrameworkTest::ReadBytes(game.Path("data\\edtest2.dat")), saved);
+
+  // Esc leaves for the menu; Esc there quits.
+  ASSERT_TRUE(game.Press("Escape"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));
+  EXPECT_TRUE(game.PressUntilExit("Escape"));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The main menu state.
+#include "game/GSMenu.h"
+
+#include "foundation/EventQueue.h"
+#include "foundation/Log.h"
+#include "framework/CloneFactory.h"
+#include "framework/GameStateManager.h"
+#include "game/GameAssets.h"
+#include "game/GameKeys.h"
+#include "game/GameServices.h"
+#include "game/Kestrun.h"
+#include "game/LevelMesh.h"
+#include "game/TitleBackdrop.h"
+#include "interfaces/XInputDevice.h"
+#include "interfaces/XRenderer.h"
+
+namespace {
+CloneFactoryRegistration g_MenuRegistration(CCloneFactory::Instance(), "GSMenu", &CGSMenu::Create);
+
+// The options as the menu opens them: without "Resume Game", over the menu.
+const char* const kOptionsFromMenu = "GSOptions( Menu=1 )";
+}  // namespace
+
+ICloneAble* CGSMenu::Create() {
+  auto* menu = new CGSMenu();
+  menu->SetName("GSMENU");
+  return menu;
+}
+
+ICloneAble* CGSMenu::Clone() const {
+  auto* menu = new CGSMenu(*this);
+  menu->SetName("GSMENU");
+  return menu;
+}
+
+void CGSMenu::Init() {
+  m_Menu = TextMenu();
+  m_Menu.Left = 200;
+  m_Menu.Top = 400;
+  m_Menu.Right = 600;
+  m_Menu.Bottom = 560;
+  m_Menu.Add("Play Game");
+  m_Menu.Add("Options");
+  m_Menu.Add("Quit");
+  Kestrun::PlayMusic("title");
+  TitleBackdrop::Load(m_Backdrop);
+  DebugLog("CGSMenu::Init main menu");
+}
+
+void CGSMenu::ChangeTo(const char* name) {
+  if (!CCloneFactory::Instance()->IsRegistered(name)) {
+    DebugWarning("CGSMenu: %s is not there yet", name);
+    return;
+  }
+  ChangeState(name);
+}
+
+void CGSMenu::Update(float seconds) {
+  if (GetManager() && GetManager()->GetTopActiveState() != this) return;
+  XInputDevice* input = GameServices::Input();
+  EventQueue* queue = EventQueue::Instance();
+  if (input && input->IsKeyPressed(GameKeys::Escape)) {
+    queue->PostEvent("App.ShutDown", 0, 0, 0, 0);
+    return;
+  }
+  if (input) {
+    if (input->IsKeyPressed(GameKeys::P)) ChangeTo("GSGame");
+    if (input->IsKeyPressed(GameKeys::E)) ChangeTo("GSEdit");
+    if (input->IsKeyPressed(GameKeys::D)) ChangeTo("GSDone");
+    // Pushed over the menu as its "Options" line does: a change would leave the options
+    // alone on the stack, and their way back would empty it.
+    if (input->IsKeyPressed(GameKeys::O))
+      queue->PostTextEvent("App.PushState", kOptionsFromMenu, 0, 0, 0, 0);
+  }
+  m_Menu.Update(seconds);
+  if (!input || !GameKeys::ConfirmPressed(input)) return;
+  switch (m_Menu.Selected) {
+    case 0: queue->PostTextEvent("App.ChangeState", "GSGame", 0, 0, 0, 0); break;
+    case 1: queue->PostTextEvent("App.PushState", kOptionsFromMenu, 0, 0, 0, 0); break;
+    case 2: queue->PostEvent("App.ShutDown", 0, 0, 0, 0); break;
+    default: break;
+  }
+  GameServices::PlaySound("Menu");
+}
+
+void CGSMenu::Render(XRenderer* renderer) {
+  if (!renderer) return;
+  renderer->SetState(XRenderer::RS_MINFILTER, XRenderer::RSV_POINT, 0);
+  renderer->SetState(XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0);
+  renderer->SetState(XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT, 0);
+  renderer->SetRenderMode(XRenderer::RM_ALPHABLEND_ALPHATEST);
+  XTextureSection title;
+  if (GameAssets::Section("Title.1", title))
+    renderer->RenderSection2d(20, 100, &title, 0xFFFFFFFF, 760, 127, -1, 0.0f);
+  LevelMesh::Render(m_Backdrop, renderer);
+  m_Menu.Draw(renderer);
+}

@@ -1,0 +1,360 @@
+// The level mesh (visible faces, corners, UVs, shading, upload and release) and the level
+// drawing (one mesh call, shadows, sprites in y order facing the camera or at a fixed angle).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PlayTestSupport.h"
+#include "game/LevelMesh.h"
+
+using namespace GameTest;
+using PlayTest::MeshRenderer;
+using PlayTest::SectionLoader;
+
+namespace {
+
+// The test world with image sections and a renderer registered as the services.
+struct DrawWorld {
+  World Base;
+  SectionLoader Sections{Base.Assets};
+  MeshRenderer Renderer;
+  DrawWorld() {
+    Zor::IEnvironment* env = Zor::Service::Environment::Instance();
+    env->RemoveService("AssetLoader");  // the world's, which has no sections
+    env->SetService("AssetLoader", &Sections);
+    env->SetService("Renderer", &Renderer);
+  }
+  ~DrawWorld() { Zor::Service::Environment::Instance()->RemoveService("Renderer"); }
+};
+
+// Faces with these names and the UVs (index / 8 .. index / 8 + 1 / 8, 0 .. 1 / 4).
+const char* kFaceNames[6] = {"Tile.T", "Tile.B", "Tile.S", "Tile.W", "Tile.E", "Tile.N"};
+
+tLevelTile NamedTile() {
+  tLevelTile t;
+  t.Top = kFaceNames[0];
+  t.Bottom = kFaceNames[1];
+  t.South = kFaceNames[2];
+  t.West = kFaceNames[3];
+  t.East = kFaceNames[4];
+  t.North = kFaceNames[5];
+  return t;
+}
+
+void AddNamedSections(SectionLoader& sections) {
+  for (int i = 0; i < 6; ++i) sections.Add(kFaceNames[i], 32, 32, i / 8.0f, (i + 1) / 8.0f, 0.0f, 0.25f);
+}
+
+int QuadCount(const Level& level) {
+  XMesh mesh;
+  LevelMesh::FillMesh(level, mesh);
+  EXPECT_EQ(mesh.FaceCount() % 2, 0);
+  return mesh.FaceCount() / 2;
+}
+
+Vector3 Corner(const XMesh& mesh, int quad, int corner) {
+  const Mesh::Vertex& v = mesh.Vertex(quad * 4 + corner);
+  return Vector3(v.X, v.Y, v.Z);
+}
+
+}  // namespace
+
+TEST(LevelMesh, OnlyFacesNotCoveredBySolidNeighboursBecomeQuads) {
+  DrawWorld w;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> rows;
+    int barrierAt;  // height of a tile in cell (0, 0) made a Barrier, -1 none
+    int quads;
+  };
+  const std::vector<Case> cases = {
+      {"one tile keeps all six faces", {{"G"}}, -1, 6},
+      {"stacked: lower Top and upper Bottom hidden", {{"GG"}}, -1, 10},
+      // A barrier keeps the face of its neighbour; its own face stays covered.
+      {"upper tile a barrier: the lower Top stays", {{"GG"}}, 1, 11},
+      {"lower tile a barrier: the upper Bottom stays", {{"GG"}}, 0, 11},
+      {"neighbours in a row hide the shared sides", {{"G", "G"}}, -1, 10},
+      {"neighbours in a column hide the shared sides", {{"G"}, {"G"}}, -1, 10},
+      {"a 2x2 block at the grid edge keeps its outer sides", {{"G", "G"}, {"G", "G"}}, -1, 16},
+      {"different heights hide only the level they share", {{"GG", "G"}}, -1, 14},
+      {"an empty tile between hides nothing", {{"G.G"}}, -1, 12},
+      {"no tiles, no quads", {{"", ""}}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    Level level;
+    MakeLevel(level, c.rows);
+    if (c.barrierAt >= 0) (*level.GetStack(0, 0))[size_t(c.barrierAt)].Barrier = true;
+    level.PrepareFaces();
+    EXPECT_EQ(QuadCount(level), c.quads) << c.what;
+  }
+}
+
+TEST(LevelMesh, AFaceIsHiddenOnlyByANeighbourWithTheFacingFace) {
+  DrawWorld w;
+  Level level;
+  MakeLevel(level, {{"G", "G"}});
+  // The east tile has no West face, so the west tile's East face stays; its own West
+  // face is covered by the west tile's East face.
+  (*level.GetStack(1, 0))[0].West.clear();
+  level.PrepareFaces();
+  EXPECT_EQ(QuadCount(level), 11);
+}
+
+TEST(LevelMesh, QuadCornersAndUVsFollowTheFaceAndItsSection) {
+  DrawWorld w;
+  AddNamedSections(w.Sections);
+  Level level;
+  level.Resize(3, 3);
+  level.GetStack(1, 2)->push_back(tLevelTile());
+  level.GetStack(1, 2)->push_back(NamedTile());  // tile k = 1: the cube 1..2, 2..3, 0..1
+  level.PrepareFaces();
+  XMesh mesh;
+  LevelMesh::FillMesh(level, mesh);
+  ASSERT_EQ(mesh.FaceCount(), 12);
+
+  const float x = 1, y = 2, k = 1;
+  // In mesh order: Top, Bottom, South, West, East, North.
+  const Vector3 expected[6][4] = {
+      {{x, y, k}, {x + 1, y, k}, {x, y + 1, k}, {x + 1, y + 1, k}},
+      {{x, y + 1, k - 1}, {x + 1, y + 1, k - 1}, {x, y, k - 1}, {x + 1, y, k - 1}},
+      {{x, y + 1, k}, {x + 1, y + 1, k}, {x, y + 1, k - 1}, {x + 1, y + 1, k - 1}},
+      {{x, y, k}, {x, y + 1, k}, {x, y, k - 1}, {x, y + 1, k - 1}},
+      {{x + 1, y + 1, k}, {x + 1, y, k}, {x + 1, y + 1, k - 1}, {x + 1, y, k - 1}},
+      {{x + 1, y, k}, {x, y, k}, {x + 1, y, k - 1}, {x, y, k - 1}},
+  };
+  const int sectionOf[6] = {0, 1, 2, 3, 4, 5};
+  for (int q = 0; q < 6; ++q) {
+    for (int c = 0; c < 4; ++c) {
+      const Vector3 p = Corner(mesh, q, c);
+      EXPECT_FLOAT_EQ(p.x, expected[q][c].x) << "quad " << q << " corner " << c;
+      EXPECT_FLOAT_EQ(p.y, expected[q][c].y) << "quad " << q << " corner " << c;
+      EXPECT_FLOAT_EQ(p.z, expected[q][c].z) << "quad " << q << " corner " << c;
+    }
+    // Triangles (1, 2, 3) and (3, 2, 4) with (U0, V0), (U1, V0), (U0, V1), (U1, V1).
+    const float u0 = sectionOf[q] / 8.0f, u1 = (sectionOf[q] + 1) / 8.0f;
+    const Mesh::Face& a = mesh.Face(q * 2);
+    const Mesh::Face& b = mesh.Face(q * 2 + 1);
+    EXPECT_EQ(a.Index[0], uint32_t(q * 4));
+    EXPECT_EQ(a.Index[1], uint32_t(q * 4 + 1));
+    EXPECT_EQ(a.Index[2], uint32_t(q * 4 + 2));
+    EXPECT_EQ(b.Index[0], uint32_t(q * 4 + 2));
+    EXPECT_EQ(b.Index[1], uint32_t(q * 4 + 1));
+    EXPECT_EQ(b.Index[2], uint32_t(q * 4 + 3));
+    EXPECT_FLOAT_EQ(a.TU[0], u0);
+    EXPECT_FLOAT_EQ(a.TU[1], u1);
+    EXPECT_FLOAT_EQ(a.TU[2], u0);
+    EXPECT_FLOAT_EQ(a.TV[0], 0.0f);
+    EXPECT_FLOAT_EQ(a.TV[2], 0.25f);
+    EXPECT_FLOAT_EQ(b.TU[2], u1);
+    EXPECT_FLOAT_EQ(b.TV[2], 0.25f);
+  }
+}
+
+TEST(LevelMesh, UploadedNormalsPointOutOfTheirCube) {
+  DrawWorld w;
+  Level level;
+  level.Resize(1, 1);
+  level.GetStack(0, 0)->push_back(NamedTile());  // the cube 0..1, 0..1, -1..0
+  LevelMesh::Build(level);
+  ASSERT_EQ(w.Renderer.Meshes.size(), 1u);
+  EXPECT_EQ(w.Renderer.Formats[0], 0x152u);
+  const XMesh& mesh = w.Renderer.Meshes[0];
+  ASSERT_EQ(mesh.FaceCount(), 12);
+  const Vector3 centre(0.5f, 0.5f, -0.5f);
+  for (int f = 0; f < mesh.FaceCount(); ++f) {
+    const Mesh::Face& face = mesh.Face(f);
+    Vector3 mid;
+    for (int c = 0; c < 3; ++c) {
+      const Mesh::Vertex& v = mesh.Vertex(int(face.Index[c]));
+      mid = mid + Vector3(v.X, v.Y, v.Z) * (1.0f / 3.0f);
+    }
+    EXPECT_GT(face.Normal[0].Dot(mid - centre), 0.1f) << "face " << f;
+  }
+}
+
+TEST(LevelMesh, ATopUnderAnySolidTileIsShaded) {
+  DrawWorld w;
+  struct Case {
+    const char* stack;
+    std::vector<uint32_t> topColours;  // per visible Top quad, bottom up
+  };
+  const std::vector<Case> cases = {
+      {"G", {0xFFFFFFFFu}},
+      {"G.G", {LevelMesh::ShadedTop, 0xFFFFFFFFu}},
+      {"G..G", {LevelMesh::ShadedTop, 0xFFFFFFFFu}},
+      {"G..", {0xFFFFFFFFu}},
+  };
+  for (const Case& c : cases) {
+    Level level;
+    MakeLevel(level, {{c.stack}});
+    level.PrepareFaces();
+    XMesh mesh;
+    LevelMesh::FillMesh(level, mesh);
+    std::vector<uint32_t> tops;
+    // Top quads are the first of each tile; a grass tile has six quads.
+    for (int q = 0; q < mesh.FaceCount() / 2; q += 6) {
+      const Mesh::Face& a = mesh.Face(q * 2);
+      const Mesh::Face& b = mesh.Face(q * 2 + 1);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(a.Colour[i], a.Colour[0]) << c.stack;
+        EXPECT_EQ(b.Colour[i], a.Colour[0]) << c.stack;
+      }
+      tops.push_back(a.Colour[0]);
+      // The sides and the bottom are never shaded.
+      for (int f = q * 2 + 2; f < q * 2 + 12; ++f) EXPECT_EQ(mesh.Face(f).Colour[0], 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(tops, c.topColours) << c.stack;
+  }
+}
+
+TEST(LevelMesh, EachBuildReleasesTheOldBufferAndAnEmptyLevelHasNone) {
+  DrawWorld w;
+  Level level;
+  MakeLevel(level, {{"G", "G"}});
+  LevelMesh::Build(level);
+  XVertexBuffer* first = level.MeshBuffer;
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i < 5; ++i) LevelMesh::Build(level);
+  EXPECT_EQ(w.Renderer.Alive.size(), 1u);
+  EXPECT_EQ(w.Renderer.Alive[0], level.MeshBuffer);
+  EXPECT_EQ(w.Renderer.Unknown, 0);
+
+  MakeLevel(level, {{"", ""}});
+  LevelMesh::Build(level);
+  EXPECT_EQ(level.MeshBuffer, nullptr);
+  EXPECT_TRUE(w.Renderer.Alive.empty());
+  EXPECT_EQ(w.Renderer.Meshes.size(), 6u);  // nothing uploaded for the empty level
+
+  // The drawing then sets the texture but draws no mesh.
+  LevelMesh::Render(level, &w.Renderer);
+  EXPECT_TRUE(w.Renderer.Drawn.empty());
+}
+
+TEST(LevelMesh, ClearingTheLevelGivesTheBufferBack) {
+  DrawWorld w;
+  {
+    Level level;
+    MakeLevel(level, {{"G"}});
+    LevelMesh::Build(level);
+    EXPECT_EQ(w.Renderer.Alive.size(), 1u);
+  }
+  EXPECT_TRUE(w.Renderer.Alive.empty());
+}
+
+TEST(LevelDrawing, TheMeshIsOneCallThenShadowsThenSpritesInOrderOfY) {
+  DrawWorld w;
+  w.Sections.Add("Unit.Shadow", 32, 16);
+  w.Sections.Add("Unit.Player.R.1", 24, 44);
+  w.Sections.Add("Unit.Door", 32, 60);
+  w.Sections.Add("Unit.Trinket", 16, 12);
+  Level level;
+  MakeLevel(level, {{"G", "G", "GG"}, {"G", "G", "G"}});
+  PlaceUnit(level, 0, 1, 0, "player");
+  PlaceUnit(level, 1, 0, 0, "door", "90");
+  PlaceUnit(level, 2, 0, 1, "trinket");
+  w.Base.Spawn(level);
+  LevelMesh::Build(level);
+  level.CameraTarget[0] = 1.0f;
+  level.CameraTarget[1] = 1.0f;
+  level.CameraEye[0] = 1.0f;
+  level.CameraEye[1] = 4.0f;
+  level.CameraEye[2] = 1.8f;
+  level.UpVector[2] = 3.0f;
+
+  LevelMesh::Render(level, &w.Renderer);
+  ASSERT_EQ(w.Renderer.Drawn.size(), 1u);
+  EXPECT_EQ(w.Renderer.Drawn[0], level.MeshBuffer);
+  // The shadows lie face down as the sprites' corners go, so they are drawn unculled.
+  EXPECT_EQ(w.Renderer.Order,
+            std::vector<std::string>({"texture", "mesh", "cull none", "quad", "quad", "quad",
+                                      "cull on", "quad", "quad", "quad"}));
+
+  // Three shadows, then three sprites; door (y 15) and trinket (y 15) in spawn order
+  // before the player (y 47).
+  const auto& q = w.Renderer.Quads;
+  ASSERT_EQ(q.size(), 6u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(q[size_t(i)].Width, 32) << "shadow " << i;
+  EXPECT_EQ(q[3].Height, 60);
+  EXPECT_EQ(q[4].Height, 12);
+  EXPECT_EQ(q[5].Height, 44);
+
+  // The trinket floats one tile up; its shadow lies on the tile below it, the upper grass.
+  EXPECT_FLOAT_EQ(q[1].World.at(3, 2), 1.0f);
+  EXPECT_FLOAT_EQ(q[4].World.at(3, 2), 1.0f);
+  // A shadow is flat: (-w/2, h, 0) .. (w/2, 0, 0) with w, h the section's size in tiles.
+  EXPECT_FLOAT_EQ(q[0].Corners[0][0], -0.5f);
+  EXPECT_FLOAT_EQ(q[0].Corners[0][1], 0.5f);
+  EXPECT_FLOAT_EQ(q[0].Corners[3][2], 0.0f);
+  // The player's sprite: 24 / 32 wide, (44 + 4) / 32 high, at its pixel position.
+  EXPECT_FLOAT_EQ(q[5].Corners[0][0], -0.375f);
+  EXPECT_FLOAT_EQ(q[5].Corners[0][2], 1.5f);
+  EXPECT_FLOAT_EQ(q[5].Corners[3][2], 0.0f);
+  EXPECT_FLOAT_EQ(q[5].World.at(3, 0), 15 / 32.0f);
+  EXPECT_FLOAT_EQ(q[5].World.at(3, 1), 47 / 32.0f);
+  EXPECT_EQ(q[5].Colour, 0xFFFFFFFFu);
+}
+
+TEST(LevelDrawing, ADoorKeepsItsAngleWhileOtherSpritesFaceTheCamera) {
+  DrawWorld w;
+  w.Sections.Add("Unit.Player.R.1", 24, 44);
+  w.Sections.Add("Unit.Door", 32, 60);
+  Level level;
+  MakeLevel(level, {{"G", "G"}});
+  PlaceUnit(level, 0, 0, 0, "door", "90");
+  PlaceUnit(level, 1, 0, 0, "player");
+  w.Base.Spawn(level);
+  for (GameObject* o : level.Objects) o->CastsShadow = false;
+  // Camera offsets (target - eye) for the view turned by 0, 90, 180 and 270 degrees.
+  struct Case {
+    float offsetX, offsetY;
+    float playerAngle;
+  };
+  const std::vector<Case> cases = {{0, -3, 0}, {3, 0, 90}, {0, 3, 180}, {-3, 0, 270}};
+  for (const Case& c : cases) {
+    w.Renderer.Quads.clear();
+    level.CameraTarget[0] = 1;
+    level.CameraTarget[1] = 0;
+    level.CameraEye[0] = 1 - c.offsetX;
+    level.CameraEye[1] = 0 - c.offsetY;
+    level.CameraEye[2] = 1.8f;
+    level.UpVector[2] = 3;
+    LevelMesh::Render(level, &w.Renderer);
+    ASSERT_EQ(w.Renderer.Quads.size(), 2u);
+    const matrix4& door = w.Renderer.Quads[0].World;
+    const matrix4& player = w.Renderer.Quads[1].World;
+    // Row 0 is the turned local x axis: (cos a, sin a).
+    EXPECT_NEAR(door.at(0, 0), 0.0f, 1e-5f);
+    EXPECT_NEAR(door.at(0, 1), 1.0f, 1e-5f);
+    const float a = c.playerAngle * 3.1415925f / 180.0f;
+    EXPECT_NEAR(player.at(0, 0), std::cos(a), 1e-4f) << c.playerAngle;
+    EXPECT_NEAR(player.at(0, 1), std::sin(a), 1e-4f) << c.playerAngle;
+    EXPECT_NEAR(player.at(1, 0), -std::sin(a), 1e-4f) << c.playerAngle;
+  }
+}
+
+TEST(LevelDrawing, AnOverlayIsDrawnBehindAndInFrontAtTheMainImagesSize) {
+  DrawWorld w;
+  w.Sections.Add("Unit.Guard.D.1", 28, 40);
+  w.Sections.Add("Halo", 8, 8);
+  GameObject object;
+  object.Section = "Unit.Guard.D.1";
+  object.Overlay = "Halo";
+  object.HasOverlay = true;
+  object.Colour = 0xFF112233u;
+  LevelMesh::RenderSprite(object, &w.Renderer);
+  const auto& q = w.Renderer.Quads;
+  ASSERT_EQ(q.size(), 3u);
+  const float v[3] = {-0.25f, 0.0f, 0.25f};
+  const int widths[3] = {8, 28, 8};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(q[size_t(i)].Width, widths[i]);
+    EXPECT_EQ(q[size_t(i)].Colour, 0xFF112233u);
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(q[size_t(i)].Corners[c][1], v[i]);
+    EXPECT_FLOAT_EQ(q[size_t(i)].Corners[1][0], 28 / 64.0f);
+    EXPECT_FLOAT_EQ(q[size_t(i)].Corners[0][2], 44 / 32.0f);
+  }
+  w.Renderer.Quads.clear();
+  object.Section.clear();
+  LevelMesh::RenderSprite(object, &w.Renderer);
+  EXPECT_TRUE(w.Renderer.Quads.empty());
+}

@@ -1,0 +1,192 @@
+// The text menu (selection, highlight, layout) and the main menu state's keys.
+#include <gtest/gtest.h>
+
+#include "ScreenTestSupport.h"
+#include "game/GameKeys.h"
+#include "game/TextMenu.h"
+
+using ScreenTest::App;
+using ScreenTest::Services;
+
+namespace {
+
+TextMenu ThreeItems() {
+  TextMenu menu;
+  menu.Left = 200;
+  menu.Top = 400;
+  menu.Right = 600;
+  menu.Bottom = 560;
+  menu.Add("Play Game");
+  menu.Add("Options");
+  menu.Add("Quit");
+  return menu;
+}
+
+struct Bindings : IKeyBindings {
+  uint32_t GetKeyBinding(uint32_t action) const override { return 100 + action; }
+};
+
+TEST(TextMenu, SelectionWrapsAndMovesOneStepAPress) {
+  Services services;
+  Bindings bindings;
+  GameServices::SetKeyBindings(&bindings);
+  struct Case {
+    int From;
+    int Key;
+    int To;
+  } cases[] = {
+      {0, GameKeys::Up, 2}, {2, GameKeys::Down, 0},
+      {1, GameKeys::Up, 0}, {1, GameKeys::Down, 2},
+      {0, 102, 2},          {2, 103, 0},  // Move Up / Down bindings
+  };
+  for (const Case& c : cases) {
+    TextMenu menu = ThreeItems();
+    menu.Selected = c.From;
+    services.Sound.Played.clear();
+    services.Input.Pressed = {c.Key};
+    menu.Update(0.05f);
+    EXPECT_EQ(menu.Selected, c.To) << c.From << " key " << c.Key;
+    EXPECT_EQ(services.Sound.Played, std::vector<std::string>{"Menu"});
+    // Held, not pressed again: no further step.
+    services.Input.Pressed.clear();
+    menu.Update(0.05f);
+    EXPECT_EQ(menu.Selected, c.To);
+  }
+  GameServices::SetKeyBindings(nullptr);
+}
+
+TEST(TextMenu, FirstUpdateSelectsTheFirstItemAndFadesItsHighlight) {
+  Services services;
+  TextMenu menu = ThreeItems();
+  menu.Items[2].Highlight = 1.0f;
+  menu.Update(0.05f);
+  EXPECT_EQ(menu.Selected, 0);
+  EXPECT_FLOAT_EQ(menu.Items[0].Highlight, 0.5f);
+  EXPECT_FLOAT_EQ(menu.Items[2].Highlight, 0.5f);
+  menu.Update(0.2f);
+  EXPECT_FLOAT_EQ(menu.Items[0].Highlight, 1.0f);
+  EXPECT_FLOAT_EQ(menu.Items[2].Highlight, 0.0f);
+
+  TextMenu empty;
+  empty.Update(0.1f);
+  EXPECT_EQ(empty.Selected, -1);
+}
+
+TEST(TextMenu, LinesAreCentredInTheFrameWithTheirHighlightAsGrey) {
+  Services services;  // 20 pixels high, 10 a letter
+  TextMenu menu = ThreeItems();
+  menu.Items[0].Highlight = 1.0f;
+  menu.Items[1].Highlight = 0.5f;
+  menu.Draw(&services.Renderer);
+  const auto lines = services.Renderer.CallsOf("RenderText");
+  ASSERT_EQ(lines.size(), 3u);
+  const int ys[] = {440, 470, 500};
+  const int xs[] = {200 + (400 - 90) / 2, 200 + (400 - 70) / 2, 200 + (400 - 40) / 2};
+  const int64_t colours[] = {0xFFFFFFFF, 0xFF000000 + 127 * 0x10101, 0xFF000000};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i].Ints[0], xs[i]) << i;
+    EXPECT_EQ(lines[i].Ints[1], ys[i]) << i;
+    EXPECT_EQ(lines[i].Ints[2], colours[i]) << i;
+  }
+  // The frame of 12 x 5 tiles comes first.
+  EXPECT_EQ(services.Renderer.Sections.front(),
+            (ScreenTest::tDrawnSection{"GUI.TL", 200, 400, 32, 32}));
+  EXPECT_EQ(services.Renderer.Sections[3], (ScreenTest::tDrawnSection{"GUI.BR", 552, 528, 32, 32}));
+}
+
+TEST(TextMenu, WithoutTheFontOnlyTheFrameIsDrawn) {
+  Services services;
+  services.Assets.HasFont = false;
+  TextMenu menu = ThreeItems();
+  menu.Draw(&services.Renderer);
+  EXPECT_EQ(services.Renderer.Count("RenderText"), 0u);
+  EXPECT_EQ(services.Renderer.Sections.size(), 9u);
+}
+
+struct MainMenu : App {
+  CGSMenu* Menu = nullptr;
+  MainMenu() {
+    Stack().PushState(new CGSMenu());
+    Menu = Top<CGSMenu>();
+  }
+};
+
+TEST(MainMenu, StartsWithTheThreeItemsOverTheTitleBackdrop) {
+  MainMenu app;
+  ASSERT_NE(app.Menu, nullptr);
+  const auto& items = app.Menu->GetMenu().Items;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].Text, "Play Game");
+  EXPECT_EQ(items[1].Text, "Options");
+  EXPECT_EQ(items[2].Text, "Quit");
+  // No title level here: the camera still looks somewhere sane.
+  const Level& backdrop = app.Menu->GetBackdrop();
+  EXPECT_FLOAT_EQ(backdrop.CameraEye[1] - backdrop.CameraTarget[1], 7.0f);
+  EXPECT_FLOAT_EQ(backdrop.CameraEye[2] - backdrop.CameraTarget[2], 4.0f);
+  EXPECT_FLOAT_EQ(backdrop.UpVector[2], 3.0f);
+
+  app.Menu->Render(&app.Renderer);
+  ASSERT_FALSE(app.Renderer.Sections.empty());
+  EXPECT_EQ(app.Renderer.Sections.front(),
+            (ScreenTest::tDrawnSection{"Title.1", 20, 100, 760, 127}));
+  EXPECT_EQ(app.Renderer.Count("RenderText"), 3u);
+}
+
+TEST(MainMenu, ConfirmOnEachItem) {
+  {
+    MainMenu app;
+    app.Pass({GameKeys::Down});
+    app.Pass({GameKeys::Return});
+    // Options over the menu, without "Resume Game".
+    EXPECT_EQ(app.StateClasses(), (std::vector<std::string>{"Menu", "Options"}));
+    EXPECT_EQ(app.Top<CGSOptions>()->GetMenu().Items[0].Text, "Sound Volume 100%");
+    EXPECT_EQ(app.Sound.Played.back(), "Menu");
+  }
+  {
+    MainMenu app;
+    app.Pass({GameKeys::Up});
+    app.Pass({GameKeys::Space});
+    EXPECT_TRUE(app.Game.IsQuitting());
+  }
+}
+
+TEST(MainMenu, EscapeQuits) {
+  MainMenu app;
+  app.Pass({GameKeys::Escape});
+  EXPECT_TRUE(app.Game.IsQuitting());
+}
+
+TEST(MainMenu, DirectKeysForScreensThatExistAndNotForTheOthers) {
+  MainMenu app;
+  app.Pass({GameKeys::O});
+  // Pushed like the menu line does, so leaving the options comes back here.
+  EXPECT_EQ(app.StateClasses(), (std::vector<std::string>{"Menu", "Options"}));
+  EXPECT_EQ(app.Top<CGSOptions>()->GetMenu().Items[0].Text, "Sound Volume 100%");
+  app.Pass({GameKeys::Escape});
+  EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Menu"});
+  EXPECT_FALSE(app.Game.IsQuitting());
+
+  const bool editor = CCloneFactory::Instance()->IsRegistered("GSEdit");
+  app.Pass({GameKeys::E});
+  if (!editor) {
+    EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Menu"});
+    EXPECT_EQ(app.Top<CGSMenu>(), app.Menu);
+  }
+  if (!editor) {
+    // The menu still answers after the missing editor.
+    app.Pass({GameKeys::D});
+    EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Done"});
+  }
+}
+
+TEST(MainMenu, KeysForTheOptionsAboveDoNotReachTheMenu) {
+  MainMenu app;
+  app.Pass({GameKeys::O});
+  app.Pass({GameKeys::Down});
+  app.Pass({GameKeys::Return});
+  EXPECT_EQ(app.Menu->GetMenu().Selected, 0);
+  EXPECT_EQ(app.StateClasses(), (std::vector<std::string>{"Menu", "Options"}));
+  EXPECT_FALSE(app.Game.IsQuitting());
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The game as a player meets it: the first start shows the main menu over the title level,
+// the keys move the selection, the closing screen, the options from the menu and from
+// play, a rebound key kept in trevane.cfg, and the first-run configuration written on exit.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "KestrunProcess.h"
+
+using KestrunTest::KestrunProcess;
+using KestrunTest::Screenshot;
+
+namespace {
+
+const uint32_t kDefaultKeys[9] = {203, 205, 200, 208, 2, 3, 29, 1, 19};
+
+bool IsWhite(uint32_t rgb) {
+  return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 200 && (rgb & 0xFF) > 200;
+}
+
+// A rectangle of the 800 x 600 GUI frame in the shot's pixels.
+struct Area {
+  int X0, Y0, X1, Y1;
+  Area In(const Screenshot& shot) const {
+    const double sx = shot.Width / 800.0, sy = shot.Height / 600.0;
+    return {int(X0 * sx), int(Y0 * sy), int(X1 * sx), int(Y1 * sy)};
+  }
+};
+
+// The middle row of the rows holding white text in the area; -1 when none does.
+double WhiteTextRow(const Screenshot& shot, const Area& gui) {
+  const Area a = gui.In(shot);
+  double sum = 0;
+  int rows = 0;
+  for (int y = a.Y0; y < a.Y1; ++y) {
+    int white = 0;
+    for (int x = a.X0; x < a.X1; ++x) white += IsWhite(shot.Pixel(x, y));
+    if (white >= 3) {
+      sum += y;
+      ++rows;
+    }
+  }
+  return rows ? sum / rows : -1;
+}
+
+int WhitePixels(const Screenshot& shot, const Area& gui) {
+  const Area a = gui.In(shot);
+  int white = 0;
+  for (int y = a.Y0; y < a.Y1; ++y)
+    for (int x = a.X0; x < a.X1; ++x) white += IsWhite(shot.Pixel(x, y));
+  return white;
+}
+
+// The share of the area's pixels brighter than a dark backdrop, 0..1.
+double LitShare(const Screenshot& shot, const Area& gui) {
+  const Area a = gui.In(shot);
+  int lit = 0, all = 0;
+  for (int y = a.Y0; y < a.Y1; ++y)
+    for (int x = a.X0; x < a.X1; ++x, ++all) {
+      const uint32_t p = shot.Pixel(x, y);
+      lit += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) > 240;
+    }
+  return all ? double(lit) / all : 0;
+}
+
+// The main menu's lines, inside its frame (200, 400)-(600, 560), where the text goes.
+const Area kMenuLines = {260, 420, 540, 540};
+const Area kTitle = {20, 100, 780, 227};
+// The closing screen's three lines in their band.
+const Area kClosingLines = {40, 92, 760, 220};
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  char b[4];
+  for (uint8_t v : bytes) {
+    snprintf(b, sizeof b, "%02X ", v);
+    out += b;
+  }
+  return out;
+}
+
+// The game's log lines, shown when a case fails.
+class LogOnFailure : public TestSupport::LogCapture {
+ public:
+  ~LogOnFailure() {
+    if (!::testing::Test::HasFailure()) return;
+    std::string all;
+    for (const std::string& line : Lines()) all += line;
+    ADD_FAILURE() << "the game logged:\n" << all;
+  }
+};
+
+// Each case starts the game fresh (no configuration) in a folder of its own.
+class KestrunApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = KestrunProcess::Missing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    KestrunProcess::DeleteConfig();
+  }
+  // True once the main menu is up.
+  bool StartGame(const std::string& folder) {
+    game = std::make_unique<KestrunProcess>(folder);
+    return game->Ok() && game->Start(log);
+  }
+  // What the game wrote to trevane.cfg, against the first-run file with these keys.
+  void ExpectConfig(const uint32_t keys[9]) {
+    EXPECT_EQ(Hex(FrameworkTest::ReadBytes(KestrunTest::ConfigPath())),
+              Hex(KestrunTest::FirstRunConfig(keys)));
+  }
+
+  LogOnFailure log;
+  std::unique_ptr<KestrunProcess> game;
+};
+
+TEST_F(KestrunApp, FirstStartMenuSelectionClosingScreenAndQuit) {
+  ASSERT_TRUE(StartGame("kestrun_first")) << "no main menu";
+
+  // The first line is lit once its highlight has faded in.
+  Screenshot menu =
+      game->ShotUntil([](const Screenshot& s) { return WhiteTextRow(s, kMenuLines) >= 0; });
+  // A first start runs at the screens' own size, so nothing is cut off.
+  ASSERT_EQ(menu.Width, 800);
+  ASSERT_EQ(menu.Height, 600);
+  const double first = WhiteTextRow(menu, kMenuLines);
+  ASSERT_GE(first, 0) << "no lit menu line";
+  // The title picture fills its band: its letters light a good part of it.
+  EXPECT_GT(LitShare(menu, kTitle), 0.2);
+
+  // Down lights the next line, and from the last it wraps to the first.
+  double previous = first;
+  for (int step = 1; step <= 2; ++step) {
+    ASSERT_TRUE(game->Press("Down"));
+    Screenshot next = game->ShotUntil(
+        [&](const Screenshot& s) { return WhiteTextRow(s, kMenuLines) > previous + 10; });
+    const double row = WhiteTextRow(next, kMenuLines);
+    EXPECT_GT(row, previous + 10) << "step " << step;
+    previous = row;
+  }
+  ASSERT_TRUE(game->Press("Down"));
+  Screenshot wrapped = game->ShotUntil([&](const Screenshot& s) {
+    const double row = WhiteTextRow(s, kMenuLines);
+    return row >= 0 && row < first + 5;
+  });
+  EXPECT_NEAR(WhiteTextRow(wrapped, kMenuLines), first, 5);
+
+  // D: the closing screen with its white lines; Return goes back to the menu.
+  ASSERT_TRUE(game->Press("d"));
+  ASSERT_TRUE(game->WaitForLog(log, "CGSDone::Init"));
+  Screenshot closing =
+      game->ShotUntil([](const Screenshot& s) { return WhitePixels(s, kClosingLines) > 200; });
+  EXPECT_GT(WhitePixels(closing, kClosingLines), 200);
+  EXPECT_EQ(WhitePixels(closing, kMenuLines), 0) << "the menu is gone";
+  ASSERT_TRUE(game->Press("Return"));
+  ASSERT_TRUE(game->WaitForLog(log, "CGSMenu::Init", 2));
+
+  // Esc in the menu quits; the configuration holds the first-run settings.
+  EXPECT_TRUE(game->PressUntilExit("Escape"));
+  ExpectConfig(kDefaultKeys);
+  EXPECT_FALSE(log.Contains("[Error]")) << "errors were logged";
+}
+
+TEST_F(KestrunApp, JumpReboundInTheOptionsIsKeptInTheConfiguration) {
+  ASSERT_TRUE(StartGame("kestrun_rebind"));
+  ASSERT_TRUE(game->Press("Down Return"));
+  ASSERT_TRUE(game->WaitForLog(log, "CGSOptions::Init from the menu"));
+  // The options' frame over the menu, its first line lit: 13 lines centred in 40..560.
+  const Area optionLines = {100, 60, 700, 540};
+  Screenshot options =
+      game->ShotUntil([&](const Screenshot& s) { return WhiteTextRow(s, optionLines) >= 0; });
+  EXPECT_GT(WhiteTextRow(options, optionLines), 120);
+  EXPECT_LT(WhiteTextRow(options, optionLines), 170);
+  // From the menu the list starts with the sound volume: Jump is the ninth line.
+  ASSERT_TRUE(game->Press("Down Down Down Down Down Down Down Down Return"));
+  ASSERT_TRUE(game->Press("j"));
+  // Esc leaves the options, then quits from the menu.
+  EXPECT_TRUE(game->PressUntilExit("Escape"));
+  uint32_t keys[9];
+  std::copy(kDefaultKeys, kDefaultKeys + 9, keys);
+  keys[6] = 36;  // J
+  ExpectConfig(keys);
+  EXPECT_EQ(KestrunProcess::CountLines(log, "CGSMenu::Init"), 1) << "the menu was never replaced";
+}
+
+TEST_F(KestrunApp, PlayFromTheMenuAndEscapeInPlayOpensTheOptionsWithResumeGame) {
+  ASSERT_TRUE(StartGame("kestrun_play"));
+  // "Play Game" is the first line.
+  ASSERT_TRUE(game->Press("Return"));
+  ASSERT_TRUE(game->WaitForLog(log, "GSGame: level tutdoor started")) << "play did not start";
+  ASSERT_TRUE(game->Press("Escape"));
+  ASSERT_TRUE(game->WaitForLog(log, "CGSOptions::Init with Resume Game"));
+  // Resume returns to the level: Esc there opens the options again.
+  ASSERT_TRUE(game->Press("Return"));
+  ASSERT_TRUE(game->Press("Escape"));
+  ASSERT_TRUE(game->WaitForLog(log, "CGSOptions::Init with Resume Game", 2));
+  // Up wraps to "Back to Main Menu".
+  ASSERT_TRUE(game->Press("Up Return"));
+  ASSERT_TRUE(game->WaitForLog(log, "CGSMenu::Init", 2));
+  // P plays straight from the menu.
+  ASSERT_TRUE(game->Press("p"));
+  ASSERT_TRUE(game->WaitForLog(log, "GSGame: level tutdoor started", 2));
+  ASSERT_TRUE(game->Press("Escape"));
+  ASSERT_TRUE(game->WaitForLog(log, "CGSOptions::Init with Resume Game", 3));
+  ASSERT_TRUE(game->Press("Up Return"));
+  ASSERT_TRUE(game->WaitForLog(log, "CGSMenu::Init", 3));
+  EXPECT_TRUE(game->PressUntilExit("Escape"));
+}
+
+}  // namespace

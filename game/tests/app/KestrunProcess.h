@@ -1,0 +1,201 @@
+// Kestrun.exe started as a player starts it: a copy of the built game folder of its own,
+// keys pressed on its window through xdotool, its log lines and F3 screenshots waited for.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../../framework/tests/app/AppProcess.h"
+#include "../../../framework/tests/app/XInput.h"
+#include "foundation/Paths.h"
+#include "foundation/WinUtil.h"
+#include "testsupport/LogCapture.h"
+
+namespace KestrunTest {
+
+using FrameworkTest::Pump;
+using FrameworkTest::Screenshot;
+
+// The built game folder (dist), relative to the test's folder; set by the build.
+#ifndef KESTRUN_DIST_FOLDER
+#define KESTRUN_DIST_FOLDER "..\\..\\..\\dist"
+#endif
+
+inline bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// "trevane.cfg" in the per-user folder the game uses.
+inline std::string ConfigPath() {
+  return PathJoin(PathJoin(GetAppDataFolder(), "Zor Games\\Plovenda V"), "trevane.cfg");
+}
+
+// Every file under folder as (full path, path relative to folder), screenshots left out.
+inline void ListFiles(const std::string& folder, const std::string& relative,
+                      std::vector<std::pair<std::string, std::string>>& out) {
+  WIN32_FIND_DATAA found;
+  const std::string here = relative.empty() ? folder : folder + "\\" + relative;
+  HANDLE search = FindFirstFileA((here + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string path = relative.empty() ? name : relative + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      ListFiles(folder, path, out);
+    else if (name != "Kestrun.exe" && name.compare(0, 4, "shot") != 0)
+      out.emplace_back(folder + "\\" + path, path);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+class KestrunProcess {
+ public:
+  // A copy of the game folder in folder (screenshots of earlier runs removed). Cases that
+  // need a first start delete the configuration themselves (DeleteConfig).
+  explicit KestrunProcess(const std::string& folder)
+      : m_Dist(FrameworkTest::FullPath(KESTRUN_DIST_FOLDER)), m_App(folder, Files(), Program()) {
+    RemoveShots();
+  }
+  KestrunProcess(const KestrunProcess&) = delete;
+  KestrunProcess& operator=(const KestrunProcess&) = delete;
+
+  // Whether the game, its two plug-ins and xdotool are there to run a case.
+  static std::string Missing() {
+    const std::string dist = FrameworkTest::FullPath(KESTRUN_DIST_FOLDER);
+    for (const char* file :
+         {"Kestrun.exe", "Pentarch.dll", "Harrowgate.dll", "Kestrun.assetproject"})
+      if (!Exists(dist + "\\" + file)) return std::string(file) + " is not built in " + dist;
+    if (FrameworkTest::FindXdotool().empty()) return "xdotool is not installed";
+    return "";
+  }
+  static void DeleteConfig() { DeleteFileA(ConfigPath().c_str()); }
+
+  bool Ok() const { return m_App.Ok; }
+  // Starts the game and waits for its window and the first log line that contains
+  // firstLine (the main menu's by default).
+  bool Start(TestSupport::LogCapture& log, const std::string& firstLine = "CGSMenu::Init") {
+    m_Xdotool = FrameworkTest::FindXdotool();
+    if (!m_App.Start()) return false;
+    m_Window = m_App.WaitForWindow(30000);
+    return m_Window && WaitForLog(log, firstLine, 1, 30000);
+  }
+  // Until the capture holds at least count lines containing text.
+  bool WaitForLog(TestSupport::LogCapture& log, const std::string& text, int count = 1,
+                  DWORD timeoutMs = 15000) {
+    for (DWORD waited = 0; waited <= timeoutMs; waited += 50) {
+      if (CountLines(log, text) >= count) return true;
+      if (Exited()) return CountLines(log, text) >= count;
+      Pump(50);
+    }
+    return false;
+  }
+  static int CountLines(const TestSupport::LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : log.Lines()) n += line.find(text) != std::string::npos;
+    return n;
+  }
+  // xdotool key names, one press each, 80 ms apart so every press falls in a pass of its own.
+  bool Press(const std::string& keys) {
+    const unsigned long x = FrameworkTest::XWindowOf(m_Window);
+    const std::string focus = x ? "windowfocus --sync " + std::to_string(x) + " " : "";
+    return FrameworkTest::RunXdotool(m_Xdotool,
+                                     focus + "key --clearmodifiers --delay 80 " + keys) == 0;
+  }
+  // Presses key until the game ends (or tries times); true when it did with exit code 0.
+  bool PressUntilExit(const std::string& key, int tries = 4) {
+    for (int i = 0; i < tries && !Exited(); ++i) {
+      Press(key);
+      if (m_App.WaitForExit(3000) != STILL_ACTIVE) break;
+    }
+    return m_App.WaitForExit(15000) == 0;
+  }
+  bool Exited() { return m_App.WaitForExit(0) != STILL_ACTIVE; }
+  DWORD WaitForExit(DWORD timeoutMs) { return m_App.WaitForExit(timeoutMs); }
+
+  // The next F3 screenshot; Width 0 when none came. The key is pressed again while the
+  // file does not appear, since a press may fall before the window takes keys.
+  Screenshot Shot() {
+    Screenshot shot;
+    for (int attempt = 0; attempt < 5 && !Exited(); ++attempt) {
+      const std::string name = m_App.Path("shot" + std::to_string(m_Shots + 1) + ".tga");
+      Press("F3");
+      for (DWORD waited = 0; waited < 6000; waited += 50) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data) &&
+            data.nFileSizeLow > 18 && shot.Parse(FrameworkTest::ReadBytes(name))) {
+          ++m_Shots;
+          return shot;
+        }
+        Pump(50);
+      }
+    }
+    return Screenshot();
+  }
+  // Shots until one satisfies accept (at most tries).
+  Screenshot ShotUntil(const std::function<bool(const Screenshot&)>& accept, int tries = 6) {
+    Screenshot shot;
+    for (int i = 0; i < tries; ++i) {
+      shot = Shot();
+      if (shot.Width == 0 || accept(shot)) return shot;
+    }
+    return shot;
+  }
+  std::string Path(const std::string& file) const { return m_App.Path(file); }
+  HWND Window() const { return m_Window; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> Files() const {
+    std::vector<std::pair<std::string, std::string>> files;
+    ListFiles(m_Dist, "", files);
+    return files;
+  }
+  std::string Program() const { return m_Dist + "\\Kestrun.exe"; }
+  void RemoveShots() {
+    for (int i = 1; i < 100; ++i)
+      DeleteFileA(m_App.Path("shot" + std::to_string(i) + ".tga").c_str());
+  }
+
+  std::string m_Dist;
+  FrameworkTest::AppProcess m_App;
+  std::string m_Xdotool;
+  HWND m_Window = nullptr;
+  int m_Shots = 0;
+};
+
+// The first-run configuration the game writes: the nine default keys, volumes 100 and 80,
+// the plug-ins it ran with and its 800 x 600 16-bit window, in the file's layout.
+inline std::vector<uint8_t> FirstRunConfig(const uint32_t keys[9]) {
+  std::vector<uint8_t> payload;
+  auto u32 = [&payload](uint32_t v) {
+    for (int i = 0; i < 4; ++i) payload.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto str = [&](const std::string& s) {
+    u32(static_cast<uint32_t>(s.size()));
+    payload.insert(payload.end(), s.begin(), s.end());
+  };
+  u32(9);
+  for (uint32_t action = 0; action < 9; ++action) {
+    u32(action);
+    u32(keys[action]);
+  }
+  u32(100);
+  u32(80);
+  str("Harrowgate.dll");
+  str("Tindral.dll");
+  str("Vesperon.dll");
+  str("Pentarch.dll");
+  for (uint32_t v : {800u, 600u, 4u, 0u, 0u}) u32(v);
+  std::vector<uint8_t> file = {0x00, 0xF1};
+  const uint32_t n = static_cast<uint32_t>(payload.size());
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  file.insert(file.end(), payload.begin(), payload.end());
+  return file;
+}
+
+}  // namespace KestrunTest

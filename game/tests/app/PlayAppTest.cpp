@@ -1,0 +1,295 @@
+// Play in the real program as a player plays it: P starts "tutdoor", scripted keys reach
+// the door and the next level loads, a death restarts the level, a rebound Jump jumps,
+// Alt+Enter twice and window resizes keep the level drawn and playing, and the whole
+// chain ends on the closing screen.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "KestrunProcess.h"
+#include "testsupport/LevelScripts.h"
+
+using KestrunTest::KestrunProcess;
+using KestrunTest::Screenshot;
+
+namespace {
+
+const uint32_t kDefaultKeys[9] = {203, 205, 200, 208, 2, 3, 29, 1, 19};
+
+// The keys of a level script as one xdotool command, a pause after every move.
+std::string ScriptKeys(const std::string& moves, const std::string& jumpKey) {
+  char pause[16];
+  snprintf(pause, sizeof pause, "%.2f", LevelScripts::Pause);
+  std::string keys;
+  for (char move : moves) {
+    if (move == '.') {
+      keys += std::string("sleep 0.02 sleep ") + pause + " ";
+      continue;
+    }
+    const char* key = move == 'R' ? "Right" : move == 'L' ? "Left" : move == 'U' ? "Up"
+                    : move == 'D' ? "Down" : jumpKey.c_str();
+    keys += std::string("key --clearmodifiers ") + key + " sleep " + pause + " ";
+  }
+  return keys;
+}
+
+// Plays the moves on the game's window; false when xdotool failed. A screenshot first:
+// once the game has drawn a frame after the level's start, the first key falls in play
+// rather than in the pass that loads the level.
+bool PlayMoves(KestrunProcess& game, const std::string& moves,
+               const std::string& jumpKey = "Control_L") {
+  if (game.Shot().Width == 0) return false;
+  const unsigned long x = FrameworkTest::XWindowOf(game.Window());
+  const std::string focus = x ? "windowfocus --sync " + std::to_string(x) + " " : "";
+  const DWORD timeout = DWORD(moves.size() * (LevelScripts::Pause + 0.5f) * 1000) + 10000;
+  return FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(), focus + ScriptKeys(moves, jumpKey),
+                                   timeout) == 0;
+}
+
+std::string Started(const std::string& level) { return "GSGame: level " + level + " started"; }
+
+// Skips with N until the level has started; false when the chain never reaches it. A
+// press that falls in a pass without play (a level loading) is pressed again.
+bool SkipTo(KestrunProcess& game, TestSupport::LogCapture& log, const std::string& level) {
+  for (int i = 0; i < 40; ++i) {
+    if (KestrunProcess::CountLines(log, Started(level)) > 0) return true;
+    const int before = KestrunProcess::CountLines(log, " started with ");
+    if (!game.Press("n")) return false;
+    game.WaitForLog(log, " started with ", before + 1, 3000);
+  }
+  return KestrunProcess::CountLines(log, Started(level)) > 0;
+}
+
+// How many colours the middle of the screen shows: a drawn level has many, a cleared
+// screen one.
+size_t LevelColours(const Screenshot& shot) {
+  std::set<uint32_t> colours;
+  for (int y = shot.Height / 4; y < shot.Height * 3 / 4; y += 2)
+    for (int x = shot.Width / 8; x < shot.Width * 7 / 8; x += 2) colours.insert(shot.Pixel(x, y));
+  return colours.size();
+}
+
+// The level name of the last "started" line.
+std::string LastStarted(const TestSupport::LogCapture& log) {
+  std::string name;
+  const std::string mark = "GSGame: level ";
+  for (const std::string& line : log.Lines()) {
+    const size_t at = line.find(mark);
+    const size_t end = line.find(" started");
+    if (at != std::string::npos && end != std::string::npos && end > at)
+      name = line.substr(at + mark.size(), end - at - mark.size());
+  }
+  return name;
+}
+
+// The last lines the game logged, for a failure message.
+std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
+  const std::vector<std::string>& lines = log.Lines();
+  std::string out = "\n--- the game's last log lines:\n";
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += lines[i];
+  return out;
+}
+
+#define SKIP_WITHOUT_GAME()                                \
+  do {                                                     \
+    const std::string missing = KestrunProcess::Missing(); \
+    if (!missing.empty()) GTEST_SKIP() << missing;         \
+  } while (0)
+
+void WriteConfig(const uint32_t keys[9]) {
+  const std::vector<uint8_t> bytes = KestrunTest::FirstRunConfig(keys);
+  const std::string folder = PathJoin(GetAppDataFolder(), "Zor Games\\Plovenda V");
+  Win::Util::CreateSubDir(folder);
+  const std::string path = KestrunTest::ConfigPath();
+  // The game of the case before may still be writing it on its way out.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) KestrunTest::Pump(50);
+  }
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(written, bytes.size());
+}
+
+// Starts the game in its folder and plays from the main menu with P.
+testing::AssertionResult StartPlaying(KestrunProcess& game, TestSupport::LogCapture& log) {
+  if (!game.Ok()) return testing::AssertionFailure() << "the game folder was not copied";
+  if (!game.Start(log)) return testing::AssertionFailure() << "no main menu" << LogTail(log);
+  if (!game.Press("p") || !game.WaitForLog(log, Started("tutdoor")))
+    return testing::AssertionFailure() << "P did not start tutdoor" << LogTail(log);
+  return testing::AssertionSuccess();
+}
+
+// A screenshot that shows a level (Width 0 when none came).
+Screenshot DrawnShot(KestrunProcess& game) {
+  return game.ShotUntil([](const Screenshot& s) { return LevelColours(s) > 8; });
+}
+
+// Plays the level's script from LevelScripts.h and waits for its door.
+testing::AssertionResult PlayLevel(KestrunProcess& game, TestSupport::LogCapture& log,
+                                   const std::string& level, const std::string& jumpKey = "Control_L") {
+  const LevelScripts::tScript* script = LevelScripts::Find(level);
+  if (!script) return testing::AssertionFailure() << "no script for " << level << " in LevelScripts.h";
+  if (!PlayMoves(game, script->Moves, jumpKey)) return testing::AssertionFailure() << "xdotool failed";
+  if (!game.WaitForLog(log, "GSGame: level " + level + " mastered"))
+    return testing::AssertionFailure() << level << " was not mastered" << LogTail(log);
+  return testing::AssertionSuccess();
+}
+
+// Esc opens the options, Up wraps to "Back to Main Menu", Esc in the menu quits.
+bool QuitFromPlay(KestrunProcess& game) { return game.PressUntilExit("Escape Up Return Escape"); }
+
+}  // namespace
+
+TEST(PlayApp, PStartsTheFirstLevelAndItsDoorLeadsToTheNext) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("play_first");
+  ASSERT_TRUE(StartPlaying(game, log));
+  ASSERT_TRUE(log.Contains(Started("tutdoor") + " with 0 coins"));
+  const Screenshot shot = DrawnShot(game);
+  EXPECT_GT(LevelColours(shot), 8u) << "the level is not drawn";
+
+  ASSERT_TRUE(PlayLevel(game, log, "tutdoor"));
+  EXPECT_TRUE(log.Contains("GSGame: level tutdoor mastered, 500 coins"));
+  // The completion banner runs, then the next level starts with the coins carried over.
+  ASSERT_TRUE(game.WaitForLog(log, "started with 500 coins"));
+  EXPECT_NE(LastStarted(log), "tutdoor");
+  EXPECT_FALSE(log.Contains("Level without player!"));
+  EXPECT_TRUE(QuitFromPlay(game));
+}
+
+TEST(PlayApp, DrowningShowsTheMessageAndRestartsTheLevel) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("play_death");
+  ASSERT_TRUE(StartPlaying(game, log));
+  ASSERT_TRUE(SkipTo(game, log, "leap")) << "no level leap in the chain";
+  // Over the wall's edge above the pond, then down into the water.
+  ASSERT_TRUE(PlayMoves(game, "RRUURDDD"));
+  ASSERT_TRUE(game.WaitForLog(log, "GSGame: You drowned!"));
+  ASSERT_TRUE(game.WaitForLog(log, Started("leap"), 2)) << "the level did not restart";
+  // R restarts at once as well.
+  ASSERT_TRUE(game.Press("r"));
+  ASSERT_TRUE(game.WaitForLog(log, Started("leap"), 3));
+  EXPECT_TRUE(QuitFromPlay(game));
+}
+
+TEST(PlayApp, JumpReboundInTheConfigurationJumpsInPlay) {
+  SKIP_WITHOUT_GAME();
+  uint32_t keys[9];
+  std::copy(kDefaultKeys, kDefaultKeys + 9, keys);
+  keys[6] = 36;  // J
+  WriteConfig(keys);
+  TestSupport::LogCapture log;
+  KestrunProcess game("play_rebound");
+  ASSERT_TRUE(StartPlaying(game, log));
+  ASSERT_TRUE(SkipTo(game, log, "leap"));
+  const LevelScripts::tScript* script = LevelScripts::Find("leap");
+  ASSERT_NE(script, nullptr);
+  ASSERT_NE(std::string(script->Moves).find('J'), std::string::npos);
+  // The trinket floats above the pond on the way to the far wall, which only the jump
+  // reaches: mastering the level shows that the rebound key jumped.
+  ASSERT_TRUE(PlayLevel(game, log, "leap", "j"));
+  EXPECT_FALSE(log.Contains("GSGame: You"));
+  EXPECT_TRUE(QuitFromPlay(game));
+  KestrunProcess::DeleteConfig();
+}
+
+// Under Xvfb the switch to full screen cannot succeed: the game must stay in its window,
+// drawing and playing, rather than retry the full-screen reset every frame.
+TEST(PlayApp, AltEnterTwiceInPlayKeepsTheLevelDrawnAndPlaying) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("play_altenter");
+  ASSERT_TRUE(StartPlaying(game, log));
+  const Screenshot before = DrawnShot(game);
+  ASSERT_GT(LevelColours(before), 8u);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(game.Press("alt+Return"));
+    game.Shot();  // a frame drawn after the switch
+  }
+  const Screenshot after = DrawnShot(game);
+  EXPECT_EQ(after.Width, before.Width) << LogTail(log);
+  EXPECT_GT(LevelColours(after), 8u) << "the level is not drawn after the switches";
+  EXPECT_TRUE(PlayLevel(game, log, "tutdoor"));
+  EXPECT_TRUE(QuitFromPlay(game));
+}
+
+TEST(PlayApp, TheWholeChainIsPlayedToTheClosingScreen) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("play_chain");
+  ASSERT_TRUE(StartPlaying(game, log));
+  int coins = 0;
+  std::set<std::string> played;
+  for (int levels = 0; levels < 40; ++levels) {
+    const std::string level = LastStarted(log);
+    SCOPED_TRACE(level);
+    ASSERT_TRUE(played.insert(level).second) << "the chain came back to " << level;
+    const LevelScripts::tScript* script = LevelScripts::Find(level);
+    ASSERT_NE(script, nullptr) << "no script for level " << level << " in LevelScripts.h";
+    ASSERT_TRUE(PlayMoves(game, script->Moves));
+    // "Mastered!" when every trinket was taken, else "Completed!"; the coins carry over.
+    const std::string mastered = "GSGame: level " + level + " mastered, ";
+    const std::string completed = "GSGame: level " + level + " completed, ";
+    for (DWORD waited = 0; waited < 20000 && !log.Contains(mastered) && !log.Contains(completed);
+         waited += 50)
+      KestrunTest::Pump(50);
+    ASSERT_TRUE(log.Contains(mastered) || log.Contains(completed)) << LogTail(log, 8);
+    coins += (log.Contains(mastered) ? 500 : 300) + 50 * script->Trinkets;
+    EXPECT_TRUE(log.Contains((log.Contains(mastered) ? mastered : completed) + std::to_string(coins) +
+                             " coins"))
+        << LogTail(log, 8);
+    ASSERT_FALSE(log.Contains("GSGame: You"));
+    // Then the next level, or the closing screen after the last.
+    for (DWORD waited = 0; waited < 15000; waited += 50) {
+      if (log.Contains("CGSDone::Init")) break;
+      if (KestrunProcess::CountLines(log, " started with ") > int(played.size())) break;
+      KestrunTest::Pump(50);
+    }
+    if (log.Contains("CGSDone::Init")) break;
+  }
+  ASSERT_TRUE(log.Contains("CGSDone::Init")) << "the closing screen never came";
+  EXPECT_GE(played.size(), 3u);
+  // Return on the closing screen goes back to the menu.
+  ASSERT_TRUE(game.Press("Return"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));
+  EXPECT_TRUE(game.PressUntilExit("Escape"));
+}
+
+// Each size change resets the device with the level's buffer alive: the level is drawn
+// afterwards and play goes on.
+TEST(PlayApp, ResizingTheWindowInPlayKeepsTheLevelDrawnAndPlaying) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("play_resize");
+  ASSERT_TRUE(StartPlaying(game, log));
+  const Screenshot before = DrawnShot(game);
+  ASSERT_GT(LevelColours(before), 8u);
+  const std::string window = std::to_string(FrameworkTest::XWindowOf(game.Window()));
+  const std::string xdotool = FrameworkTest::FindXdotool();
+  for (int width : {720, 560, before.Width}) {
+    SCOPED_TRACE(width);
+    const int height = width * 3 / 4;
+    ASSERT_EQ(FrameworkTest::RunXdotool(xdotool, "windowsize " + window + " " +
+                                                     std::to_string(width) + " " + std::to_string(height)),
+              0);
+    const Screenshot shot = game.ShotUntil([&](const Screenshot& s) { return s.Width == width; });
+    EXPECT_EQ(shot.Width, width) << LogTail(log);
+    EXPECT_GT(LevelColours(shot), 8u) << "the level is not drawn after the resize" << LogTail(log);
+  }
+  EXPECT_FALSE(log.Contains("Reset failed")) << LogTail(log);
+  EXPECT_TRUE(PlayLevel(game, log, "tutdoor"));
+  EXPECT_TRUE(QuitFromPlay(game));
+}

@@ -1,0 +1,131 @@
+// The list widgets' benchmark: one update pass and one draw of a list box, a list control
+// and a tree control holding 10 and 10,000 items, so that a cost growing with the item count
+// shows beside the small case.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "foundation/Clock.h"
+#include "gui/GUIComponentDisplayer.h"
+#include "gui/widgets/ListBox.h"
+#include "gui/widgets/ListControl.h"
+#include "gui/widgets/TreeControl.h"
+#include "interfaces/XFont.h"
+#include "testsupport/NullRenderer.h"
+
+namespace {
+
+// Every character 8 pixels wide, lines 16 high.
+class BenchFont : public XFont {
+ public:
+  int TextLength(const char* text) override { return text ? 8 * static_cast<int>(std::strlen(text)) : 0; }
+  int TextHeight(const char*) override { return 16; }
+  void Reload() override {}
+  void ReleaseLetters() override {}
+};
+
+// Draws nothing but has a size, so that the GUI's clipping lets every call through; counts
+// the calls a draw makes.
+class CountingRenderer : public TestSupport::NullRenderer {
+ public:
+  int Width() override { return 800; }
+  int Height() override { return 600; }
+  void RenderText(XFont*, int, int, const char*, uint32_t, float) override { ++calls; }
+  void RenderQuad2d(int, int, int, int, uint32_t, uint32_t, uint32_t, uint32_t, float) override { ++calls; }
+  long calls = 0;
+};
+
+double Seconds() { return GetTime(4); }
+
+// Average microseconds of one call over enough repetitions for a stable figure.
+double Measure(const std::function<void()>& action) {
+  int runs = 0;
+  const double start = Seconds();
+  double now = start;
+  while (runs < 20 || now - start < 0.2) {
+    action();
+    ++runs;
+    now = Seconds();
+  }
+  return (now - start) * 1e6 / runs;
+}
+
+void Report(const char* widget, int items, GUIComponentDisplayer* root, CountingRenderer& renderer) {
+  const double update = Measure([&] { root->Update(0.016f); });
+  renderer.calls = 0;
+  root->Display();
+  const long calls = renderer.calls;
+  const double draw = Measure([&] { root->Display(); });
+  std::printf("%-13s %6d items: update %9.2f us, draw %9.2f us (%ld calls)\n", widget, items, update, draw, calls);
+}
+
+void BenchListBox(int items, GUIComponentDisplayer* root, CountingRenderer& renderer, XFont* font) {
+  auto* list = dynamic_cast<GUIListBox*>(root->Create("Listbox"));
+  root->Add(list);
+  list->SetFont(font);
+  list->SetPosition(10, 10);
+  list->SetSize(300, 400);
+  for (int i = 0; i < items; ++i) list->AddItem("Item " + std::to_string(i), i);
+  list->SetSelection(items / 2);
+  Report("list box", items, root, renderer);
+  root->DeleteAll(false);
+}
+
+void BenchListControl(int items, GUIComponentDisplayer* root, CountingRenderer& renderer, XFont* font) {
+  auto* list = dynamic_cast<GUIListControl*>(root->Create("ListControl"));
+  root->Add(list);
+  list->SetFont(font);
+  list->SetPosition(10, 10);
+  list->SetSize(500, 400);
+  list->AddColumn("Name", -1, TXA_LEFT);
+  list->AddColumn("Size", 80, TXA_RIGHT);
+  for (int i = 0; i < items; ++i) {
+    list->AddRow("Row " + std::to_string(i), i);
+    list->SetCellText(i, 1, std::to_string(i * 7));
+  }
+  list->SetSelection(items / 2);
+  Report("list control", items, root, renderer);
+  root->DeleteAll(false);
+}
+
+void BenchTree(int items, GUIComponentDisplayer* root, CountingRenderer& renderer, XFont* font) {
+  auto* tree = dynamic_cast<GUITreeCtrl*>(root->Create("TreeControl"));
+  root->Add(tree);
+  tree->SetFont(font);
+  tree->SetPosition(10, 10);
+  tree->SetSize(300, 400);
+  // Groups of ten children under top-level items, all expanded.
+  AbstractTreeCtrl::tItem* group = nullptr;
+  for (int i = 0; i < items; ++i) {
+    if (i % 10 == 0)
+      group = tree->InsertRootItem("Group " + std::to_string(i / 10), i);
+    else
+      tree->InsertItem(group, "Leaf " + std::to_string(i), i);
+  }
+  for (AbstractTreeCtrl::tItem* g = tree->GetFirstItem(); g; g = tree->GetNextSibling(g)) tree->ExpandItem(g);
+  tree->SelectIndex(items / 2);
+  Report("tree control", items, root, renderer);
+  root->DeleteAll(false);
+}
+
+}  // namespace
+
+int main() {
+  GUIComponentDisplayer* root = GUIComponentDisplayer::Instance();
+  CountingRenderer renderer;
+  BenchFont font;
+  root->SetRenderer(&renderer);
+  root->SetDefaultFont(&font);
+  root->Resize(800, 600);
+  for (int items : {10, 10000}) {
+    BenchListBox(items, root, renderer, &font);
+    BenchListControl(items, root, renderer, &font);
+    BenchTree(items, root, renderer, &font);
+  }
+  root->SetRenderer(nullptr);
+  root->SetDefaultFont(nullptr);
+  return 0;
+}

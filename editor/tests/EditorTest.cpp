@@ -527,4 +527,33 @@ TEST_F(EditorTest, KeysTurnAndPanTheCameraOnlyOverTheViewWithFocus) {
   Zor::Service::Environment::Instance()->RemoveService("Input");
 }
 
+// A document that lacks controls or has one of the wrong kind: logged, nothing wired there,
+// and every operation still safe.
+TEST(EditorDocument, MissingOrWrongControlsAreLoggedAndNothingCrashes) {
+  KestrunRules rules;
+  rules.RegisterGameTypes();
+  TestSupport::LogCapture log;
+  GUI::Component dialog;
+  auto* wrongKind = new GUI::Component(CGSEdit::ID_LAYERS);  // a plain component, no list
+  dialog.Add(wrongKind);
+  {
+    CGSEdit edit;
+    edit.SetupDialog(&dialog);
+    EXPECT_TRUE(log.Contains("has no control 12 of the right kind"));
+    EXPECT_TRUE(log.Contains("has no control 20 of the right kind"));
+    EXPECT_EQ(edit.GetLevel().Width, 10);
+    const GUI::OutputEvent e;
+    for (auto op : {&CGSEdit::OnLoad, &CGSEdit::OnSave, &CGSEdit::OnResize, &CGSEdit::OnTestPlay,
+                    &CGSEdit::OnSelectCell, &CGSEdit::OnSelectLayer, &CGSEdit::OnAddLayer,
+                    &CGSEdit::OnDuplicateLayer, &CGSEdit::OnDeleteLayer, &CGSEdit::OnSetFaceTop,
+                    &CGSEdit::OnSetUnitType, &CGSEdit::OnSetUnitParameter, &CGSEdit::OnSetTitle,
+                    &CGSEdit::OnSetNextLevel, &CGSEdit::OnApplyTileType, &CGSEdit::OnCopyCell,
+                    &CGSEdit::OnFillRegion, &CGSEdit::OnCopyRegion, &CGSEdit::OnPasteRegion})
+      (edit.*op)(e);
+    // Without cursor texts the cursor is (0, 0): the add had no list to show it in, but the
+    // layer is there.
+    EXPECT_EQ(edit.GetLevel().GetStack(0, 0)->size(), 1u);
+  }
+}
+
 }  // namespace

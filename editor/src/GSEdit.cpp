@@ -13,7 +13,6 @@
 #include "framework/NorvikApp.h"
 #include "framework/XAssetLoader.h"
 #include "game/Kestrun.h"
-#include "game/LevelMesh.h"
 #include "gui/Component.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUILoader.h"
@@ -101,16 +100,13 @@ CGSEdit::CGSEdit(const CGSEdit& other)
       m_MarkX(other.m_MarkX),
       m_MarkY(other.m_MarkY),
       m_ViewRotation(other.m_ViewRotation) {
-  // The copy's level has no buffer of its own yet: it is built on its first edit or load.
-  m_Level.MeshBuffer = nullptr;
+  // A copied level has no buffer of its own: it is built on its first edit or load.
   SetName("GSEdit");
 }
 
-CGSEdit::~CGSEdit() {
-  // The screen (and with it the dialog and its handlers into this state) goes with the
-  // state manager's pop; the level's buffer is ours.
-  LevelMesh::Release(m_Level);
-}
+// The screen, and with it the dialog, goes with the state manager's pop; the level
+// releases its own buffer.
+CGSEdit::~CGSEdit() = default;
 
 ICloneAble* CGSEdit::Create() { return new CGSEdit(); }
 

@@ -6,7 +6,6 @@
 #include "foundation/StringFormat.h"
 #include "foundation/StringUtil.h"
 #include "game/KestrunRules.h"
-#include "game/LevelMesh.h"
 #include "gui/Component.h"
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/ListBox.h"

@@ -5,6 +5,7 @@
 #include "foundation/Environment.h"
 #include "foundation/Matrix4.h"
 #include "framework/GameStateManager.h"
+#include "game/GameKeys.h"
 #include "game/GameServices.h"
 #include "game/LevelMesh.h"
 #include "gui/GUIComponent.h"
@@ -12,12 +13,6 @@
 #include "interfaces/XRenderer.h"
 
 namespace {
-
-// Scan codes of the editor's keys; 216 is the input device's pick button.
-enum : int {
-  kEscape = 1, kKey1 = 2, kKey2 = 3, kC = 46, kV = 47, kUp = 200, kPageUp = 201, kLeft = 203,
-  kRight = 205, kDown = 208, kPageDown = 209, kPick = 216,
-};
 
 constexpr float kPanSpeed = 10.0f;  // tile units per second
 constexpr float kPostHeight = 100.0f;
@@ -82,32 +77,32 @@ void CGSEdit::Update(float elapsedSeconds) {
   if (GetManager() && GetManager()->GetTopActiveState() != this) return;
   XInputDevice* input = GameServices::Input();
   if (!input) return;
-  if (input->IsKeyPressed(kEscape)) ChangeState("GSMenu");
+  if (input->IsKeyPressed(GameKeys::Escape)) ChangeState("GSMenu");
 
   GUIComponent* screen = GetScreen();
   const bool focused = screen && (screen->GetFlags() & CFT_FOCUSED);
   if (!focused || input->GetMouseX() >= kViewWidth) return;
 
-  if (input->IsKeyPressed(kPick))
+  if (input->IsKeyPressed(GameKeys::Pick))
     Pick(RendererService(), input->GetMouseX(), input->GetMouseY(), input->IsCtrlDown());
 
   if (input->IsShiftDown()) {
     int cx, cy;
     GetCursor(cx, cy);
     const int startX = cx, startY = cy;
-    if (input->IsKeyPressed(kLeft)) --cx;
-    if (input->IsKeyPressed(kRight)) ++cx;
-    if (input->IsKeyPressed(kUp)) --cy;
-    if (input->IsKeyPressed(kDown)) ++cy;
+    if (input->IsKeyPressed(GameKeys::Left)) --cx;
+    if (input->IsKeyPressed(GameKeys::Right)) ++cx;
+    if (input->IsKeyPressed(GameKeys::Up)) --cy;
+    if (input->IsKeyPressed(GameKeys::Down)) ++cy;
     if (cx != startX || cy != startY) {
       SetCursor(cx, cy);
       OnSelectCell(GUI::OutputEvent());
     }
   } else {
-    if (input->IsKeyPressed(kKey1)) m_ViewRotation = (m_ViewRotation + 1) % 4;
-    if (input->IsKeyPressed(kKey2)) m_ViewRotation = (m_ViewRotation + 3) % 4;
-    if (input->IsKeyDown(kC)) OnCopyCell(GUI::OutputEvent());
-    if (input->IsKeyDown(kV)) OnFillRegion(GUI::OutputEvent());
+    if (input->IsKeyPressed(GameKeys::Key1)) m_ViewRotation = (m_ViewRotation + 1) % 4;
+    if (input->IsKeyPressed(GameKeys::Key2)) m_ViewRotation = (m_ViewRotation + 3) % 4;
+    if (input->IsKeyDown(GameKeys::C)) OnCopyCell(GUI::OutputEvent());
+    if (input->IsKeyDown(GameKeys::V)) OnFillRegion(GUI::OutputEvent());
     const float s = kPanSpeed * elapsedSeconds;
     // Side step L and forward step F for each quarter turn.
     static const int kSide[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
@@ -115,13 +110,13 @@ void CGSEdit::Update(float elapsedSeconds) {
     const int* L = kSide[m_ViewRotation];
     const int* F = kForward[m_ViewRotation];
     float* target = m_Level.CameraTarget;
-    if (input->IsKeyDown(kLeft)) { target[0] -= s * L[0]; target[1] -= s * L[1]; }
-    if (input->IsKeyDown(kRight)) { target[0] += s * L[0]; target[1] += s * L[1]; }
-    if (input->IsKeyDown(kUp)) { target[0] -= s * F[0]; target[1] -= s * F[1]; }
-    if (input->IsKeyDown(kDown)) { target[0] += s * F[0]; target[1] += s * F[1]; }
+    if (input->IsKeyDown(GameKeys::Left)) { target[0] -= s * L[0]; target[1] -= s * L[1]; }
+    if (input->IsKeyDown(GameKeys::Right)) { target[0] += s * L[0]; target[1] += s * L[1]; }
+    if (input->IsKeyDown(GameKeys::Up)) { target[0] -= s * F[0]; target[1] -= s * F[1]; }
+    if (input->IsKeyDown(GameKeys::Down)) { target[0] += s * F[0]; target[1] += s * F[1]; }
   }
-  if (input->IsKeyDown(kPageDown)) m_Level.CameraTarget[2] -= kPanSpeed * elapsedSeconds;
-  if (input->IsKeyDown(kPageUp)) m_Level.CameraTarget[2] += kPanSpeed * elapsedSeconds;
+  if (input->IsKeyDown(GameKeys::PageDown)) m_Level.CameraTarget[2] -= kPanSpeed * elapsedSeconds;
+  if (input->IsKeyDown(GameKeys::PageUp)) m_Level.CameraTarget[2] += kPanSpeed * elapsedSeconds;
   DeriveCamera();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "EditorProjection.h"
 #include "WidgetTestSupport.h"
 #include "editor/GSEdit.h"
 #include "foundation/Environment.h"
@@ -44,18 +45,9 @@ class PickRenderer : public WidgetTest::RecordingRenderer {
   }
 };
 
-// Mouse pixel of a ground point seen through the editor's camera.
+// Mouse pixel of a ground point seen through the level's camera.
 void ScreenOf(const Level& level, float wx, float wy, int& mx, int& my) {
-  matrix4 world, view, projection;
-  world.identity();
-  view.lookAt(Vector3(level.CameraEye[0], level.CameraEye[1], level.CameraEye[2]),
-              Vector3(level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]),
-              Vector3(level.UpVector[0], level.UpVector[1], level.UpVector[2]));
-  projection.perspective(90.0f, 4.0f / 3.0f, 0.01f, 100.0f);
-  float p[3] = {wx, wy, 0.0f};
-  MatrixMath::TransformCoord(p, MatrixMath::Multiply(MatrixMath::Multiply(world, view), projection));
-  mx = static_cast<int>(std::lround((p[0] + 1.0f) * 400.0f));
-  my = static_cast<int>(std::lround((1.0f - p[1]) * 300.0f));
+  EditorCamera::ScreenOf(level.CameraEye, level.CameraTarget, level.UpVector, wx, wy, mx, my);
 }
 
 class KeyInput : public TestSupport::NullInput {

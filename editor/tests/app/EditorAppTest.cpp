@@ -7,10 +7,9 @@
 #include <regex>
 
 #include "../../../game/tests/app/KestrunProcess.h"
-#include "foundation/Matrix4.h"
 #include "game/KestrunRules.h"
 #include "game/Level.h"
-#include "renderer_d3d9/MatrixMath.h"
+#include "../EditorProjection.h"
 
 using namespace KestrunTest;
 
@@ -18,14 +17,9 @@ namespace {
 
 // The frame pixel of a ground point seen from the editor's start camera.
 void ScreenOf(float wx, float wy, int& mx, int& my) {
-  matrix4 world, view, projection;
-  world.identity();
-  view.lookAt(Vector3(7.46875f, 3.46875f, 1.8f), Vector3(7.46875f, 0.46875f, 0.0f), Vector3(0, 0, 3));
-  projection.perspective(90.0f, 4.0f / 3.0f, 0.01f, 100.0f);
-  float p[3] = {wx, wy, 0.0f};
-  MatrixMath::TransformCoord(p, MatrixMath::Multiply(MatrixMath::Multiply(world, view), projection));
-  mx = static_cast<int>(std::lround((p[0] + 1.0f) * 400.0f));
-  my = static_cast<int>(std::lround((1.0f - p[1]) * 300.0f));
+  const float eye[3] = {7.46875f, 3.46875f, 1.8f}, target[3] = {7.46875f, 0.46875f, 0.0f};
+  const float up[3] = {0.0f, 0.0f, 3.0f};
+  EditorCamera::ScreenOf(eye, target, up, wx, wy, mx, my);
 }
 
 // The value after "prefix" in the newest log line that holds it.

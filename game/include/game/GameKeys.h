@@ -7,6 +7,8 @@ namespace GameKeys {
 
 enum : int {
   Escape = 1,
+  Key1 = 2,
+  Key2 = 3,
   E = 18,
   R = 19,
   O = 24,
@@ -14,15 +16,21 @@ enum : int {
   Return = 28,
   LeftCtrl = 29,
   D = 32,
+  C = 46,
+  V = 47,
   N = 0x31,
   Space = 57,
   PadLeft = 75,
   PadRight = 77,
   PadEnter = 156,
   Up = 200,
+  PageUp = 201,
   Left = 203,
   Right = 205,
   Down = 208,
+  PageDown = 209,
+  // The input device's code for the pick (left mouse) button.
+  Pick = 216,
 };
 
 // Controls of XInputDevice::GetControllerCode.

@@ -18,16 +18,6 @@ using Zor::Gamebase::NE_SHUTDOWN;
 
 namespace {
 
-// Reads and writes configuration files without being a second application.
-class ConfigFramework : public Zor::Gamebase::Framework {
- public:
-  bool LoadRenderer(const char*) override { return false; }
-};
-
-bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 class AppRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +69,7 @@ TEST_F(AppRun, CloseFinishesThePassThenSavesAndDestroys) {
   EXPECT_FALSE(IsWindow(m_Window));
   EXPECT_EQ(m_App.ExitCalls, 1);
   // What was saved reads back.
-  ConfigFramework reader;
+  ConfigReader reader;
   EXPECT_TRUE(reader.ReadConfigFile(Config()));
 }
 
@@ -105,7 +95,7 @@ TEST_F(AppRun, FailedStartSavesNothingAndReportsFailure) {
 
 TEST_F(AppRun, ConfigurationIsReadAtTheStart) {
   {
-    ConfigFramework writer;
+    ConfigReader writer;
     writer.m_RendererName = "Quillet.dll";
     writer.m_SoundVolume = 42;
     ASSERT_TRUE(writer.WriteConfigFile(Config()));

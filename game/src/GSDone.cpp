@@ -41,11 +41,8 @@ void CGSDone::Update(float seconds) {
   if (GetManager() && GetManager()->GetTopActiveState() != this) return;
   XInputDevice* input = GameServices::Input();
   if (!input) return;
-  EventQueue* queue = EventQueue::Instance();
-  if (input->IsKeyPressed(GameKeys::Escape))
-    queue->PostTextEvent("App.ChangeState", "GSMenu", 0, 0, 0, 0);
-  if (GameKeys::ConfirmPressed(input))
-    queue->PostTextEvent("App.ChangeState", "GSMenu", 0, 0, 0, 0);
+  if (input->IsKeyPressed(GameKeys::Escape) || GameKeys::ConfirmPressed(input))
+    EventQueue::Instance()->PostTextEvent("App.ChangeState", "GSMenu", 0, 0, 0, 0);
 }
 
 void CGSDone::Render(XRenderer* renderer) {

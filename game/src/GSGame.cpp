@@ -49,8 +49,6 @@ CGSGame::CGSGame(const CGSGame& other)
   SetName("GSGame");
 }
 
-CGSGame::~CGSGame() { LevelMesh::Release(m_Level); }
-
 ICloneAble* CGSGame::Clone() const { return new CGSGame(*this); }
 
 bool CGSGame::IsTestPlay() const { return GetParams().count("level") != 0; }
@@ -259,7 +257,8 @@ void CGSGame::Update(float seconds) {
                mastered ? "mastered" : "completed", m_Coins);
     }
   }
-  RebuildTrinketBanner();
+  // Rebuilt on a change only: a banner measures its text through the asset loader.
+  if (m_TrinketBanner.Text() != Number(m_Level.TrinketsCollected)) RebuildTrinketBanner();
 }
 
 void CGSGame::AddCoins(int amount) {

@@ -2,9 +2,6 @@
 #include "game/Level.h"
 #include "game/LevelMesh.h"
 
-#include "foundation/Environment.h"
-#include "interfaces/XRenderer.h"
-
 void Level::PrepareFaces() {
   for (TileStack& stack : Cells) {
     for (tLevelTile& tile : stack) {
@@ -41,12 +38,7 @@ void Level::PrepareFaces() {
   }
 }
 
-void Level::ReleaseMesh() {
-  if (!MeshBuffer) return;
-  Zor::IService* service = Zor::Service::Environment::Instance()->GetService("Renderer");
-  if (service) static_cast<XRenderer*>(service)->DestroyVertexBuffer(MeshBuffer);
-  MeshBuffer = nullptr;
-}
+void Level::ReleaseMesh() { LevelMesh::Release(*this); }
 
 void Level::BuildMesh() {
   // The faces, then the one vertex buffer of the visible ones (through the "Renderer"

@@ -29,12 +29,7 @@
 
 namespace ScreenTest {
 
-// Lines of the capture that contain the text.
-inline int CountLines(const TestSupport::LogCapture& log, const std::string& text) {
-  int n = 0;
-  for (const std::string& line : log.Lines()) n += line.find(text) != std::string::npos;
-  return n;
-}
+using TestSupport::CountLines;
 
 // Keys pressed in the coming update, by code; a code in Held was down the pass before, so
 // it is no new press (IsButtonReleased false).

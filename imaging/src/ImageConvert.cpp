@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ConvertRows.h"
+#include "PixelBytes.h"
 #include "foundation/Log.h"
 #include "imaging/ImageData.h"
 
@@ -15,29 +16,13 @@ namespace {
 // bytes (unwritten fourth bytes included), so each pair is its own loop below rather than
 // a detour through one intermediate format.
 
-inline uint32_t Ld16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-inline uint32_t Ld24(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-}
-inline uint32_t Ld32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void St16(uint8_t* p, uint32_t v) {
-  const uint16_t x = uint16_t(v);
-  std::memcpy(p, &x, 2);
-}
-inline void St24(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-}
-inline void St32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+// The shared unaligned pixel loads and stores; loads widen to 32 bits for the shifts below.
+inline uint32_t Ld16(const uint8_t* p) { return PixelBytes::Load16(p); }
+inline uint32_t Ld24(const uint8_t* p) { return PixelBytes::Load24(p); }
+inline uint32_t Ld32(const uint8_t* p) { return PixelBytes::Load32(p); }
+inline void St16(uint8_t* p, uint32_t v) { PixelBytes::Store16(p, v); }
+inline void St24(uint8_t* p, uint32_t v) { PixelBytes::Store24(p, v); }
+inline void St32(uint8_t* p, uint32_t v) { PixelBytes::Store32(p, v); }
 
 // 5-bit channel to 8 bits, c * 255 / 31 rounded down, as a multiply and shift (exact for
 // every c below 32).

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Re-entrant size messages during a reset must not start another one; one renderer
-// object exists per module.
-
 const D3DFORMAT kDisplayFormats[] = {D3DFMT_A1R5G5B5, D3DFMT_A2R10G10B10, D3DFMT_A8R8G8B8,
                                      D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,    D3DFMT_X8R8G8B8};
 

@@ -18,16 +18,6 @@ namespace FrameworkTest {
 inline std::string UserFolder() { return PathJoin(GetAppDataFolder(), "Zor Games\\Plovenda V"); }
 inline std::string UserConfig() { return PathJoin(UserFolder(), "trevane.cfg"); }
 
-// Reads and writes configuration files without being a second application.
-class ConfigReader : public Zor::Gamebase::Framework {
- public:
-  bool LoadRenderer(const char*) override { return false; }
-};
-
-inline bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // The screenshot files in the program's folder.
 inline std::vector<std::string> Shots(const AppProcess& app) {
   std::vector<std::string> names;

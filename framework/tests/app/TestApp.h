@@ -187,6 +187,16 @@ class MessageBoxWatcher {
   std::thread m_Thread;
 };
 
+inline bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Reads and writes configuration files without being a second application.
+class ConfigReader : public Zor::Gamebase::Framework {
+ public:
+  bool LoadRenderer(const char*) override { return false; }
+};
+
 // Removes every message waiting for this thread (a WM_QUIT left by a destroyed window would
 // end the next main loop at once).
 inline void DrainMessages() {

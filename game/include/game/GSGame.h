@@ -21,7 +21,6 @@ class CGSGame : public GUIGameState<XRenderer>, public EventListener<GUI::Output
 
   CGSGame();
   CGSGame(const CGSGame& other);
-  ~CGSGame() override;
 
   ICloneAble* Clone() const override;
   // Plays the level of the "level" parameter (a test play from the editor) or the first.

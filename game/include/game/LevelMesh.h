@@ -23,8 +23,8 @@ void FillMesh(const Level& level, XMesh& mesh);
 
 // Releases the level's mesh buffer, recomputes its faces and uploads the new mesh; a level
 // without faces keeps no buffer. renderer null means the "Renderer" service; without one
-// only the faces are recomputed. Call once per load or edit, not per frame. (Level's own
-// BuildMesh recomputes the faces only: a level to be drawn is built with this.)
+// only the faces are recomputed. Call once per load or edit, not per frame. Level's own
+// BuildMesh and ReleaseMesh go through these.
 void Build(Level& level, XRenderer* renderer = nullptr);
 
 // Releases the level's buffer through renderer (or the "Renderer" service) and forgets it.

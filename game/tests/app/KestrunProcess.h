@@ -26,9 +26,7 @@ using FrameworkTest::Screenshot;
 #define KESTRUN_DIST_FOLDER "..\\..\\..\\dist"
 #endif
 
-inline bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using FrameworkTest::Exists;
 
 // "trevane.cfg" in the per-user folder the game uses.
 inline std::string ConfigPath() {
@@ -96,9 +94,7 @@ class KestrunProcess {
     return false;
   }
   static int CountLines(const TestSupport::LogCapture& log, const std::string& text) {
-    int n = 0;
-    for (const std::string& line : log.Lines()) n += line.find(text) != std::string::npos;
-    return n;
+    return TestSupport::CountLines(log, text);
   }
   // xdotool key names, one press each, 80 ms apart so every press falls in a pass of its own.
   bool Press(const std::string& keys) {

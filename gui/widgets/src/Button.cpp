@@ -28,7 +28,7 @@ bool AbstractButton<Base>::IsPushed() {
 
 template <class Base>
 bool AbstractButton<Base>::TakesKeys() {
-  return !(m_Flags & (CFT_DISABLED | CFT_DELETED | CFT_HIDDEN)) && !this->IsAncestorDisabled();
+  return this->IsVisible() && this->IsUsable();
 }
 
 template <class Base>

@@ -14,7 +14,7 @@ using WidgetUtil::IsSectionPresent;
 namespace {
 
 bool IsGone(const GUI::Component& c) {
-  return (c.GetFlags() & (CFT_DELETED | CFT_HIDDEN | CFT_DISABLED)) || c.IsAncestorDisabled();
+  return !c.IsVisible() || !c.IsUsable();
 }
 
 // The fallback box of both widgets: a filled square and, when checked, a cross.

@@ -1,6 +1,7 @@
 // GUIDialog: caption bar, movability by the caption, position clamping and drawing.
 #include "gui/widgets/Dialog.h"
 
+#include "WidgetUtil.h"
 #include "framework/CloneFactory.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "interfaces/XRenderer.h"
@@ -44,9 +45,7 @@ bool AbstractDialog::GetCaptionRect(GUI::tRect& out) {
 }
 
 bool AbstractDialog::ProcessEvent(const GUI::ComponentEvent& e) {
-  if ((m_Flags & CFT_DELETED) ||
-      ((m_Flags & CFT_HIDDEN) && ((m_Flags & CFT_DISABLED) || IsAncestorDisabled())))
-    return false;
+  if (WidgetUtil::IgnoresEvents(*this)) return false;
   switch (e.Type) {
     case CET_STYLE_CHANGED:
       if (m_Style & DIALOG_STYLE_CAPTION)

@@ -206,7 +206,7 @@ void AbstractHottip<Base>::Update(float elapsedSeconds) {
     if (!this->IsHidden()) this->Hide();
     return;
   }
-  if (m_Target && (!m_Target->IsVisible() || !m_Target->IsUsable() || m_Target->IsHidden())) {
+  if (m_Target && (m_Target->IsHidden() || !m_Target->IsUsable())) {
     if (m_Pending) Conceal();
     return;
   }

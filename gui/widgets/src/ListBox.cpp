@@ -308,7 +308,7 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
     }
     case CET_KEY_DOWN: {
       const int32_t count = GetItemCount();
-      if (count == 0 || !TakesKeys(*this)) break;
+      if (count == 0 || !IsUsable()) break;
       const int32_t last = count - 1;
       const int32_t sel = m_SelectedIndex;
       int32_t target = last;

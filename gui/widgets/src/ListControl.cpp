@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ListSupport.h"
+#include "WidgetUtil.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Table.h"
@@ -490,8 +491,7 @@ bool AbstractListCtrl::ProcessEvent(const GUI::OutputEvent& e) {
 }
 
 bool AbstractListCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
-  if ((m_Flags & CFT_DELETED) || ((m_Flags & CFT_HIDDEN) && ((m_Flags & CFT_DISABLED) || IsAncestorDisabled())))
-    return true;
+  if (WidgetUtil::IgnoresEvents(*this)) return true;
   switch (e.Type) {
     case CET_MOUSE_LEAVE: m_HoverIndex = -1; break;
     case CET_MOUSE_MOVE: {
@@ -550,8 +550,8 @@ bool AbstractListCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
       const int32_t sel = m_SelectedIndex;
       const int32_t last = count - 1;
       switch (e.Key) {
-        case KEY_ENTER:
-        case KEY_PAD_RETURN:
+        case KEY_RETURN:
+        case KEY_PAD_ENTER:
           if (sel == -1) break;
           RaiseGlobalEvent(OET_ITEM_RETURN, sel);
           return true;

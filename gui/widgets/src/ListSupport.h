@@ -9,10 +9,8 @@
 
 namespace ListSupport {
 
-// DirectInput scan codes, each with its numeric-pad twin.
+// DirectInput scan codes, each with its numeric-pad twin (Return is Button.h's).
 enum : uint16_t {
-  KEY_ENTER = 28,
-  KEY_PAD_RETURN = 156,
   KEY_HOME = 199,
   KEY_PAD_HOME = 71,
   KEY_UP = 200,
@@ -40,11 +38,6 @@ inline int32_t FloorDiv(int32_t a, int32_t b) {
 }
 
 inline int32_t FloorMod(int32_t a, int32_t b) { return b == 0 ? 0 : a - FloorDiv(a, b) * b; }
-
-// Neither pending deletion, disabled nor under a disabled ancestor.
-inline bool TakesKeys(const GUI::Component& c) {
-  return !(c.GetFlags() & (CFT_DELETED | CFT_DISABLED)) && !c.IsAncestorDisabled();
-}
 
 // Gives the bar's arrow button the owner's custom section named by index (0, 1, 17-22) as
 // the button's own section (10, 11, 12 or 16), flat and without 3-D edge. Without the

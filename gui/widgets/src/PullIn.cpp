@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "WidgetUtil.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtil.h"
 #include "foundation/XMLElement.h"
@@ -91,9 +92,7 @@ void AbstractPullIn::Place() {
 }
 
 bool AbstractPullIn::ProcessEvent(const GUI::ComponentEvent& e) {
-  if ((m_Flags & CFT_DELETED) ||
-      ((m_Flags & CFT_HIDDEN) && ((m_Flags & CFT_DISABLED) || IsAncestorDisabled())))
-    return false;
+  if (WidgetUtil::IgnoresEvents(*this)) return false;
   if (e.Type == CET_ADDED_TO_PARENT) Place();
   return GUIComponent::ProcessEvent(e);
 }

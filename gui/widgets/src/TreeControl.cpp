@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ListSupport.h"
+#include "WidgetUtil.h"
 #include "framework/CloneFactory.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "gui/widgets/Scrollbar.h"
@@ -425,8 +426,7 @@ bool AbstractTreeCtrl::ProcessEvent(const GUI::OutputEvent& e) {
 }
 
 bool AbstractTreeCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
-  if ((m_Flags & CFT_DELETED) || ((m_Flags & CFT_HIDDEN) && ((m_Flags & CFT_DISABLED) || IsAncestorDisabled())))
-    return true;
+  if (WidgetUtil::IgnoresEvents(*this)) return true;
   switch (e.Type) {
     case CET_MOUSE_LEAVE: m_HoverItem = nullptr; return true;
     case CET_MOUSE_MOVE: {
@@ -490,8 +490,8 @@ bool AbstractTreeCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
       const int32_t sel = m_SelectedIndex;
       tItem* item = m_SelectedItem;
       switch (e.Key) {
-        case KEY_ENTER:
-        case KEY_PAD_RETURN:
+        case KEY_RETURN:
+        case KEY_PAD_ENTER:
           if (!item) break;
           RaiseGlobalEvent(OET_TREE_ITEM_RETURN, sel);
           return true;

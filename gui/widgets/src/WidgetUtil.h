@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "gui/Component.h"
 #include "interfaces/XTextureSection.h"
 
 namespace WidgetUtil {
@@ -21,5 +22,12 @@ inline int32_t AddClamped(int32_t a, int32_t b) {
 
 // A section counts as present when it has a texture: only then is it drawn.
 inline bool IsSectionPresent(const XTextureSection& section) { return section.Texture != nullptr; }
+
+// Pending deletion, or hidden itself while disabled or under a disabled ancestor: such a
+// widget lets every event pass untouched.
+inline bool IgnoresEvents(const GUI::Component& c) {
+  return (c.GetFlags() & CFT_DELETED) ||
+         ((c.GetFlags() & CFT_HIDDEN) && ((c.GetFlags() & CFT_DISABLED) || c.IsAncestorDisabled()));
+}
 
 }  // namespace WidgetUtil

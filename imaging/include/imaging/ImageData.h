@@ -98,11 +98,6 @@ class ImageData {
   // can never overflow a row computation or exhaust memory.
   static constexpr int64_t MaxBufferBytes = int64_t(256) << 20;
 
- private:
-  bool Allocate(int width, int height, uint32_t format, int bytesPerLine, bool zeroFill);
-
- public:
-
   uint8_t* m_pData;  // row 0 (the top row); null when empty
   int32_t m_Width;
   int32_t m_Height;
@@ -113,6 +108,9 @@ class ImageData {
   Palette m_Palette;       // indexed formats only; empty otherwise
   uint8_t m_OwnsData;      // 1: m_pData was allocated here and is freed here
   uint8_t m_ColorKeyUsed;  // 1: m_ColorKey is valid
+
+ private:
+  bool Allocate(int width, int height, uint32_t format, int bytesPerLine, bool zeroFill);
 };
 
 }  // namespace Zor::Graphic

@@ -32,6 +32,13 @@ class LogCapture {
   std::vector<unsigned long> sizes_;
 };
 
+// Lines of the capture that contain the text.
+inline int CountLines(const LogCapture& log, const std::string& text) {
+  int n = 0;
+  for (const std::string& line : log.Lines()) n += line.find(text) != std::string::npos;
+  return n;
+}
+
 // Test programs run side by side and every capture window has the same title, so a line
 // can land in another program's window: repeats the action until this capture receives it.
 template <class Action>

@@ -146,9 +146,8 @@ class BuiltTree(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         named = {os.path.normpath(os.path.join(build, word.strip("'\""))) for word in
                  result.stdout.split()}
-        for f in files:
-            self.assertIn(os.path.normpath(os.path.join(dist, f)), named,
-                          "%s is not made by the target kestrun" % f)
+        unmade = [f for f in files if os.path.normpath(os.path.join(dist, f)) not in named]
+        self.assertEqual(unmade, [], "not made by the target kestrun")
 
 
 if __name__ == "__main__":

@@ -151,6 +151,10 @@ def main(zip_path, work):
         # Only this prefix's own server.
         subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        # The prefix is hundreds of megabytes; the unpacked folder and the shot stay.
+        shutil.rmtree(env["WINEPREFIX"], ignore_errors=True)
     print("zip_plays: the unpacked zip shows the textured menu")
     return 0
 

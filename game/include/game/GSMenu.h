@@ -1,9 +1,9 @@
 // CGSMenu: the main menu over the still title level ("GSMenu").
 #pragma once
 
-#include "foundation/EventListener.h"
 #include <string>
 
+#include "foundation/EventListener.h"
 #include "framework/GameState.h"
 #include "game/CaptionBanner.h"
 #include "game/Level.h"

@@ -2,13 +2,17 @@
 // camera and shows the banners.
 #include "game/GSGame.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/Log.h"
+#include "foundation/Paths.h"
 #include "foundation/StringFormat.h"
 #include "framework/CloneFactory.h"
 #include "framework/GameStateManager.h"
+#include "game/GSMenu.h"
 #include "game/GameKeys.h"
 #include "game/GameObject.h"
 #include "game/GameServices.h"
@@ -89,11 +93,18 @@ void CGSGame::RebuildTrinketBanner() {
   m_TrinketBanner = CaptionBanner(Number(m_Level.TrinketsCollected), "Unit.Trinket", 6);
 }
 
-void CGSGame::Leave() {
-  if (IsTestPlay())
+void CGSGame::Leave(const char* fault) {
+  if (IsTestPlay()) {
     PopState();
-  else
-    ChangeState("GSMenu");
+    return;
+  }
+  // The menu names the level that stopped the run; a state text cannot carry the brackets
+  // and commas of its own syntax, which level names never hold anyway.
+  std::string name = m_LevelName;
+  for (char& c : name)
+    if (c == '(' || c == ')' || c == ',' || c == '=') c = '?';
+  ChangeState(std::string("GSMenu( ") + CGSMenu::LevelParam + "=" + name + ", " +
+              CGSMenu::FaultParam + "=" + fault + " )");
 }
 
 void CGSGame::LoadLevel() {
@@ -105,9 +116,17 @@ void CGSGame::LoadLevel() {
   m_Level.SpawnObjects();
   LevelMesh::Build(m_Level);
   if (!m_Level.Player) {
-    if (m_Level.Width == 0) DebugWarning("Level \"%s\" could not be loaded", m_LevelName.c_str());
+    const char* fault = CGSMenu::FaultNoPlayer;
+    if (m_Level.Width == 0) {
+      DebugWarning("Level \"%s\" could not be loaded", m_LevelName.c_str());
+      // A name the level refuses cannot be a level file either.
+      const std::string path = AppPath("data/%s.dat", m_LevelName.c_str());
+      const bool there = Level::IsValidName(m_LevelName) &&
+                         GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+      fault = there ? CGSMenu::FaultUnreadable : CGSMenu::FaultMissing;
+    }
     DebugWarning("Level without player!");
-    Leave();
+    Leave(fault);
     return;
   }
   m_Coins = m_CoinsAtLevelStart;

@@ -44,7 +44,25 @@ void CGSMenu::Init() {
   m_Menu.Add("Quit");
   Kestrun::PlayMusic("title");
   TitleBackdrop::Load(m_Backdrop);
+  m_Notice = CaptionBanner();
+  const auto level = GetParams().find(LevelParam);
+  const auto fault = GetParams().find(FaultParam);
+  if (level != GetParams().end()) {
+    const std::string text =
+        NoticeText(level->second, fault != GetParams().end() ? fault->second : "");
+    m_Notice = CaptionBanner(text, NoticeY, false, false, CaptionBanner::Centred, 0.0f);
+    DebugLog("CGSMenu: %s", text.c_str());
+  }
   DebugLog("CGSMenu::Init main menu");
+}
+
+std::string CGSMenu::NoticeText(const std::string& level, const std::string& fault) {
+  if (level.empty()) return std::string();
+  const std::string quoted = "Level \"" + level + "\"";
+  const std::string file = " (data/" + level + ".dat)";
+  if (fault == FaultMissing) return quoted + " is missing" + file;
+  if (fault == FaultNoPlayer) return quoted + " has no player";
+  return quoted + " could not be read" + file;
 }
 
 void CGSMenu::ChangeTo(const char* name) {
@@ -93,5 +111,6 @@ void CGSMenu::Render(XRenderer* renderer) {
   if (GameAssets::Section("Title.1", title))
     renderer->RenderSection2d(20, 100, &title, 0xFFFFFFFF, 760, 127, -1, 0.0f);
   LevelMesh::Render(m_Backdrop, renderer);
+  if (!m_Notice.Text().empty()) m_Notice.Draw(renderer);
   m_Menu.Draw(renderer);
 }

@@ -179,6 +179,46 @@ TEST(MainMenu, DirectKeysForScreensThatExistAndNotForTheOthers) {
   }
 }
 
+TEST(MainMenu, ALineNamesTheLevelAPlayCouldNotLoad) {
+  struct Case {
+    const char* request;
+    const char* notice;
+  };
+  // As the play state asks for the menu when a level stops it; a plain change has no line.
+  const Case cases[] = {
+      {"GSMenu( Level=gap, Fault=missing )", "Level \"gap\" is missing (data/gap.dat)"},
+      {"GSMenu( Level=gap, Fault=unreadable )", "Level \"gap\" could not be read (data/gap.dat)"},
+      {"GSMenu( Level=gap, Fault=noplayer )", "Level \"gap\" has no player"},
+      {"GSMenu", ""},
+  };
+  for (const Case& c : cases) {
+    MainMenu app;
+    EventQueue::Instance()->PostTextEvent("App.ChangeState", c.request, 0, 0, 0, 0);
+    EventQueue::Instance()->ProcessEvents();
+    CGSMenu* menu = app.Top<CGSMenu>();
+    ASSERT_NE(menu, nullptr) << c.request;
+    ASSERT_NE(menu, app.Menu) << c.request;
+    EXPECT_EQ(menu->Notice().Text(), c.notice) << c.request;
+    app.Renderer.Clear();
+    menu->Render(&app.Renderer);
+    const auto texts = app.Renderer.CallsOf("RenderText");
+    if (*c.notice == 0) {
+      EXPECT_EQ(texts.size(), 3u) << c.request;
+      continue;
+    }
+    // Its own framed line between the title and the menu, in white, before the menu.
+    ASSERT_EQ(texts.size(), 4u) << c.request;
+    EXPECT_EQ(texts[0].Text, c.notice);
+    EXPECT_EQ(texts[0].Ints[1], CGSMenu::NoticeY + 4);
+    EXPECT_EQ(texts[0].Ints[2], 0xFFFFFFFF);
+    EXPECT_LT(CGSMenu::NoticeY, 400);
+    EXPECT_GT(CGSMenu::NoticeY, 227);
+    // The menu still answers under it.
+    app.Pass({GameKeys::Down});
+    EXPECT_EQ(menu->GetMenu().Selected, 1);
+  }
+}
+
 TEST(MainMenu, KeysForTheOptionsAboveDoNotReachTheMenu) {
   MainMenu app;
   app.Pass({GameKeys::O});

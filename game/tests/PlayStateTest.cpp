@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "PlayTestSupport.h"
@@ -228,11 +229,20 @@ TEST(PlayState, ALevelThatCannotBePlayedGoesBackToTheMenuOrTheEditor) {
     bool testPlay;
     const char* request;
   };
+  // The menu is told which level stopped the run and why, so that it can say so.
   const std::vector<Case> cases = {
-      {"playtest_missing", false, "Change GSMenu"}, {"playtest_missing", true, "Pop"},
-      {"playtest_noplayer", false, "Change GSMenu"}, {"playtest_noplayer", true, "Pop"},
-      {"../data/tutdoor", false, "Change GSMenu"},   {"", true, "Pop"},
+      {"playtest_missing", false, "Change GSMenu( Level=playtest_missing, Fault=missing )"},
+      {"playtest_missing", true, "Pop"},
+      {"playtest_noplayer", false, "Change GSMenu( Level=playtest_noplayer, Fault=noplayer )"},
+      {"playtest_noplayer", true, "Pop"},
+      {"../data/tutdoor", false, "Change GSMenu( Level=../data/tutdoor, Fault=missing )"},
+      {"playtest_empty", false, "Change GSMenu( Level=playtest_empty, Fault=unreadable )"},
+      {"", true, "Pop"},
   };
+  // A level file that is there but holds nothing.
+  FILE* empty = std::fopen(AppPath("data/playtest_empty.dat").c_str(), "wb");
+  ASSERT_NE(empty, nullptr);
+  std::fclose(empty);
   for (const Case& c : cases) {
     SaveRow("playtest_first", c.next, 3);
     SaveRow("tutdoor", c.next, 3);

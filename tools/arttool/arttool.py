@@ -441,7 +441,10 @@ def paint_frame(c, rnd, spec):
     if part not in ("TL", "T", "TR", "L", "M", "R", "BL", "B", "BR"):
         raise SourceError("frame: \"part\" must be one of TL T TR L M R BL B BR")
     w, h = c.w, c.h
-    fill = rgba("W0", 230)
+    # A mid-tone, opaque face: the menus draw unselected lines black and the selected one
+    # white, and both must read on it (at least 3:1 each); a panel over another state
+    # hides what lies under it.
+    fill = rgba("W2")
     # Border bands from the outside in: ink, light gold, gold, dark gold, ink.
     bands = [rgba("ink"), rgba("A2"), rgba("A1"), rgba("A0"), rgba("ink")]
     top = part in ("TL", "T", "TR")

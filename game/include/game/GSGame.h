@@ -63,8 +63,9 @@ class CGSGame : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   void NextLevel();
   void AddCoins(int amount);
   void ShowMessage(const std::string& text);
-  // Back to the editor in a test play, else to the menu.
-  void Leave();
+  // Back to the editor in a test play, else to the menu, which names the level and why it
+  // could not be played (fault: one of CGSMenu's Fault texts).
+  void Leave(const char* fault);
   void BuildRestartHint();
   void RebuildTrinketBanner();
   // Offset and up vector of the camera turned by degrees; eye = target - offset.

@@ -3,6 +3,8 @@
 // play, a rebound key kept in trevane.cfg, and the first-run configuration written on exit.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "KestrunProcess.h"
@@ -69,6 +71,44 @@ const Area kTitle = {20, 100, 780, 227};
 // The closing screen's three lines in their band.
 const Area kClosingLines = {40, 92, 760, 220};
 
+// The notice line a play that could not load its level leaves in the menu.
+const Area kNotice = {100, 340, 700, 372};
+
+// Pixels of the area further than tolerance (in any channel) from colour.
+int Differing(const Screenshot& shot, const Area& gui, uint32_t colour, int tolerance) {
+  const Area a = gui.In(shot);
+  int out = 0;
+  for (int y = a.Y0; y < a.Y1; ++y)
+    for (int x = a.X0; x < a.X1; ++x) {
+      const uint32_t p = shot.Pixel(x, y);
+      for (int shift : {0, 8, 16})
+        if (std::abs(int(p >> shift & 0xFF) - int(colour >> shift & 0xFF)) > tolerance) {
+          ++out;
+          break;
+        }
+    }
+  return out;
+}
+
+// Pixels that differ between two shots of the same size inside the area.
+int Changed(const Screenshot& a, const Screenshot& b, const Area& gui) {
+  const Area r = gui.In(a);
+  int out = 0;
+  for (int y = r.Y0; y < r.Y1; ++y)
+    for (int x = r.X0; x < r.X1; ++x) out += a.Pixel(x, y) != b.Pixel(x, y);
+  return out;
+}
+
+// Relative luminance of an sRGB colour, 0..1.
+double Luminance(uint32_t rgb) {
+  auto channel = [](uint32_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(rgb >> 16 & 0xFF) + 0.7152 * channel(rgb >> 8 & 0xFF) +
+         0.0722 * channel(rgb & 0xFF);
+}
+
 std::string Hex(const std::vector<uint8_t>& bytes) {
   std::string out;
   char b[4];
@@ -99,8 +139,8 @@ class KestrunApp : public ::testing::Test {
     KestrunProcess::DeleteConfig();
   }
   // True once the main menu is up.
-  bool StartGame(const std::string& folder) {
-    game = std::make_unique<KestrunProcess>(folder);
+  bool StartGame(const std::string& folder, const std::vector<std::string>& leaveOut = {}) {
+    game = std::make_unique<KestrunProcess>(folder, leaveOut);
     return game->Ok() && game->Start(log);
   }
   // What the game wrote to trevane.cfg, against the first-run file with these keys.
@@ -204,6 +244,80 @@ TEST_F(KestrunApp, PlayFromTheMenuAndEscapeInPlayOpensTheOptionsWithResumeGame) 
   ASSERT_TRUE(game->Press("Up Return"));
   ASSERT_TRUE(game->WaitForLog(log, "CGSMenu::Init", 3));
   EXPECT_TRUE(game->PressUntilExit("Escape"));
+}
+
+TEST_F(KestrunApp, TheOptionsPanelHidesTheMenuUnderItAndLeavesTheRestInSight) {
+  ASSERT_TRUE(StartGame("kestrun_panel"));
+  const Screenshot menu =
+      game->ShotUntil([](const Screenshot& s) { return WhiteTextRow(s, kMenuLines) >= 0; });
+  ASSERT_GT(menu.Width, 0);
+  ASSERT_TRUE(game->Press("o"));
+  ASSERT_TRUE(game->WaitForLog(log, "CGSOptions::Init from the menu"));
+  // The panel (40, 40)-(760, 560) with "Sound Volume 100%" selected, white, near its top.
+  const Area optionLines = {200, 72, 600, 528};
+  const Screenshot options = game->ShotUntil([&](const Screenshot& s) {
+    return WhiteTextRow(s, optionLines) >= 0 && WhiteTextRow(s, optionLines) < 300;
+  });
+  ASSERT_GT(options.Width, 0);
+  ASSERT_EQ(options.Width, menu.Width);
+  // Beside the options' lines and over the menu's frame (200, 400)-(600, 560): nothing but
+  // the panel's face, where the menu showed its frame.
+  const Area overMenu[] = {{80, 400, 240, 520}, {560, 400, 720, 520}};
+  const uint32_t face = options.Pixel(overMenu[0].In(options).X0, overMenu[0].In(options).Y0);
+  for (const Area& a : overMenu) {
+    EXPECT_EQ(Differing(options, a, face, 12), 0) << "the menu shows through the panel";
+    EXPECT_GT(Differing(menu, a, face, 12), 100) << "the menu's frame was there before";
+  }
+  // Black and white lines both read on the face.
+  const double l = Luminance(face);
+  EXPECT_GE((l + 0.05) / 0.05, 3.0) << std::hex << face;
+  EXPECT_GE(1.05 / (l + 0.05), 3.0) << std::hex << face;
+  // Around the panel the menu's screen stays as it was.
+  const Area around[] = {{0, 0, 36, 600}, {764, 0, 800, 600}, {0, 564, 800, 600}};
+  for (const Area& a : around) {
+    const Area r = a.In(options);
+    EXPECT_LT(Changed(menu, options, a), (r.X1 - r.X0) * (r.Y1 - r.Y0) / 50);
+  }
+  EXPECT_GT(LitShare(options, {0, 0, 36, 600}) + LitShare(options, {764, 0, 800, 600}), 0.0)
+      << "the title level is in sight beside the panel";
+  EXPECT_TRUE(game->PressUntilExit("Escape"));
+}
+
+// Without its level file, a play goes back to the menu, whose line names the level.
+class MissingLevel : public KestrunApp {
+ protected:
+  // keys: pressed once the first level plays ("" when it cannot).
+  void Run(const char* folder, const char* missing, const char* keys, const std::string& notice) {
+    ASSERT_TRUE(StartGame(folder, {missing}));
+    ASSERT_FALSE(KestrunTest::Exists(game->Path(missing)));
+    const Screenshot before =
+        game->ShotUntil([](const Screenshot& s) { return WhiteTextRow(s, kMenuLines) >= 0; });
+    ASSERT_GT(before.Width, 0);
+    EXPECT_EQ(WhitePixels(before, kNotice), 0) << "no line before a play";
+    ASSERT_TRUE(game->Press("p"));
+    if (*keys) {
+      ASSERT_TRUE(game->WaitForLog(log, "GSGame: level tutdoor started"));
+      ASSERT_TRUE(game->Press(keys));
+    }
+    ASSERT_TRUE(game->WaitForLog(log, "CGSMenu: " + notice));
+    ASSERT_TRUE(game->WaitForLog(log, "CGSMenu::Init", 2));
+    // The new menu fades its selected line in.
+    const Screenshot after = game->ShotUntil([](const Screenshot& s) {
+      return WhitePixels(s, kNotice) > 40 && WhiteTextRow(s, kMenuLines) >= 0;
+    });
+    EXPECT_GT(WhitePixels(after, kNotice), 40) << "the menu names the missing level";
+    EXPECT_GE(WhiteTextRow(after, kMenuLines), 0) << "and the menu is there to go on";
+    EXPECT_TRUE(game->PressUntilExit("Escape"));
+  }
+};
+
+TEST_F(MissingLevel, TheFirstLevelOnPlay) {
+  Run("kestrun_no_first", "data\\tutdoor.dat", "", "Level \"tutdoor\" is missing");
+}
+
+// N in play goes on along the chain as the door does.
+TEST_F(MissingLevel, TheNextLevelAfterTheFirst) {
+  Run("kestrun_no_next", "data\\climb.dat", "n", "Level \"climb\" is missing");
 }
 
 }  // namespace

@@ -56,8 +56,11 @@ class KestrunProcess {
  public:
   // A copy of the game folder in folder (screenshots of earlier runs removed). Cases that
   // need a first start delete the configuration themselves (DeleteConfig).
-  explicit KestrunProcess(const std::string& folder)
-      : m_Dist(FrameworkTest::FullPath(KESTRUN_DIST_FOLDER)), m_App(folder, Files(), Program()) {
+  // leaveOut: files of the game folder not copied (paths as "data\\tutdoor.dat").
+  explicit KestrunProcess(const std::string& folder,
+                          const std::vector<std::string>& leaveOut = {})
+      : m_Dist(FrameworkTest::FullPath(KESTRUN_DIST_FOLDER)),
+        m_App(folder, Files(leaveOut), Program()) {
     RemoveShots();
   }
   KestrunProcess(const KestrunProcess&) = delete;
@@ -146,9 +149,16 @@ class KestrunProcess {
   HWND Window() const { return m_Window; }
 
  private:
-  std::vector<std::pair<std::string, std::string>> Files() const {
+  std::vector<std::pair<std::string, std::string>> Files(
+      const std::vector<std::string>& leaveOut) const {
     std::vector<std::pair<std::string, std::string>> files;
     ListFiles(m_Dist, "", files);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const std::pair<std::string, std::string>& f) {
+                                 return std::find(leaveOut.begin(), leaveOut.end(), f.second) !=
+                                        leaveOut.end();
+                               }),
+                files.end());
     return files;
   }
   std::string Program() const { return m_Dist + "\\Kestrun.exe"; }

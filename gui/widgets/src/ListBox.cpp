@@ -295,8 +295,12 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
       if (!IsUsable() || !inList || !(m_Style & LISTBOX_STYLE_CLICK_SELECT) || !(e.Flags & 1) ||
           !m_ClickArmed)
         break;
-      m_ClickArmed = false;
       const int32_t index = IndexAt(e.Position);
+      // The empty part of the list (below the last item, or beside the last cells of a
+      // short row) holds no item: a click there keeps the choice, so an open combo list
+      // cannot be cleared by a miss.
+      if (index < 0) return true;
+      m_ClickArmed = false;
       const uint64_t now = WidgetClock::Now();
       const bool twice = index == m_SelectedIndex && WidgetClock::IsDoubleClick(m_LastClickTime, now);
       // The selection event's handler may delete the list.
@@ -318,13 +322,19 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
           if (sel == 0) return GUIComponent::ProcessEvent(e);
           target = 0;
           break;
+        // From the first row there is no row above: in a multi-column list Up would aim
+        // left of item 0 (-1 from the row's last cell, which reads as "clear"), so such a
+        // target changes nothing and the key is passed on, as for item 0.
         case KEY_UP:
         case KEY_PAD_UP:
-          if (sel == 0) return GUIComponent::ProcessEvent(e);
+          if (sel >= 0 && sel < m_ColumnCount) return GUIComponent::ProcessEvent(e);
           target = sel < 0 ? 0 : sel - m_ColumnCount;
           break;
         case KEY_PAGE_UP:
-        case KEY_PAD_PAGE_UP: target = std::max(0, sel - m_ColumnCount * m_VisibleRows); break;
+        case KEY_PAD_PAGE_UP:
+          if (sel >= 0 && sel < m_ColumnCount) return GUIComponent::ProcessEvent(e);
+          target = std::max(0, sel - m_ColumnCount * m_VisibleRows);
+          break;
         case KEY_END:
         case KEY_PAD_END:
           if (sel == last) return GUIComponent::ProcessEvent(e);
@@ -343,6 +353,7 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
         }
         default: return GUIComponent::ProcessEvent(e);
       }
+      if (target < 0 || target >= count) return GUIComponent::ProcessEvent(e);
       SetSelection(target);
       return true;
     }

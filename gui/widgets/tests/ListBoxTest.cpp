@@ -109,10 +109,10 @@ TEST_F(ListBoxTest, ClicksSelectClearAndDetectDoubleClicks) {
   Click(150, RowY(1));
   EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, 1}}));
 
-  // Below the last item: the selection is cleared.
+  // Below the last item there is no item: the choice stays and nothing is raised.
   Click(150, RowY(5));
-  EXPECT_EQ(list->GetSelection(), -1);
-  EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, -1}}));
+  EXPECT_EQ(list->GetSelection(), 1);
+  EXPECT_EQ(Seen(), (std::vector<tSeen>{}));
 
   // A held button that moves selects nothing more until the mouse moves with it up.
   Mouse(150, RowY(0));
@@ -315,6 +315,38 @@ TEST_F(ImageListTest, CellsFlowIntoColumnsAndKeepTheirWidthWhenResized) {
   EXPECT_EQ(list->GetSelection(), 1);
   KeyDown(200);  // above the first row: nothing
   EXPECT_EQ(list->GetSelection(), 1);
+}
+
+// Four columns of 40, twelve images in three rows. Up and Page Up from any cell of the first
+// row have no row to go to: the selection stays and nothing is raised (once, Up from the
+// row's last cell selected -1 and raised it).
+TEST_F(ImageListTest, UpAndPageUpFromTheFirstRowChangeNothing) {
+  auto* list = Make<GUIImageList>("ImageList", 0, 0, 204, 104);
+  list->SetItemSize(40, 40);
+  for (int i = 0; i < 12; ++i) list->AddImage(Picture(i), 100 + i);
+  ASSERT_EQ(list->GetColumnCount(), 4);
+  list->Focus();
+  struct Case {
+    int start;
+    uint16_t key;
+    int expected;
+    bool raises;
+  };
+  const Case cases[] = {
+      {3, 200, 3, false}, {3, 72, 3, false},  {0, 200, 0, false}, {2, 201, 2, false}, {3, 73, 3, false},
+      {0, 201, 0, false}, {7, 200, 3, true},  {4, 200, 0, true},  {9, 201, 1, true},  {-1, 200, 0, true},
+      {-1, 201, 0, true}, {11, 208, 11, false}, {8, 208, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.start << " key " << c.key);
+    list->SetSelection(c.start);
+    Seen();
+    KeyDown(c.key);
+    EXPECT_EQ(list->GetSelection(), c.expected);
+    const std::vector<tSeen> raised = Seen();
+    EXPECT_EQ(!raised.empty(), c.raises);
+    for (const tSeen& seen : raised) EXPECT_GE(seen.Param1, 0);
+  }
 }
 
 TEST_F(ImageListTest, ItemsKeepTheirOwnCopyAndRemovalIsBounded) {

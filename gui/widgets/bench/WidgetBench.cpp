@@ -143,9 +143,9 @@ void BenchEdit(const char* kind, uint32_t style, size_t length, GUIComponentDisp
   const double setStart = Seconds();
   edit->SetText(line);  // as a paste: the text inserted at the caret, then scrolled to
   const double setMs = (Seconds() - setStart) * 1e3;
-  const double end = KeyMs(root, 207);
+  KeyMs(root, 207);  // the caret to the line's end, for a box that left it at the start
   const double home = KeyMs(root, 199);
-  KeyMs(root, 207);
+  const double end = KeyMs(root, 207);
   renderer.calls = renderer.letters = 0;
   root->Display();
   const long letters = renderer.letters;

@@ -296,10 +296,7 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
           !m_ClickArmed)
         break;
       const int32_t index = IndexAt(e.Position);
-      // The empty part of the list (below the last item, or beside the last cells of a
-      // short row) holds no item: a click there keeps the choice, so an open combo list
-      // cannot be cleared by a miss.
-      if (index < 0) return true;
+      if (index < 0 && m_KeepSelectionOnMiss) return true;
       m_ClickArmed = false;
       const uint64_t now = WidgetClock::Now();
       const bool twice = index == m_SelectedIndex && WidgetClock::IsDoubleClick(m_LastClickTime, now);
@@ -331,10 +328,7 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
           target = sel < 0 ? 0 : sel - m_ColumnCount;
           break;
         case KEY_PAGE_UP:
-        case KEY_PAD_PAGE_UP:
-          if (sel >= 0 && sel < m_ColumnCount) return GUIComponent::ProcessEvent(e);
-          target = std::max(0, sel - m_ColumnCount * m_VisibleRows);
-          break;
+        case KEY_PAD_PAGE_UP: target = std::max(0, sel - m_ColumnCount * m_VisibleRows); break;
         case KEY_END:
         case KEY_PAD_END:
           if (sel == last) return GUIComponent::ProcessEvent(e);

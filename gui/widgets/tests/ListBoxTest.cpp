@@ -109,10 +109,10 @@ TEST_F(ListBoxTest, ClicksSelectClearAndDetectDoubleClicks) {
   Click(150, RowY(1));
   EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, 1}}));
 
-  // Below the last item there is no item: the choice stays and nothing is raised.
+  // Below the last item: the selection is cleared.
   Click(150, RowY(5));
-  EXPECT_EQ(list->GetSelection(), 1);
-  EXPECT_EQ(Seen(), (std::vector<tSeen>{}));
+  EXPECT_EQ(list->GetSelection(), -1);
+  EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, -1}}));
 
   // A held button that moves selects nothing more until the mouse moves with it up.
   Mouse(150, RowY(0));
@@ -317,10 +317,10 @@ TEST_F(ImageListTest, CellsFlowIntoColumnsAndKeepTheirWidthWhenResized) {
   EXPECT_EQ(list->GetSelection(), 1);
 }
 
-// Four columns of 40, twelve images in three rows. Up and Page Up from any cell of the first
-// row have no row to go to: the selection stays and nothing is raised (once, Up from the
-// row's last cell selected -1 and raised it).
-TEST_F(ImageListTest, UpAndPageUpFromTheFirstRowChangeNothing) {
+// Four columns of 40, twelve images in three rows. Up from any cell of the first row has no
+// row to go to: the selection stays and nothing is raised (once, Up from the row's last cell
+// selected -1 and raised it). Page Up stops at the first item.
+TEST_F(ImageListTest, UpFromTheFirstRowChangesNothingAndPageUpStopsAtTheFirstItem) {
   auto* list = Make<GUIImageList>("ImageList", 0, 0, 204, 104);
   list->SetItemSize(40, 40);
   for (int i = 0; i < 12; ++i) list->AddImage(Picture(i), 100 + i);
@@ -333,8 +333,8 @@ TEST_F(ImageListTest, UpAndPageUpFromTheFirstRowChangeNothing) {
     bool raises;
   };
   const Case cases[] = {
-      {3, 200, 3, false}, {3, 72, 3, false},  {0, 200, 0, false}, {2, 201, 2, false}, {3, 73, 3, false},
-      {0, 201, 0, false}, {7, 200, 3, true},  {4, 200, 0, true},  {9, 201, 1, true},  {-1, 200, 0, true},
+      {3, 200, 3, false}, {3, 72, 3, false},  {0, 200, 0, false}, {2, 201, 0, true}, {3, 73, 0, true},
+      {0, 201, 0, true}, {7, 200, 3, true},  {4, 200, 0, true},  {9, 201, 1, true},  {-1, 200, 0, true},
       {-1, 201, 0, true}, {11, 208, 11, false}, {8, 208, 8, false},
   };
   for (const Case& c : cases) {

@@ -47,6 +47,7 @@ void AbstractComboBox::BuildParts() {
     part->ModifyFlags(CFT_SUB_CONTROL, 0);
   DropDownList->Hide();
   DropDownList->SetCaption("ComboLBox");
+  DropDownList->SetKeepSelectionOnMiss(true);
   m_DropButton->SetCaption("V");
   m_EditField->ModifyStyle(EDIT_STYLE_READONLY, EDIT_STYLE_KEEP_CARET);
   DropDownList->ModifyEdge(EDGE_THIN, EDGE_SUNKEN | EDGE_RAISED);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "foundation/StringUtil.h"
 #include "foundation/XMLElement.h"
@@ -33,6 +34,11 @@ enum : uint16_t {
 bool IsKey(uint16_t key, uint16_t main, uint16_t pad) { return key == main || key == pad; }
 
 int32_t Length(const std::string& s) { return static_cast<int32_t>(s.size()); }
+
+// Past this many pixels right of a box its caret is off any screen: no need to measure on.
+constexpr int32_t kFarPixels = 1 << 14;
+
+int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -79,14 +85,36 @@ int32_t EDIT::CharWidth(unsigned char c) const {
 }
 
 EDIT_TEMPLATE
-int32_t EDIT::MeasureLine(int32_t line, int32_t from, int32_t to) const {
+int32_t EDIT::MeasureLine(int32_t line, int32_t from, int32_t to, int32_t cap) const {
   if (line < 0 || line >= static_cast<int32_t>(m_Lines.size())) return 0;
   const std::string& s = m_Lines[line];
   from = std::clamp(from, 0, Length(s));
   to = std::clamp(to, 0, Length(s));
-  int32_t width = 0;
-  for (int32_t i = from; i < to; ++i) width += CharWidth(static_cast<unsigned char>(s[i]));
-  return width;
+  int64_t width = 0;
+  for (int32_t i = from; i < to && width < cap; ++i) width += CharWidth(static_cast<unsigned char>(s[i]));
+  return static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX));
+}
+
+EDIT_TEMPLATE
+int32_t EDIT::VisibleEnd(int32_t line, int32_t from, int32_t room) const {
+  if (line < 0 || line >= static_cast<int32_t>(m_Lines.size())) return 0;
+  const std::string& s = m_Lines[line];
+  int32_t i = std::clamp(from, 0, Length(s));
+  for (int64_t width = 0; i < Length(s) && width < room; ++i) width += CharWidth(static_cast<unsigned char>(s[i]));
+  return i;
+}
+
+EDIT_TEMPLATE
+int32_t EDIT::LineLeft(int32_t line) const {
+  const bool centred = (this->m_TextAlignment & TXA_HCENTER) == TXA_HCENTER;
+  const bool right = !centred && (this->m_TextAlignment & TXA_RIGHT);
+  if ((!centred && !right) || line < 0 || line >= static_cast<int32_t>(m_Lines.size())) return 0;
+  const int32_t clientW = ClientWidth();
+  const int32_t from = std::min(m_ScrollColumn, Length(m_Lines[line]));
+  const int32_t width = MeasureLine(line, from, Length(m_Lines[line]), Saturate(int64_t{clientW} + 1));
+  // A line wider than the box starts at its left edge, as a left-aligned one does.
+  if (width > clientW) return 0;
+  return centred ? (clientW - width) / 2 : clientW - width;
 }
 
 // --- text --------------------------------------------------------------------------------
@@ -281,19 +309,35 @@ void EDIT::ScrollToCaret(bool keepScroll) {
   if (!m_Font) return;
   ClampCaret();
   if (!(m_Style & EDIT_STYLE_KEEP_CARET)) keepScroll = true;
-  if (!keepScroll)
-    while (m_CaretColumn < m_ScrollColumn) m_ScrollColumn = std::max(0, m_ScrollColumn - 3);
-  const int32_t limit = this->m_Width - 2 * m_Font->TextLength("W");
-  m_CaretX = MeasureLine(m_CaretLine, m_ScrollColumn, m_CaretColumn);
-  // The view never starts past the caret: in a box narrower than two letters nothing fits.
-  while (!keepScroll && m_CaretX >= limit && m_ScrollColumn < m_CaretColumn) {
-    m_ScrollColumn = std::min(m_ScrollColumn + 3, m_CaretColumn);
-    m_CaretX = MeasureLine(m_CaretLine, m_ScrollColumn, m_CaretColumn);
+  // Steps of 3 back until the caret is not left of the view, not below 0.
+  if (!keepScroll && m_CaretColumn < m_ScrollColumn)
+    m_ScrollColumn = std::max(0, m_ScrollColumn - 3 * ((m_ScrollColumn - m_CaretColumn + 2) / 3));
+  const int32_t limit = Saturate(int64_t{this->m_Width} - 2 * int64_t{m_Font->TextLength("W")});
+  if (keepScroll) {
+    // A caret far right of the box is only measured until it is off any screen.
+    m_CaretX = MeasureLine(m_CaretLine, m_ScrollColumn, m_CaretColumn, Saturate(int64_t{ClientWidth()} + kFarPixels));
+  } else {
+    m_CaretX = MeasureLine(m_CaretLine, m_ScrollColumn, m_CaretColumn, limit);
+    if (m_CaretX >= limit && m_ScrollColumn < m_CaretColumn) {
+      // The view steps forward by 3 columns until the caret fits. Rather than measure again
+      // at each step, find the first column from which the caret fits by walking back from
+      // the caret over no more than the box shows, then round up to the step; the view never
+      // starts past the caret (in a box narrower than two letters nothing fits).
+      const std::string& s = m_Lines[m_CaretLine];
+      int32_t first = m_CaretColumn;
+      int64_t width = 0;
+      while (first > m_ScrollColumn) {
+        const int32_t w = CharWidth(static_cast<unsigned char>(s[first - 1]));
+        if (width + w >= limit) break;
+        width += w;
+        --first;
+      }
+      const int32_t steps = (first - m_ScrollColumn + 2) / 3;
+      m_ScrollColumn = std::min(m_ScrollColumn + 3 * steps, m_CaretColumn);
+      m_CaretX = MeasureLine(m_CaretLine, m_ScrollColumn, m_CaretColumn, limit);
+    }
   }
-  GUI::tPoint origin;
-  const GUI::tRect client{0, 0, ClientWidth(), ClientHeight()};
-  GUI::AlignText(origin, m_Font, m_Lines[m_CaretLine], this->m_TextAlignment, client);
-  m_CaretX += origin.x;
+  m_CaretX = Saturate(int64_t{m_CaretX} + LineLeft(m_CaretLine));
 }
 
 EDIT_TEMPLATE
@@ -758,25 +802,23 @@ void GUIEdit::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t
     if (index < 0 || index >= static_cast<int32_t>(m_Lines.size())) break;
     if (!m_Font) continue;
     const std::string& line = m_Lines[index];
+    // Only the columns the box shows are measured and drawn: a frame costs what is
+    // visible, not what the line holds.
     const int32_t from = std::min(m_ScrollColumn, Length(line));
-    const int32_t width = MeasureLine(index, from, Length(line));
-    int32_t left = 0;
-    if ((m_TextAlignment & TXA_HCENTER) == TXA_HCENTER)
-      left = (clientW - width) / 2;
-    else if (m_TextAlignment & TXA_RIGHT)
-      left = clientW - width;
-    // The selected columns of this line, if any.
+    const int32_t left = LineLeft(index);
+    const int32_t end = VisibleEnd(index, from, clientW - left);
+    // The selected columns of this line, if any, cut to the shown ones.
     int32_t s0 = 0, s1 = 0;
     if (selection && index >= l0 && index <= l1) {
-      s0 = std::max(from, index == l0 ? c0 : 0);
-      s1 = std::max(from, index == l1 ? c1 : Length(line));
+      s0 = std::clamp(index == l0 ? c0 : 0, from, end);
+      s1 = std::clamp(index == l1 ? c1 : Length(line), from, end);
     }
     if (s1 > s0) {
       const int32_t bx = left + MeasureLine(index, from, s0);
       displayer->DrawBox(x + bx, y + top, MeasureLine(index, s0, s1), lineHeight,
                          GUIComponentDisplayer::Instance()->GetColor(GUI_COLOR_HIGHLIGHT) | 0xFF000000u);
     }
-    const int32_t cuts[4] = {from, std::max(from, s0), std::max(from, s1), Length(line)};
+    const int32_t cuts[4] = {from, std::max(from, s0), std::max(from, s1), end};
     int32_t px = left;
     for (int piece = 0; piece < 3; ++piece) {
       const int32_t a = cuts[piece], b = std::max(cuts[piece], cuts[piece + 1]);

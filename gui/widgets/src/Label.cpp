@@ -126,7 +126,7 @@ void GUIImage::ParseXML(const Zor::Strings::XMLElement* element, Zor::IEnvironme
   Trevane::Asset::XAsset* asset = loader->GetAsset(Trevane::Asset::AT_IMAGESECTION, name.c_str());
   const auto* section = asset ? static_cast<const XTextureSection*>(asset->Get("Section")) : nullptr;
   if (!section) {
-    DebugLog("GUIImage::ParseXML Section (%s) not found", name.c_str());
+    DebugError("GUIImage::ParseXML Section (%s) not found", name.c_str());
     return;
   }
   SetImage(*section);

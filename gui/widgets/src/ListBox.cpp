@@ -295,8 +295,9 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
       if (!IsUsable() || !inList || !(m_Style & LISTBOX_STYLE_CLICK_SELECT) || !(e.Flags & 1) ||
           !m_ClickArmed)
         break;
-      m_ClickArmed = false;
       const int32_t index = IndexAt(e.Position);
+      if (index < 0 && m_KeepSelectionOnMiss) return true;
+      m_ClickArmed = false;
       const uint64_t now = WidgetClock::Now();
       const bool twice = index == m_SelectedIndex && WidgetClock::IsDoubleClick(m_LastClickTime, now);
       // The selection event's handler may delete the list.
@@ -318,9 +319,12 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
           if (sel == 0) return GUIComponent::ProcessEvent(e);
           target = 0;
           break;
+        // From the first row there is no row above: in a multi-column list Up would aim
+        // left of item 0 (-1 from the row's last cell, which reads as "clear"), so such a
+        // target changes nothing and the key is passed on, as for item 0.
         case KEY_UP:
         case KEY_PAD_UP:
-          if (sel == 0) return GUIComponent::ProcessEvent(e);
+          if (sel >= 0 && sel < m_ColumnCount) return GUIComponent::ProcessEvent(e);
           target = sel < 0 ? 0 : sel - m_ColumnCount;
           break;
         case KEY_PAGE_UP:
@@ -343,6 +347,7 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
         }
         default: return GUIComponent::ProcessEvent(e);
       }
+      if (target < 0 || target >= count) return GUIComponent::ProcessEvent(e);
       SetSelection(target);
       return true;
     }

@@ -91,8 +91,19 @@ void AbstractScrollbar<Base, Button, Slider>::LayoutParts(int32_t w, int32_t h) 
 template <class Base, class Button, class Slider>
 void AbstractScrollbar<Base, Button, Slider>::ApplyContentRange() {
   if (!m_TrackSlider || m_Max == m_Min) return;
-  m_TrackSlider->SetRange(m_Max - m_Min - m_VisibleArea,
-                          Scale(m_VisibleArea, m_TrackSlider->TrackLength(), std::abs(m_Max - m_Min)));
+  // In 64 bits: Min and Max may lie 2^32 apart. The slider cuts the thumb to its track.
+  const int64_t content = int64_t{m_Max} - m_Min;
+  m_TrackSlider->SetRange(WidgetUtil::Saturate(content - m_VisibleArea),
+                          ThumbFor(m_VisibleArea, content < 0 ? -content : content));
+}
+
+template <class Base, class Button, class Slider>
+int32_t AbstractScrollbar<Base, Button, Slider>::ThumbFor(int64_t visible, int64_t content) const {
+  if (!m_TrackSlider || content == 0) return 0;
+  const int64_t track = m_TrackSlider->TrackLength();
+  // A visible part larger than the content fills the track, never more.
+  visible = std::clamp<int64_t>(visible, 0, content);
+  return static_cast<int32_t>(static_cast<__int128>(visible) * track / content);
 }
 
 template <class Base, class Button, class Slider>
@@ -108,11 +119,11 @@ void AbstractScrollbar<Base, Button, Slider>::SetRange(int32_t min, int32_t max,
   m_Max = max;
   m_VisibleArea = visibleArea == 0 ? 20 : visibleArea;
   if (!m_TrackSlider) return;
-  const int32_t range = max - min;
+  const int64_t range = int64_t{max} - min;
   // A bar running backwards has a negative range; its thumb is as long as forwards.
-  const int32_t content = std::abs(range) + m_VisibleArea;
+  const int64_t content = (range < 0 ? -range : range) + m_VisibleArea;
   if (content != 0)
-    m_TrackSlider->SetRange(range, Scale(m_VisibleArea, m_TrackSlider->TrackLength(), content));
+    m_TrackSlider->SetRange(WidgetUtil::Saturate(range), ThumbFor(m_VisibleArea, content));
   else
     m_TrackSlider->SetRange(0, 0);
 }
@@ -131,12 +142,12 @@ int32_t AbstractScrollbar<Base, Button, Slider>::GetVisibleArea() {
 template <class Base, class Button, class Slider>
 void AbstractScrollbar<Base, Button, Slider>::SetPosition(int32_t position) {
   position = std::clamp(position, std::min(m_Min, m_Max), std::max(m_Min, m_Max));
-  if (m_TrackSlider) m_TrackSlider->SetPosition(position - m_Min);
+  if (m_TrackSlider) m_TrackSlider->SetPosition(WidgetUtil::Saturate(int64_t{position} - m_Min));
 }
 
 template <class Base, class Button, class Slider>
 int32_t AbstractScrollbar<Base, Button, Slider>::GetPosition() {
-  return (m_TrackSlider ? m_TrackSlider->GetPosition() : 0) + m_Min;
+  return WidgetUtil::Saturate(int64_t{m_TrackSlider ? m_TrackSlider->GetPosition() : 0} + m_Min);
 }
 
 template <class Base, class Button, class Slider>
@@ -206,7 +217,7 @@ bool AbstractScrollbar<Base, Button, Slider>::ProcessEvent(const GUI::OutputEven
     else if (sender == m_IncreaseButton)
       m_TrackSlider->ScrollBy(Direction());
   } else if (e.Type == OET_SLIDER_POSITION && sender == m_TrackSlider) {
-    this->RaiseGlobalEvent(OET_SCROLLED, m_Min + static_cast<int32_t>(e.Param1));
+    this->RaiseGlobalEvent(OET_SCROLLED, WidgetUtil::Saturate(int64_t{m_Min} + static_cast<int32_t>(e.Param1)));
   }
   return false;
 }
@@ -219,8 +230,13 @@ void AbstractScrollbar<Base, Button, Slider>::ParseXML(const Zor::Strings::XMLEl
   if (IsHorizontal() && m_TrackSlider) m_TrackSlider->ModifyStyle(SCROLLBAR_STYLE_HORIZONTAL, 0);
   SetRange(static_cast<int32_t>(StringToInt(element->GetAttribute("Min"))),
            static_cast<int32_t>(StringToInt(element->GetAttribute("Max"))), 0);
-  if (element->HasAttribute("VisibleArea"))
-    SetVisibleArea(static_cast<int32_t>(StringToInt(element->GetAttribute("VisibleArea"))));
+  // The visible part of the content cannot be more than the content (Max - Min) nor less
+  // than nothing; a value outside is logged and held, never used to size the thumb.
+  if (element->HasAttribute("VisibleArea")) {
+    const int64_t content = std::abs(int64_t{m_Max} - m_Min);
+    SetVisibleArea(WidgetUtil::BoundedAttribute("Scrollbar", "VisibleArea", element->GetAttribute("VisibleArea"), 0,
+                                                std::min<int64_t>(content, INT32_MAX)));
+  }
 }
 
 template <class Base, class Button, class Slider>

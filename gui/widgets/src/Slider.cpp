@@ -34,9 +34,9 @@ void AbstractSlider<Base>::GetThumbRect(GUI::tRect& out) {
   if (m_FullLength == 0)
     out = GUI::tRect{0, 0, m_Width, m_Height};
   else if (IsHorizontal())
-    out = GUI::tRect{m_ThumbOffset, 0, m_ThumbOffset + m_SliderLength, m_Height};
+    out = GUI::tRect{m_ThumbOffset, 0, m_ThumbOffset + ThumbLength(), m_Height};
   else
-    out = GUI::tRect{0, m_ThumbOffset, m_Width, m_ThumbOffset + m_SliderLength};
+    out = GUI::tRect{0, m_ThumbOffset, m_Width, m_ThumbOffset + ThumbLength()};
 }
 
 template <class Base>
@@ -75,7 +75,7 @@ int32_t AbstractSlider<Base>::GetPosition() {
 
 template <class Base>
 int32_t AbstractSlider<Base>::GetThumbLength() {
-  return m_SliderLength;
+  return ThumbLength();
 }
 
 template <class Base>
@@ -92,7 +92,8 @@ template <class Base>
 void AbstractSlider<Base>::SetRange(int32_t range, int32_t thumbLength) {
   m_FullLength = range;
   if (thumbLength != 0) {
-    m_SliderLength = thumbLength;
+    // Kept as asked (a track that grows gets it back), used only up to the track's length.
+    m_SliderLength = std::max(0, thumbLength);
   } else if (range == 0) {
     m_SliderLength = 0;
     SetThumbOffset(0);
@@ -166,9 +167,12 @@ void AbstractSlider<Base>::ParseXML(const Zor::Strings::XMLElement* element,
   Base::ParseXML(element, environment);
   if (!element) return;
   if (element->HasAttribute("FullLength"))
-    m_FullLength = static_cast<int32_t>(StringToInt(element->GetAttribute("FullLength")));
+    m_FullLength = WidgetUtil::BoundedAttribute("Slider", "FullLength", element->GetAttribute("FullLength"),
+                                                INT32_MIN, INT32_MAX);
+  // A thumb longer than the track would only be cut to it when drawn.
   if (element->HasAttribute("SliderLength"))
-    m_SliderLength = static_cast<int32_t>(StringToInt(element->GetAttribute("SliderLength")));
+    m_SliderLength = WidgetUtil::BoundedAttribute("Slider", "SliderLength", element->GetAttribute("SliderLength"),
+                                                  0, TrackLength());
   SetRange(m_FullLength, m_SliderLength);
 }
 
@@ -176,7 +180,7 @@ template <class Base>
 void AbstractSlider<Base>::SaveXML(Zor::Strings::XMLElement& element) {
   Base::SaveXML(element);
   element.SetAttribute("FullLength", Int64ToString(m_FullLength));
-  element.SetAttribute("SliderLength", Int64ToString(m_SliderLength));
+  element.SetAttribute("SliderLength", Int64ToString(ThumbLength()));
 }
 
 template class AbstractSlider<GUIComponent>;
@@ -201,6 +205,26 @@ ICloneAble* GUISlider::Clone() const {
   auto* s = new GUISlider(*this);
   s->SetName("Slider");
   return static_cast<GUI::Component*>(s);
+}
+
+void GUISlider::DrawStrip(GUIComponentDisplayer* displayer, bool horizontal, int32_t x, int32_t y, int32_t length,
+                          const XTextureSection& piece) {
+  // Only the pieces over the screen are drawn: a thumb as long as a document may make its
+  // track costs what it covers. Whole pieces are skipped, so the pattern stays in place.
+  const int32_t step = horizontal ? piece.DisplayWidth() : piece.DisplayHeight();
+  if (step <= 0 || length <= 0) return;
+  const GUI::tRect& root = displayer->GetClientArea();
+  const int64_t screen = horizontal ? root.right - root.left : root.bottom - root.top;
+  int64_t start = horizontal ? x : y;
+  int64_t end = start + length;
+  if (start < 0) start += (-start / step) * step;
+  end = std::min(end, std::max(start, screen));
+  if (end <= start) return;
+  const int32_t shown = static_cast<int32_t>(end - start);
+  if (horizontal)
+    displayer->DrawSectionStripH(static_cast<int32_t>(start), y, shown, piece, 0xFFFFFFFFu);
+  else
+    displayer->DrawSectionStripV(x, static_cast<int32_t>(start), shown, piece, 0xFFFFFFFFu);
 }
 
 void GUISlider::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
@@ -229,8 +253,7 @@ void GUISlider::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32
       renderer->SetRenderMode(XRenderer::RM_TEXTURED);
       displayer->DrawSection(left, top, a, 0xFFFFFFFFu);
       displayer->DrawSection(left + length - b.DisplayWidth(), top, b, 0xFFFFFFFFu);
-      displayer->DrawSectionStripH(left + a.DisplayWidth(), top,
-                                   length - a.DisplayWidth() - b.DisplayWidth(), m, 0xFFFFFFFFu);
+      DrawStrip(displayer, true, left + a.DisplayWidth(), top, length - a.DisplayWidth() - b.DisplayWidth(), m);
       return;
     }
   } else {
@@ -241,8 +264,7 @@ void GUISlider::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32
       renderer->SetRenderMode(XRenderer::RM_TEXTURED);
       displayer->DrawSection(left, top, a, 0xFFFFFFFFu);
       displayer->DrawSection(left, top + length - b.DisplayHeight(), b, 0xFFFFFFFFu);
-      displayer->DrawSectionStripV(left, top + a.DisplayHeight(),
-                                   length - a.DisplayHeight() - b.DisplayHeight(), m, 0xFFFFFFFFu);
+      DrawStrip(displayer, false, left, top + a.DisplayHeight(), length - a.DisplayHeight() - b.DisplayHeight(), m);
       return;
     }
   }

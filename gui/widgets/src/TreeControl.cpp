@@ -3,6 +3,7 @@
 #include "gui/widgets/TreeControl.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ListSupport.h"
 #include "WidgetUtil.h"
@@ -77,6 +78,7 @@ void AbstractTreeCtrl::DestroyItems() {
   m_TopItem = m_SelectedItem = m_HoverItem = nullptr;
   m_ItemCount = 0;
   m_VisibleCount = 0;
+  ++m_ItemsGeneration;
 }
 
 // --- walks ----------------------------------------------------------------------------
@@ -303,7 +305,14 @@ void AbstractTreeCtrl::ToggleItem(tItem* item) {
 }
 
 void AbstractTreeCtrl::ExpandParents(tItem* item) {
-  for (tItem* p = item ? item->Parent : nullptr; p; p = p->Parent) ExpandItem(p);
+  // The chain is taken first: a handler that deletes the items ends the expanding.
+  std::vector<tItem*> chain;
+  for (tItem* p = item ? item->Parent : nullptr; p; p = p->Parent) chain.push_back(p);
+  const uint32_t generation = m_ItemsGeneration;
+  for (tItem* p : chain) {
+    if (m_ItemsGeneration != generation || (m_Flags & CFT_DELETED)) return;
+    ExpandItem(p);
+  }
 }
 
 // --- layout ---------------------------------------------------------------------------
@@ -451,9 +460,11 @@ bool AbstractTreeCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
             m_ClickArmed = false;
             const uint64_t now = WidgetClock::Now();
             const bool twice = item == m_SelectedItem && WidgetClock::IsDoubleClick(m_LastClickTime, now);
+            const uint32_t generation = m_ItemsGeneration;
             SelectItem(item);
             m_LastClickTime = now;
-            if (twice) {
+            // A selection handler that rebuilt the items leaves nothing of this click to toggle.
+            if (twice && m_ItemsGeneration == generation && !(m_Flags & CFT_DELETED)) {
               ToggleItem(m_SelectedItem);
               RaiseGlobalEvent(OET_TREE_ITEM_DOUBLE_CLICKED, m_SelectedIndex);
             }
@@ -466,9 +477,14 @@ bool AbstractTreeCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
           GUI::tRect toggle;
           if (left && m_ClickArmed && ToggleRectAt(item, row, toggle) && p.x >= toggle.left &&
               p.x < toggle.right && p.y >= toggle.top && p.y < toggle.bottom) {
-            ToggleItem(item);
             m_ClickArmed = false;
+            ToggleItem(item);
             if (m_Flags & CFT_DELETED) return true;
+            // The expand or collapse handler may have deleted every item (to rebuild a
+            // branch): the walk ends here and touches no item, not even this one. The rows
+            // below lie under the point's row anyway, so nothing more would be hit.
+            ended = true;
+            break;
           }
           continue;
         }

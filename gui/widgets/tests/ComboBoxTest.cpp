@@ -108,6 +108,33 @@ TEST_F(ComboBoxTest, ListNearTheBottomIsCutToWholeRows) {
   EXPECT_GE(low->DropDownList->GetHeight(), 0);
 }
 
+// Scrolled to its end, the open list shows an empty row below the last item (the rows run
+// one past the items); a click there, or beside it, is no choice and keeps the face.
+TEST_F(ComboBoxTest, ClickOnTheEmptyPartOfTheOpenListKeepsTheChoice) {
+  GUIComboBox* combo = MakeCombo(50, 100, 495);
+  combo->SetSelection(3);
+  Mouse(150, 505);  // over the field with the button up: armed again
+  combo->OpenDropDown();
+  ASSERT_TRUE(combo->IsDropDownOpen());
+  GUIListBox* list = combo->DropDownList;
+  Mouse(150, 530);
+  for (int i = 0; i < 20; ++i) Wheel(150, 530, true);
+  ASSERT_EQ(list->GetScrollBar()->GetPosition(), 47) << "50 items and the row past them, 4 shown";
+  Seen();
+  const int emptyRowY = 515 + 1 + 3 * 20 + 10;
+  GUI::tRect last;
+  ASSERT_TRUE(list->GetItemRect(49, last));
+  ASSERT_LT(last.bottom + 515 + 1, emptyRowY) << "the last item is not above the empty row";
+  Click(150, emptyRowY);
+  EXPECT_EQ(combo->GetSelection(), 3);
+  EXPECT_EQ(combo->GetEditField()->GetCaption(), "Face3");
+  EXPECT_EQ(ComboEvents(), (std::vector<tSeen>{}));
+  // A real item still chooses.
+  Click(150, 515 + 1 + last.top + 10);
+  EXPECT_EQ(combo->GetSelection(), 49);
+  EXPECT_EQ(ComboEvents(), (std::vector<tSeen>{{OET_COMBO_SELECTION_CHANGED, 5, 49}}));
+}
+
 TEST_F(ComboBoxTest, SelectionFromCodeRaisesItsEventAsTheEditorExpects) {
   GUIComboBox* combo = MakeCombo(3);
   Seen();

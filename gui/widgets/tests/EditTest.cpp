@@ -279,6 +279,141 @@ TEST_F(EditTest, ScrollsToFollowTheCaretAndEnds) {
   EXPECT_EQ(narrow->GetCaption(), "abcdefghij");
 }
 
+// Box 120 wide: the caret must stay left of 120 - 2 x 8 = 104 pixels, so at most 12
+// columns lie between the view's start and the caret; the view moves in steps of 3 columns.
+// A long text is scrolled to in one walk back from the caret, not one measure per step.
+TEST_F(EditTest, KeepCaretViewStepsByThreeColumns) {
+  struct Case {
+    int length, width;
+    int scroll, caretX;
+  };
+  const Case cases[] = {
+      {12, 120, 0, 96},         {13, 120, 3, 80},          {40, 120, 30, 80},
+      {100000, 120, 99990, 80}, {1 << 20, 120, 1048566, 80}, {8, 12, 8, 0},  // narrower than two letters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    GUIEdit* edit = Box(EDIT_STYLE_KEEP_CARET, c.width, 24);
+    edit->SetText(std::string(static_cast<size_t>(c.length), 'm'));
+    EXPECT_EQ(edit->GetCaretColumn(), c.length);
+    EXPECT_EQ(edit->GetScrollColumn(), c.scroll);
+    EXPECT_EQ(edit->GetCaretX(), c.caretX);
+    Key(199);  // Home
+    EXPECT_EQ(edit->GetScrollColumn(), 0);
+    EXPECT_EQ(edit->GetCaretX(), 0);
+    Key(207);  // End: the same view again
+    EXPECT_EQ(edit->GetScrollColumn(), c.scroll);
+    EXPECT_EQ(edit->GetCaretX(), c.caretX);
+    Root()->Delete(edit);
+  }
+  // Left past the view's start steps it back by 3, and typing at the end forward by 3.
+  GUIEdit* edit = Box(EDIT_STYLE_KEEP_CARET, 120, 24);
+  edit->SetText(std::string(40, 'm'));
+  for (int i = 0; i < 11; ++i) Key(203);
+  EXPECT_EQ(edit->GetCaretColumn(), 29);
+  EXPECT_EQ(edit->GetScrollColumn(), 27);
+  Key(207);
+  Type("abc");
+  EXPECT_EQ(edit->GetCaretColumn(), 43);
+  EXPECT_EQ(edit->GetScrollColumn(), 33);
+}
+
+// A plain box (the editor's kind) keeps its view at column 0: a frame draws and measures only
+// the columns that fit the box, and End on a 1 MiB line leaves the caret right of the box.
+TEST_F(EditTest, LongLineCostsOnlyWhatTheBoxShows) {
+  RecordingRenderer renderer;
+  Root()->SetRenderer(&renderer);
+  GUIEdit* edit = Box(0, 200, 24);
+  const int clientW = edit->GetClientArea().right - edit->GetClientArea().left;
+  const size_t shown = static_cast<size_t>(clientW / 8 + 1);
+  const std::string line = "0123456789" + std::string(1 << 20, 'x');
+  edit->SetText(line);
+  EXPECT_EQ(edit->GetCaption().size(), line.size());
+  Key(207);  // End
+  EXPECT_EQ(edit->GetCaretColumn(), static_cast<int>(line.size()));
+  EXPECT_EQ(edit->GetScrollColumn(), 0);
+  EXPECT_GT(edit->GetCaretX(), clientW) << "the caret lies right of the box";
+  Key(199);  // Home
+  EXPECT_EQ(edit->GetCaretX(), 0);
+
+  struct Case {
+    const char* what;
+    int from, to;  // selection columns, -1 for none
+    std::string firstText;
+  };
+  const Case cases[] = {
+      {"no selection", -1, -1, line.substr(0, shown)},
+      {"a selection running far past the box", 2, static_cast<int>(line.size()) - 1, "01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.from >= 0) edit->SetSelection(c.from, 0, c.to, 0);
+    renderer.Clear();
+    Root()->Display();
+    size_t drawn = 0;
+    std::string first;
+    for (const auto& call : renderer.CallsOf("RenderText")) {
+      if (call.Text.size() > 1000) continue;  // not ours, and would fail below anyway
+      if (first.empty() && call.Text[0] == '0') first = call.Text;
+      if (call.Text.find('x') != std::string::npos || call.Text.find('0') != std::string::npos)
+        drawn += call.Text.size();
+    }
+    for (const auto& call : renderer.CallsOf("RenderText")) EXPECT_LE(call.Text.size(), shown);
+    EXPECT_LE(drawn, shown);
+    EXPECT_GE(drawn, shown - 1);
+    EXPECT_EQ(first, c.firstText);
+    const int64_t highlight = Root()->GetColor(GUI_COLOR_HIGHLIGHT) | 0xFF000000u;
+    size_t boxes = 0;
+    for (const auto& call : renderer.CallsOf("RenderQuad2d")) {
+      if (call.Ints[4] != highlight) continue;
+      ++boxes;
+      EXPECT_LE(call.Ints[2], clientW) << "the selection box ends with the box";
+    }
+    EXPECT_EQ(boxes, c.from >= 0 ? 1u : 0u);
+  }
+  Root()->SetRenderer(nullptr);
+}
+
+// Centred and right-aligned lines that fit are placed by their width; a line wider than the
+// box starts at its left edge, with the caret measured from the same place.
+TEST_F(EditTest, AlignedLinesAndOverflow) {
+  RecordingRenderer renderer;
+  Root()->SetRenderer(&renderer);
+  struct Case {
+    uint32_t alignment;
+    int length;
+    int left;  // of the drawn text, from the client's left
+  };
+  GUIEdit* probe = Box(0, 204, 24);
+  const int clientW = probe->GetClientArea().right - probe->GetClientArea().left;
+  Root()->Delete(probe);
+  const Case cases[] = {
+      {TXA_HCENTER | TXA_VCENTER, 10, (clientW - 80) / 2},
+      {TXA_RIGHT | TXA_VCENTER, 10, clientW - 80},
+      {TXA_HCENTER | TXA_VCENTER, 1000, 0},
+      {TXA_RIGHT | TXA_VCENTER, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.alignment << " " << c.length);
+    GUIEdit* edit = Box(0, 204, 24);
+    edit->SetTextAlignment(c.alignment);
+    edit->SetText(std::string(static_cast<size_t>(c.length), 'a'));
+    Key(207);
+    Key(199);
+    EXPECT_EQ(edit->GetCaretX(), c.left);
+    renderer.Clear();
+    Root()->Display();
+    GUI::tRect screen;
+    edit->GetScreenRect(screen);
+    GUI::tPoint o;
+    edit->GetClientOffset(o);
+    ASSERT_EQ(renderer.CallsOf("RenderText").size(), 1u);
+    EXPECT_EQ(renderer.CallsOf("RenderText")[0].Ints[0], screen.left + o.x + c.left);
+    Root()->Delete(edit);
+  }
+  Root()->SetRenderer(nullptr);
+}
+
 TEST_F(EditTest, MultiLineBoxScrollsByItsBar) {
   GUIEdit* edit = Box(EDIT_STYLE_MULTILINE, 200, 100);  // 20 x 96 client: 4 lines of 16
   ASSERT_NE(edit->GetVerticalScrollBar(), nullptr);

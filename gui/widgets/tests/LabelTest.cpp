@@ -89,7 +89,7 @@ TEST_F(LabelTest, ImageTakesItsSectionsSizeAndReportsMissingOnes) {
     const GUI::tRect& client = image->GetClientArea();
     EXPECT_EQ(client.right - client.left, c.clientW);
     EXPECT_EQ(client.bottom - client.top, c.clientH);
-    EXPECT_EQ(capture.Contains(std::string("GUIImage::ParseXML Section (") + c.name + ") not found"), c.logged);
+    EXPECT_EQ(capture.Contains(std::string("[Error]GUIImage::ParseXML Section (") + c.name + ") not found"), c.logged);
 
     SectionRenderer renderer;
     Root()->SetRenderer(&renderer);

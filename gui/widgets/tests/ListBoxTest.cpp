@@ -317,6 +317,38 @@ TEST_F(ImageListTest, CellsFlowIntoColumnsAndKeepTheirWidthWhenResized) {
   EXPECT_EQ(list->GetSelection(), 1);
 }
 
+// Four columns of 40, twelve images in three rows. Up from any cell of the first row has no
+// row to go to: the selection stays and nothing is raised (once, Up from the row's last cell
+// selected -1 and raised it). Page Up stops at the first item.
+TEST_F(ImageListTest, UpFromTheFirstRowChangesNothingAndPageUpStopsAtTheFirstItem) {
+  auto* list = Make<GUIImageList>("ImageList", 0, 0, 204, 104);
+  list->SetItemSize(40, 40);
+  for (int i = 0; i < 12; ++i) list->AddImage(Picture(i), 100 + i);
+  ASSERT_EQ(list->GetColumnCount(), 4);
+  list->Focus();
+  struct Case {
+    int start;
+    uint16_t key;
+    int expected;
+    bool raises;
+  };
+  const Case cases[] = {
+      {3, 200, 3, false}, {3, 72, 3, false},  {0, 200, 0, false}, {2, 201, 0, true}, {3, 73, 0, true},
+      {0, 201, 0, true}, {7, 200, 3, true},  {4, 200, 0, true},  {9, 201, 1, true},  {-1, 200, 0, true},
+      {-1, 201, 0, true}, {11, 208, 11, false}, {8, 208, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.start << " key " << c.key);
+    list->SetSelection(c.start);
+    Seen();
+    KeyDown(c.key);
+    EXPECT_EQ(list->GetSelection(), c.expected);
+    const std::vector<tSeen> raised = Seen();
+    EXPECT_EQ(!raised.empty(), c.raises);
+    for (const tSeen& seen : raised) EXPECT_GE(seen.Param1, 0);
+  }
+}
+
 TEST_F(ImageListTest, ItemsKeepTheirOwnCopyAndRemovalIsBounded) {
   auto* list = Make<GUIImageList>("ImageList", 0, 0, 204, 104);
   list->SetItemSize(40, 40);

@@ -2,7 +2,10 @@
 // document attributes, copies and drawing.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "WidgetTestSupport.h"
+#include "testsupport/LogCapture.h"
 #include "foundation/XMLElement.h"
 #include "gui/widgets/Scrollbar.h"
 #include "gui/widgets/Slider.h"
@@ -236,6 +239,139 @@ TEST_F(ScrollbarTest, ThumbIsDrawnWhereItIs) {
   slider->GetClientOffset(client);
   EXPECT_EQ(GUIRootTest::CountCalls(renderer, "RenderQuad2d", {40, 30 + 50, 20, 20, highlight}), 1u)
       << "thumb at offset 50 of the slider";
+  Root()->SetRenderer(nullptr);
+}
+
+
+// One attribute of a document must not make a thumb longer than its track or wrap its
+// length: every length is held to what it can mean and the value outside is logged.
+TEST_F(ScrollbarTest, DocumentLengthsAreBoundedAndLogged) {
+  struct Case {
+    const char* xml;
+    const char* logged;  // nullptr: nothing logged
+    int track, thumb, range;
+  };
+  const Case cases[] = {
+      {"<Component Class=\"Slider\" Width=\"20\" Height=\"100\" FullLength=\"40\" SliderLength=\"2000000000\"/>",
+       "Slider::ParseXML SliderLength (2000000000) out of range", 100, 100, 40},
+      {"<Component Class=\"Slider\" Width=\"20\" Height=\"100\" FullLength=\"40\" SliderLength=\"-5\"/>",
+       "Slider::ParseXML SliderLength (-5) out of range", 100, 20, 40},
+      {"<Component Class=\"Slider\" Width=\"20\" Height=\"100\" FullLength=\"40\" SliderLength=\"100\"/>", nullptr,
+       100, 100, 40},
+      {"<Component Class=\"Slider\" Width=\"20\" Height=\"100\" FullLength=\"99999999999\"/>",
+       "Slider::ParseXML FullLength (99999999999) out of range", 100, 20, 2147483647},
+      {"<Component Class=\"Scrollbar\" Width=\"220\" Height=\"20\" Style=\"2147483648\" Min=\"0\" Max=\"1\" "
+       "VisibleArea=\"10000000\"/>",
+       "Scrollbar::ParseXML VisibleArea (10000000) out of range", 180, 180, 0},
+      {"<Component Class=\"Scrollbar\" Width=\"220\" Height=\"20\" Style=\"2147483648\" Min=\"0\" Max=\"100\" "
+       "VisibleArea=\"-3\"/>",
+       "Scrollbar::ParseXML VisibleArea (-3) out of range", 180, 20, 100},
+      {"<Component Class=\"Scrollbar\" Width=\"220\" Height=\"20\" Style=\"2147483648\" Min=\"0\" Max=\"100\" "
+       "VisibleArea=\"100\"/>",
+       nullptr, 180, 180, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    TestSupport::LogCapture capture;
+    auto element = GUIRootTest::ParseXml(c.xml);
+    ASSERT_TRUE(element);
+    GUI::Component* made = Root()->ComponentFromXML(element.get());
+    ASSERT_NE(made, nullptr);
+    Root()->Add(made);
+    GUISlider* slider = dynamic_cast<GUISlider*>(made);
+    if (auto* bar = dynamic_cast<GUIScrollBar*>(made)) slider = bar->GetSlider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->TrackLength(), c.track);
+    EXPECT_EQ(slider->GetThumbLength(), c.thumb);
+    EXPECT_EQ(slider->GetRange(), c.range);
+    if (c.logged)
+      EXPECT_TRUE(capture.Contains(c.logged));
+    else
+      EXPECT_FALSE(capture.Contains("out of range"));
+    for (int request : {-2147483647 - 1, 0, 2147483647}) {
+      slider->SetPosition(request);
+      GUI::tRect thumb;
+      slider->GetThumbRect(thumb);
+      EXPECT_GE(slider->GetThumbOffset(), 0);
+      EXPECT_LE(slider->GetThumbOffset() + slider->GetThumbLength(), c.track);
+    }
+    Root()->Delete(made);
+  }
+}
+
+// Ranges and visible parts near the 32-bit limits give thumbs of 0 .. track pixels, never a
+// wrapped length; positions stay between Min and Max. The bar is 20 x 140: a 100-pixel track.
+TEST_F(ScrollbarTest, ThumbLengthsNeverWrap) {
+  struct Case {
+    int min, max, visible;
+    bool setVisibleAfter;  // SetRange (min, max, 0), then SetVisibleArea (visible)
+    int thumb;
+  };
+  const int kMax = 2147483647, kMin = -2147483647 - 1;
+  const Case cases[] = {
+      {0, kMax, 0, false, 20},         // 20 of 2^31: less than a pixel, the slider's 20
+      {kMin, kMax, 5, false, 20},      // 2^32 apart
+      {0, 1, 10000000, false, 99},     // 10^7 x 100 / (10^7 + 1)
+      {0, 1, kMax, true, 100},         // once wrapped to a negative length
+      {0, 1, 10000000, true, 100},     // once 10^9 pixels
+      {0, kMax, kMax, false, 50},      // half of the content in view
+      {kMax, kMin, 1000, true, 20},    // backwards, 2^32 apart
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " visible " << c.visible);
+    auto* bar = Make<GUIScrollBar>("Scrollbar", 0, 0, 20, 140);
+    if (c.setVisibleAfter) {
+      bar->SetRange(c.min, c.max, 0);
+      bar->SetVisibleArea(c.visible);
+    } else {
+      bar->SetRange(c.min, c.max, c.visible);
+    }
+    EXPECT_EQ(bar->GetSlider()->GetThumbLength(), c.thumb);
+    for (int request : {kMin, c.min, c.max, kMax}) {
+      bar->SetPosition(request);
+      EXPECT_GE(bar->GetPosition(), std::min(c.min, c.max));
+      EXPECT_LE(bar->GetPosition(), std::max(c.min, c.max));
+      EXPECT_GE(bar->GetSlider()->GetThumbOffset(), 0);
+      EXPECT_LE(bar->GetSlider()->GetThumbOffset() + bar->GetSlider()->GetThumbLength(), 100);
+    }
+    bar->SetSize(20, 240);  // a longer track: the rule again
+    EXPECT_LE(bar->GetSlider()->GetThumbLength(), 200);
+    EXPECT_GE(bar->GetSlider()->GetThumbLength(), 0);
+    Root()->Delete(bar);
+  }
+}
+
+// A skinned thumb's middle is tiled from 4-pixel pieces. On a track ten million pixels long
+// the pieces drawn are those over the 600-pixel screen, not two and a half million.
+TEST_F(ScrollbarTest, ThumbTilingIsBoundedByThePixelsItCovers) {
+  SectionRenderer renderer;
+  Root()->SetRenderer(&renderer);
+  std::vector<std::unique_ptr<XTexture>> keep;
+  XTexture* texture = GUIRootTest::MakeTexture(keep, 16, 16);
+  struct Case {
+    int height, thumb;
+    size_t sections;  // drawn: top, bottom and the middle's pieces
+  };
+  const Case cases[] = {
+      {120, 40, 2 + 8},                // 32 pixels of middle: 8 pieces
+      {10000000, 9999990, 2 + 150},    // the middle cut to the 600-pixel screen
+      {10000000, 2000000000, 2 + 150}, // longer than the track: as long as the track
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    auto* slider = Make<GUISlider>("Slider", 40, 0, 20, c.height);
+    slider->ModifyEdge(EDGE_NO_BACKGROUND, EDGE_SUNKEN | EDGE_RAISED | EDGE_THIN);
+    slider->SetCustomSection(CUSTOM_SECTION_SLIDER_TOP, GUIRootTest::Section(texture, 0, 0, 16, 4));
+    slider->SetCustomSection(CUSTOM_SECTION_SLIDER_VCENTER, GUIRootTest::Section(texture, 0, 4, 16, 4));
+    slider->SetCustomSection(CUSTOM_SECTION_SLIDER_BOTTOM, GUIRootTest::Section(texture, 0, 8, 16, 4));
+    slider->SetRange(100, c.thumb);
+    EXPECT_LE(slider->GetThumbLength(), c.height);
+    renderer.Clear();
+    Root()->Display();
+    EXPECT_LE(renderer.drawn.size(), c.sections);
+    EXPECT_GE(renderer.drawn.size(), c.sections - 1);
+    Root()->Delete(slider);
+  }
   Root()->SetRenderer(nullptr);
 }
 

@@ -2,6 +2,8 @@
 // keys, the selection's index across changes, scrolling, geometry by style and drawing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FakeClock.h"
 #include "WidgetTestSupport.h"
 #include "gui/widgets/Scrollbar.h"
@@ -258,6 +260,67 @@ TEST_F(TreeTest, DrawsPlusForCollapsedMinusForExpandedAndHighlights) {
   for (const auto& call : renderer.CallsOf("RenderText")) texts.push_back(call.Text);
   EXPECT_EQ(texts, (std::vector<std::string>{"A", "B", "B1", "B2", "C"}));
   Root()->SetRenderer(nullptr);
+}
+
+
+// An expand or collapse handler may delete every item to rebuild the branch. Whatever
+// raised the event (a click on a toggle box, a double click, ExpandParents) then touches
+// no item of the old tree: one event, the new items shown, and the tree still usable.
+TEST_F(TreeTest, HandlerThatRebuildsTheItemsEndsTheWalk) {
+  Item* deep = tree->InsertItem(b1, "B1a", 0);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"the toggle box of B", [&] { Click(100 + 2 + 5, RowY(1)); }},
+      {"a double click on B",
+       [&] {
+         Click(150, RowY(1));
+         clock.Advance(100);
+         Click(150, RowY(1));
+       }},
+      {"the parents of an item", [&] { tree->ExpandParents(deep); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // A fresh tree for each case: A, B (B1 (B1a), B2), C, all collapsed.
+    tree->DeleteAllItems();
+    a = tree->InsertRootItem("A", 1);
+    b = tree->InsertRootItem("B", 2);
+    b1 = tree->InsertItem(b, "B1", 21);
+    deep = tree->InsertItem(b1, "B1a", 0);
+    b2 = tree->InsertItem(b, "B2", 22);
+    c = tree->InsertRootItem("C", 3);
+    clock.Advance(1000);
+    Mouse(300, 300);
+    int handled = 0;
+    log.hook = [&](const GUI::OutputEvent& e) {
+      if (e.Type != OET_TREE_ITEM_EXPANDED && e.Type != OET_TREE_ITEM_COLLAPSED) return;
+      ++handled;
+      tree->DeleteAllItems();
+      tree->InsertRootItem("X", 7);
+      Item* y = tree->InsertRootItem("Y", 8);
+      tree->InsertItem(y, "Y1", 81);
+      tree->InsertRootItem("Z", 9);
+    };
+    k.act();
+    log.hook = nullptr;
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(Visible(), (std::vector<std::string>{"X", "Y", "Z"}));
+    EXPECT_EQ(tree->GetItemCount(), 4);
+    Item* hover = tree->GetHoverItem();
+    EXPECT_TRUE(hover == nullptr || hover->Text == "X" || hover->Text == "Y" || hover->Text == "Z");
+    Item* selected = tree->GetSelectedItem();
+    EXPECT_TRUE(selected == nullptr || selected->Text == "X" || selected->Text == "Y" || selected->Text == "Z");
+    // The new tree takes clicks and keys as usual.
+    clock.Advance(1000);
+    Click(150, RowY(2));
+    ASSERT_NE(tree->GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree->GetSelectedItem()->Text, "Z");
+    Click(100 + 2 + 5, RowY(1));
+    EXPECT_EQ(Visible(), (std::vector<std::string>{"X", "Y", "Y1", "Z"}));
+  }
 }
 
 }  // namespace

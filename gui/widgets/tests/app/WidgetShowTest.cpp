@@ -90,8 +90,10 @@ bool WriteConfig() {
 
 class WidgetShow {
  public:
-  explicit WidgetShow(const std::string& folder)
-      : m_Dist(FrameworkTest::FullPath(KESTRUN_DIST_FOLDER)), m_App(folder, Files(), kProgram) {
+  // The document shown is kDocument, or the file given (copied under kDocument's name).
+  explicit WidgetShow(const std::string& folder, const std::string& document = FrameworkTest::FullPath(kDocument))
+      : m_Dist(FrameworkTest::FullPath(KESTRUN_DIST_FOLDER)), m_Document(document),
+        m_App(folder, Files(), kProgram) {
     for (int i = 1; i < 20; ++i) DeleteFileA(m_App.Path("shot" + std::to_string(i) + ".tga").c_str());
   }
 
@@ -169,11 +171,12 @@ class WidgetShow {
   std::vector<std::pair<std::string, std::string>> Files() const {
     std::vector<std::pair<std::string, std::string>> files;
     KestrunTest::ListFiles(m_Dist, "", files);
-    files.emplace_back(FrameworkTest::FullPath(kDocument), kDocument);
+    files.emplace_back(m_Document, kDocument);
     return files;
   }
 
   std::string m_Dist;
+  std::string m_Document;
   FrameworkTest::AppProcess m_App;
   std::string m_Xdotool;
   HWND m_Window = nullptr;
@@ -314,6 +317,95 @@ TEST(WidgetShow, ListsComboAndPanelsAreDrawnAndUsedAsAPlayerUsesThem) {
   EXPECT_NE(after.Pixel(500, 150), 0x0000FFu) << "the list closed again";
   EXPECT_EQ(after.Pixel(600, 94), 0x0A246Au) << "the selected row of the list box";
   EXPECT_TRUE(show.Close());
+}
+
+
+// The show's document with every number a widget reads itself set to one value: the scroll
+// bars' Min, Max and VisibleArea (also beside a range of 0 .. 1), the slider's FullLength and
+// SliderLength, the lists' cell sizes, the list control's heights and column width, the edit
+// box's MaxCharacters, the pull-in's CaptionSize and the tooltip's AttachTo.
+std::string NumericDocument(const std::string& v) {
+  const std::string a = "\"" + v + "\"";
+  return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+         "<Component Name=\"Widgets\" Class=\"GUI.Component\" X=\"0\" Y=\"0\" W=\"800\" H=\"600\" Edge=\"8\" "
+         "Flags=\"0\">\n"
+         "  <Component Class=\"Button\" ID=\"1\" X=\"20\" Y=\"40\" W=\"120\" H=\"28\" Caption=\"Press me\"/>\n"
+         "  <Component Class=\"Edit\" ID=\"5\" X=\"20\" Y=\"152\" W=\"240\" H=\"24\" Caption=\"Level one\" "
+         "MaxCharacters=" + a + "/>\n"
+         "  <Component Class=\"Scrollbar\" ID=\"6\" X=\"20\" Y=\"196\" W=\"240\" H=\"20\" Style=\"2147483648\" "
+         "Min=" + a + " Max=" + a + " VisibleArea=" + a + "/>\n"
+         "  <Component Class=\"Scrollbar\" ID=\"11\" X=\"20\" Y=\"220\" W=\"240\" H=\"20\" Style=\"2147483648\" "
+         "Min=\"0\" Max=\"1\" VisibleArea=" + a + "/>\n"
+         "  <Component Class=\"Scrollbar\" ID=\"12\" X=\"380\" Y=\"40\" W=\"20\" H=\"176\" Min=\"0\" Max=" + a +
+         " VisibleArea=" + a + "/>\n"
+         "  <Component Class=\"Slider\" ID=\"7\" X=\"280\" Y=\"40\" W=\"20\" H=\"176\" FullLength=" + a +
+         " SliderLength=" + a + " Edge=\"0\"/>\n"
+         "  <Component Class=\"Slider\" ID=\"13\" X=\"310\" Y=\"40\" W=\"20\" H=\"176\" FullLength=\"100\" "
+         "SliderLength=" + a + " Edge=\"0\"/>\n"
+         "  <Component Class=\"Hottip\" ID=\"10\" Caption=\"A tip\" AttachTo=" + a + "/>\n"
+         "  <Component Class=\"Dialog\" ID=\"40\" X=\"420\" Y=\"12\" W=\"210\" H=\"64\" Edge=\"4\" Style=\"1\" "
+         "Caption=\"Dialog\">\n"
+         "    <Component Class=\"Combobox\" ID=\"30\" X=\"6\" Y=\"8\" W=\"190\" H=\"20\"/>\n"
+         "  </Component>\n"
+         "  <Component Class=\"Listbox\" ID=\"20\" X=\"420\" Y=\"88\" W=\"210\" H=\"116\" Edge=\"1\" ItemWidth=" + a +
+         " ItemHeight=" + a + "/>\n"
+         "  <Component Class=\"ListControl\" ID=\"22\" X=\"420\" Y=\"216\" W=\"210\" H=\"110\" Edge=\"1\" "
+         "Style=\"15\" ItemHeight=" + a + " HeaderHeight=" + a + ">\n"
+         "    <Column Name=\"Level\" Width=" + a + "/>\n"
+         "    <Column Name=\"Guards\" Width=" + a + " TextAlignment=\"2\"/>\n"
+         "  </Component>\n"
+         "  <Component Class=\"ImageList\" ID=\"21\" X=\"20\" Y=\"250\" W=\"180\" H=\"84\" Edge=\"1\" ItemWidth=" + a +
+         " ItemHeight=" + a + "/>\n"
+         "  <Component Class=\"TreeControl\" ID=\"23\" X=\"210\" Y=\"250\" W=\"190\" H=\"120\" Edge=\"1\"/>\n"
+         "  <Component Class=\"GUI.ProgressBar\" ID=\"24\" X=\"20\" Y=\"340\" W=\"180\" H=\"20\" Edge=\"9\"/>\n"
+         "  <Component Class=\"PullIn\" ID=\"25\" X=\"420\" Y=\"400\" W=\"210\" H=\"100\" Edge=\"4\" Style=\"0\" "
+         "CaptionSize=" + a + " Caption=\"Pull me\"/>\n"
+         "</Component>\n";
+}
+
+// Once a slider with SliderLength="2000000000", or a scroll bar with Max="1" and
+// VisibleArea="10000000", never showed a frame and ignored the request to close. For each
+// value the show draws frames (two screenshots, its widgets on them), takes the mouse and
+// keys, and closes when asked.
+TEST(WidgetShow, DocumentNumbersAtTheirLimitsShowFramesAndClose) {
+  const std::string missing = WidgetShow::Missing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  // Without a configuration the show starts as on a first run; the document fits its window.
+  KestrunTest::KestrunProcess::DeleteConfig();
+  for (const char* value : {"0", "-1000", "-2147483648", "2147483647", "10000000"}) {
+    SCOPED_TRACE(value);
+    const std::string document = FrameworkTest::FullPath(std::string("numbers_") + value + ".xml");
+    FILE* file = std::fopen(document.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string text = NumericDocument(value);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+
+    TestSupport::LogCapture log;
+    WidgetShow show(std::string("widget_show_numbers_") + value, document);
+    ASSERT_TRUE(show.Start(log));
+    const Screenshot first = show.Shot();
+    ASSERT_GT(first.Width, 0) << "a first frame";
+    EXPECT_EQ(first.Pixel(30, 62), 0xD4D0C8u) << "the button's face";
+    EXPECT_EQ(first.Pixel(250, 164), 0xFFFFFFu) << "the edit box";
+    // The mouse over the bars, the slider and the lists, a click and the wheel on each.
+    for (const auto& at : {std::pair<int, int>{100, 206}, {100, 230}, {390, 120}, {290, 120}, {320, 120},
+                           {500, 150}, {500, 300}, {100, 300}, {520, 470}}) {
+      ASSERT_TRUE(show.Xdo(show.MoveTo(at.first, at.second) + "click 1 click 5 click 4"));
+    }
+    ASSERT_TRUE(show.Click(250, 164));
+    ASSERT_TRUE(show.Keys("End Home"));
+    const Screenshot second = show.Shot();
+    ASSERT_GT(second.Width, 0) << "frames after the input";
+    EXPECT_EQ(second.Pixel(30, 62), 0xD4D0C8u) << "the button's face";
+    EXPECT_TRUE(show.Close()) << "the window closes when asked";
+    if (HasFailure()) {
+      for (const std::string& line : log.Lines())
+        if (line.find("WidgetShow") != std::string::npos || line.find("range") != std::string::npos)
+          std::printf("log: %s\n", line.c_str());
+      return;
+    }
+  }
 }
 
 }  // namespace

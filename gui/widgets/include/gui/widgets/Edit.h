@@ -90,8 +90,15 @@ class AbstractEdit : public Base {
 
   int32_t LineHeight() const;
   int32_t CharWidth(unsigned char c) const;
-  // Width of the characters of the line from..to (held to the line).
-  int32_t MeasureLine(int32_t line, int32_t from, int32_t to) const;
+  // Width of the characters of the line from..to (held to the line). The walk stops once
+  // the width reaches cap: a frame or a key needs no more than a screen can show, whatever
+  // the line's length.
+  int32_t MeasureLine(int32_t line, int32_t from, int32_t to, int32_t cap = INT32_MAX) const;
+  // The first column from `from` on whose character starts at or beyond room pixels: the
+  // end of what a box of that width shows.
+  int32_t VisibleEnd(int32_t line, int32_t from, int32_t room) const;
+  // Where the line's shown part (from the scroll column on) starts for the text alignment.
+  int32_t LineLeft(int32_t line) const;
   int32_t ClientWidth() const { return m_ClientRect.right - m_ClientRect.left; }
   int32_t ClientHeight() const { return m_ClientRect.bottom - m_ClientRect.top; }
   // The selection's ends in text order; false without a selection.

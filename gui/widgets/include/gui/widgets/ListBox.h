@@ -79,6 +79,9 @@ class AbstractListBox : public GUIComponent {
   int32_t GetItemHeight() const { return m_ItemHeight; }
   int32_t GetColumnCount() const { return m_ColumnCount; }
   const std::vector<tItem>& GetItems() const { return m_Items; }
+  // A click on no item normally clears the selection; a combo box's list keeps it, so a
+  // miss in the open list cannot empty the field.
+  void SetKeepSelectionOnMiss(bool keep) { m_KeepSelectionOnMiss = keep; }
 
   static constexpr int32_t kMinItemHeight = 1;
   static constexpr int32_t kMinItemWidth = 4;
@@ -106,6 +109,7 @@ class AbstractListBox : public GUIComponent {
   uint64_t m_LastClickTime = 0;
   GUIScrollBar* m_VerticalScrollBar = nullptr;
   bool m_ClickArmed = true;
+  bool m_KeepSelectionOnMiss = false;
 };
 
 class GUIListBox : public AbstractListBox {

@@ -79,6 +79,8 @@ class AbstractScrollbar : public Base {
   void ApplyContentRange();
   // +1 or -1: a bar whose Max is below its Min runs backwards.
   int32_t Direction() const { return m_Max < m_Min ? -1 : 1; }
+  // The thumb showing `visible` of `content`, in track pixels: 0 .. the track's length.
+  int32_t ThumbFor(int64_t visible, int64_t content) const;
 };
 
 class GUIScrollBar : public AbstractScrollbar<GUIComponent, GUIButton, GUISlider> {

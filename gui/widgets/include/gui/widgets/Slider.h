@@ -1,6 +1,7 @@
 // The slider: a track with a draggable thumb mapped to a position from 0 to a range.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "gui/GUIComponent.h"
@@ -55,7 +56,8 @@ class AbstractSlider : public Base {
   // Owners whose rows are taller than a pixel set their own page.
   void SetPageStep(int32_t step) { m_PageStep = step < 1 ? 1 : step; }
   bool IsHorizontal() const { return (m_Style & SCROLLBAR_STYLE_HORIZONTAL) != 0; }
-  int32_t TrackLength() const { return IsHorizontal() ? m_Width : m_Height; }
+  // Never negative, whatever size a document gives.
+  int32_t TrackLength() const { return std::max(0, IsHorizontal() ? m_Width : m_Height); }
 
  protected:
   using Base::m_Style;
@@ -72,8 +74,10 @@ class AbstractSlider : public Base {
   int32_t m_PageStep = 1;
 
  private:
+  // The thumb as drawn and hit: never longer than its track, whatever was asked for.
+  int32_t ThumbLength() const { return std::clamp(m_SliderLength, 0, TrackLength()); }
   // The free track: where the thumb's start may go.
-  int32_t Travel() const { return TrackLength() - m_SliderLength; }
+  int32_t Travel() const { return TrackLength() - ThumbLength(); }
   bool IsDragging() const { return (m_Style & SLIDER_STYLE_DRAGGING) != 0; }
   void EndDrag();
 };
@@ -88,4 +92,8 @@ class GUISlider : public AbstractSlider<GUIComponent> {
   ICloneAble* Clone() const override;
 
   void DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) override;
+
+ private:
+  void DrawStrip(GUIComponentDisplayer* displayer, bool horizontal, int32_t x, int32_t y, int32_t length,
+                 const XTextureSection& piece);
 };

@@ -143,6 +143,9 @@ class AbstractTreeCtrl : public GUIComponent {
   uint64_t m_LastClickTime = 0;
   GUIScrollBar* m_VerticalScrollBar = nullptr;
   bool m_ClickArmed = true;
+  // Counts the deletions of items: a walk that raised an event (whose handler may rebuild
+  // the tree) compares it before it touches an item again.
+  uint32_t m_ItemsGeneration = 0;
 };
 
 class GUITreeCtrl : public AbstractTreeCtrl {

@@ -28,6 +28,7 @@
 #include "foundation/XMLElement.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "gui/GUILoader.h"
+#include "gui/widgets/Hottip.h"
 #include "interfaces/IAssetLoader.h"
 #include "interfaces/XAsset.h"
 #include "interfaces/XFont.h"
@@ -198,6 +199,33 @@ double Run(int n, GUIComponentDisplayer* root, CountingRenderer& renderer) {
   return load;
 }
 
+// A tooltip with a long text of words: its first draw wraps the text, later ones reuse it.
+void RunTooltip(int characters, GUIComponentDisplayer* root, CountingRenderer& renderer, XFont* font) {
+  auto* target = new GUIComponent(300, 300, 100, 20, 1);
+  root->Add(target);
+  auto* tip = dynamic_cast<GUIHottip*>(dynamic_cast<GUI::Component*>(root->Create("Hottip")));
+  if (!tip) return;
+  std::string text;
+  while (static_cast<int>(text.size()) < characters) text += "word" + std::to_string(text.size() % 97) + " ";
+  tip->SetCaption(text);
+  tip->AttachTooltip(target);
+  root->Add(tip);
+  tip->SetFont(font);
+  root->SetClipRect(0, 0, 800, 600);
+  renderer.calls = 0;
+  const double t0 = Seconds();
+  tip->DisplayClient(root, 0, 0);
+  const double t1 = Seconds();
+  const long calls = renderer.calls;
+  const int frames = t1 - t0 > 0.5 ? 2 : 20;
+  for (int i = 0; i < frames; ++i) tip->DisplayClient(root, 0, 0);
+  const double t2 = Seconds();
+  std::printf("tooltip of %7d characters (%d x %d): first draw %8.3f ms, later draws %8.3f ms (%ld calls)\n",
+              characters, tip->GetWidth(), tip->GetHeight(), (t1 - t0) * 1e3, (t2 - t1) * 1e3 / frames, calls);
+  std::fflush(stdout);
+  root->DeleteAll(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +254,7 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  for (int characters : {1000, 10000, 100000}) RunTooltip(characters, root, renderer, &font);
   root->SetRenderer(nullptr);
   root->SetDefaultFont(nullptr);
   return 0;

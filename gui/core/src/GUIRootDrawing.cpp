@@ -21,6 +21,14 @@ bool IsListed(const std::vector<GUI::Component*>& list, const GUI::Component* c)
   return std::find(list.begin(), list.end(), c) != list.end();
 }
 
+// Where c is in the list (list.size() when it is not): at index, as it is unless the walk's
+// own calls changed the list, or else wherever a search finds it. Searching every time made
+// drawing many children quadratic.
+size_t FindFrom(const std::vector<GUI::Component*>& list, const GUI::Component* c, size_t index) {
+  if (index < list.size() && list[index] == c) return index;
+  return static_cast<size_t>(std::find(list.begin(), list.end(), c) - list.begin());
+}
+
 bool IsDrawable(const GUI::Component* c) {
   return !(c->GetFlags() & (CFT_DELETED | CFT_HIDDEN));
 }
@@ -195,12 +203,12 @@ void GUIComponentDisplayer::DisplayComponents() {
       // that left the root in its update is not drawn: it may be gone.
       Busy busy(c);
       c->Update(kDrawElapsed);
-      if (IsListed(m_Children, c) && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
+      if (FindFrom(m_Children, c, index) < m_Children.size() && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
     }
     // A component removed meanwhile ends the walk for this frame.
-    auto it = std::find(m_Children.begin(), m_Children.end(), c);
-    if (it == m_Children.end()) break;
-    index = static_cast<size_t>(it - m_Children.begin()) + 1;
+    const size_t at = FindFrom(m_Children, c, index);
+    if (at == m_Children.size()) break;
+    index = at + 1;
   }
   PopClipRect();
   SetOffset(ox, oy);
@@ -241,11 +249,11 @@ void GUIComponentDisplayer::DisplayChildren(GUI::Component* c) {
       {
         Busy busy(k);
         k->Update(kDrawElapsed);
-        if (IsListed(children, k) && IsDrawable(k)) DisplayChild(k, ox, oy, x, y, w, h);
+        if (FindFrom(children, k, index) < children.size() && IsDrawable(k)) DisplayChild(k, ox, oy, x, y, w, h);
       }
-      auto it = std::find(children.begin(), children.end(), k);
-      if (it == children.end()) break;
-      index = static_cast<size_t>(it - children.begin()) + 1;
+      const size_t at = FindFrom(children, k, index);
+      if (at == children.size()) break;
+      index = at + 1;
     }
   }
   PopClipRect();

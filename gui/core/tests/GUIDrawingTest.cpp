@@ -549,6 +549,106 @@ TEST(GUITextLayout, WrapText) {
   }
 }
 
+namespace {
+
+// Letters of different widths (a space 2, others 3 to 9), counting how often it is asked.
+class UnevenFont : public XFont {
+ public:
+  int TextLength(const char* text) override {
+    ++calls;
+    int w = 0;
+    for (const char* p = text; p && *p; ++p) w += *p == ' ' ? 2 : 3 + static_cast<unsigned char>(*p) % 7;
+    return w;
+  }
+  int TextHeight(const char*) override { return 16; }
+  void Reload() override {}
+  void ReleaseLetters() override {}
+  long calls = 0;
+};
+
+// The wrap rule done the plain way, asking for the width before every character.
+std::vector<std::string> WrapByEveryPrefix(XFont* font, const std::string& text, int width) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  const size_t n = text.size();
+  for (;;) {
+    std::string line;
+    std::vector<size_t> source;
+    size_t i = pos;
+    bool broke = false;
+    while (i < n) {
+      const char c = text[i];
+      if (c == '\n' || (c == '\\' && i + 1 < n && text[i + 1] == 'n')) {
+        lines.push_back(line);
+        pos = i + (c == '\n' ? 1 : 2);
+        broke = true;
+        break;
+      }
+      if (static_cast<unsigned char>(c) < 32) {
+        ++i;
+        continue;
+      }
+      if (!line.empty() && font->TextLength(line.c_str()) >= width) {
+        size_t space = 0;
+        for (size_t k = line.size() - 1; k >= 1; --k)
+          if (line[k] == ' ') {
+            space = k;
+            break;
+          }
+        if (space > 0) {
+          pos = space + 1 < source.size() ? source[space + 1] : i;
+          lines.push_back(line.substr(0, space));
+        } else {
+          pos = i;
+          lines.push_back(line);
+        }
+        broke = true;
+        break;
+      }
+      line.push_back(c);
+      source.push_back(i);
+      ++i;
+    }
+    if (broke) continue;
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+  }
+}
+
+}  // namespace
+
+// The wrap gives what asking before every character gives, for generated texts with
+// spaces, both line breaks and control characters, in widths from none to wide.
+TEST(GUITextLayout, WrapMatchesThePlainRuleAndMeasuresLittle) {
+  UnevenFont font;
+  const char alphabet[] = "abcdefg  hij k\n\\n\t\r";
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const size_t length = next() % 80;
+    for (size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % (sizeof(alphabet) - 1)]);
+    const int width = static_cast<int>(next() % 120) - 10;
+    std::vector<std::string> lines;
+    GUI::WrapText(&font, text, tRect{0, 0, width, 0}, lines);
+    EXPECT_EQ(lines, WrapByEveryPrefix(&font, text, width)) << "\"" << text << "\" in " << width;
+  }
+
+  // One line of 20,000 characters in 400 pixels: a few widths per line, not one per character.
+  std::string longText;
+  for (int i = 0; i < 20000; ++i) longText.push_back(i % 9 == 8 ? ' ' : static_cast<char>('a' + i % 7));
+  std::vector<std::string> lines;
+  font.calls = 0;
+  GUI::WrapText(&font, longText, tRect{0, 0, 400, 0}, lines);
+  const long calls = font.calls;
+  EXPECT_EQ(lines, WrapByEveryPrefix(&font, longText, 400));
+  EXPECT_GT(lines.size(), 100u);
+  EXPECT_LT(calls, static_cast<long>(lines.size() * 24));
+}
+
 TEST(GUITextLayout, AlignText) {
   FixedFont font;
   const tRect area{10, 20, 110, 60};  // 100 x 40; "abc" is 24 x 16

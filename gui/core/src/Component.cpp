@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <unordered_map>
 
 #include "foundation/Log.h"
 
@@ -23,7 +24,31 @@ std::vector<Component::IDestroyWatcher*>& DestroyWatchers() {
   return *watchers;
 }
 
+// The watchers of single components. Never destroyed, like the list above.
+std::unordered_map<const Component*, std::vector<Component::IDestroyWatcher*>>& SingleWatchers() {
+  static auto* map = new std::unordered_map<const Component*, std::vector<Component::IDestroyWatcher*>>();
+  return *map;
+}
+
+// Bumped whenever a watcher leaves the list, so that telling the others needs no search
+// while none does.
+uint64_t g_WatcherRemovals = 0;
+
 }  // namespace
+
+void Component::WatchDestruction(const Component* c, IDestroyWatcher* watcher) {
+  if (!c || !watcher) return;
+  std::vector<IDestroyWatcher*>& list = SingleWatchers()[c];
+  if (std::find(list.begin(), list.end(), watcher) == list.end()) list.push_back(watcher);
+}
+
+void Component::UnwatchDestruction(const Component* c, IDestroyWatcher* watcher) {
+  auto& map = SingleWatchers();
+  auto it = map.find(c);
+  if (it == map.end()) return;
+  it->second.erase(std::remove(it->second.begin(), it->second.end(), watcher), it->second.end());
+  if (it->second.empty()) map.erase(it);
+}
 
 void Component::AddDestroyWatcher(IDestroyWatcher* watcher) {
   std::vector<IDestroyWatcher*>& list = DestroyWatchers();
@@ -33,6 +58,7 @@ void Component::AddDestroyWatcher(IDestroyWatcher* watcher) {
 void Component::RemoveDestroyWatcher(IDestroyWatcher* watcher) {
   std::vector<IDestroyWatcher*>& list = DestroyWatchers();
   list.erase(std::remove(list.begin(), list.end(), watcher), list.end());
+  ++g_WatcherRemovals;
 }
 
 Component::Component(int32_t id) : m_ID(id) { InitClientRect(); }
@@ -78,9 +104,23 @@ void Component::InitClientRect() {
 Component::~Component() {
   // A watcher may leave the list while it is told.
   const std::vector<IDestroyWatcher*> watchers = DestroyWatchers();
+  const uint64_t removals = g_WatcherRemovals;
   for (IDestroyWatcher* watcher : watchers) {
     const std::vector<IDestroyWatcher*>& live = DestroyWatchers();
-    if (std::find(live.begin(), live.end(), watcher) != live.end()) watcher->OnComponentDestroyed(this);
+    if (removals == g_WatcherRemovals || std::find(live.begin(), live.end(), watcher) != live.end())
+      watcher->OnComponentDestroyed(this);
+  }
+  auto& single = SingleWatchers();
+  auto mine = single.find(this);
+  if (mine != single.end()) {
+    const std::vector<IDestroyWatcher*> told = mine->second;
+    for (IDestroyWatcher* watcher : told) {
+      auto live = single.find(this);
+      if (live == single.end()) break;
+      if (std::find(live->second.begin(), live->second.end(), watcher) == live->second.end()) continue;
+      watcher->OnComponentDestroyed(this);
+    }
+    single.erase(this);
   }
   // Nothing above may keep pointing into this subtree, and nothing may call back into it.
   ForgetSubtree(this, false);
@@ -98,7 +138,8 @@ Component::~Component() {
   // A component destroyed directly, not through DeletePending, leaves its parent's lists.
   if (m_Parent) {
     auto& siblings = m_Parent->m_Children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (m_Listed) siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    m_Listed = false;
     auto& pending = m_Parent->m_PendingDeletions;
     pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
     if (m_Parent->m_HoverChild == this) m_Parent->m_HoverChild = nullptr;
@@ -115,12 +156,9 @@ ICloneAble* Component::Clone() const {
 
 void Component::SetOwner(Component* owner) {
   if (m_Owner == owner) return;
-  if (m_Owner) {
-    auto& list = m_Owner->m_Owned;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  if (m_Owner) m_Owner->m_Owned.erase(this);
   m_Owner = owner;
-  if (owner) owner->m_Owned.push_back(this);
+  if (owner) owner->m_Owned.insert(this);
 }
 
 // --- tree operations ------------------------------------------------------------------

@@ -98,7 +98,11 @@ void ComponentContainer::ForgetEverywhere(Component* c) {
 // --- tree structure -------------------------------------------------------------------
 
 bool ComponentContainer::IsChild(const Component* c) const {
-  return c && c->m_Parent == this && ListHas(m_Children, c);
+  return c && c->m_Parent == this && c->m_Listed;
+}
+
+void ComponentContainer::MarkPendingBelow() {
+  for (ComponentContainer* k = this; k; k = k->m_Parent) k->m_PendingBelow = true;
 }
 
 bool ComponentContainer::IsWithin(const Component* x, const Component* c) {
@@ -114,6 +118,7 @@ void ComponentContainer::DetachChild(Component* c) {
   // once detached, c could no longer reach the root to clear that when it dies.
   ForgetSubtree(c, false);
   ListErase(m_Children, c);
+  c->m_Listed = false;
   ListErase(m_PendingDeletions, c);
   if (m_HoverChild == c) m_HoverChild = nullptr;
   c->m_ParentComponent = nullptr;
@@ -136,6 +141,9 @@ bool ComponentContainer::Add(Component* c) {
   DeletePending();
   c->m_Parent = this;
   m_Children.push_back(c);
+  c->m_Listed = true;
+  // A subtree that still holds pending deletions brings them along.
+  if (c->m_PendingBelow) MarkPendingBelow();
   return DeliverEvent(c, ComponentEvent(CET_ADDED_TO_PARENT));
 }
 
@@ -168,6 +176,7 @@ void ComponentContainer::Delete(Component* c) {
   c->RemoveAllListeners();
   m_PendingDeletions.push_back(c);
   c->m_Flags |= CFT_DELETED;
+  MarkPendingBelow();
 }
 
 void ComponentContainer::DeleteAll(bool onlyHiddenOrDeleted) {
@@ -182,10 +191,15 @@ void ComponentContainer::DeleteAll(bool onlyHiddenOrDeleted) {
 void ComponentContainer::DeletePending() { DeletePendingImpl(false); }
 
 void ComponentContainer::DeletePendingImpl(bool force) {
-  // Deepest first. A child's pass may change this list, so each is checked before.
-  std::vector<Component*> children = m_Children;
-  for (Component* c : children)
-    if (IsChild(c)) c->DeletePendingImpl(false);
+  // Every Add runs this: a subtree without pending deletions costs nothing.
+  if (!force && !m_PendingBelow) return;
+  // Deepest first, into the children that have something pending below them. A child's
+  // pass may change this list, so each is looked up in it before (not read: it may be gone).
+  std::vector<Component*> marked;
+  for (Component* c : m_Children)
+    if (c->m_PendingBelow) marked.push_back(c);
+  for (Component* c : marked)
+    if (ListHas(m_Children, c) && IsChild(c)) c->DeletePendingImpl(false);
 
   // Destroying one component can delete others here (closing handlers), so the list is
   // taken whole and the walk repeats until nothing new is pending.
@@ -193,6 +207,8 @@ void ComponentContainer::DeletePendingImpl(bool force) {
   while (!m_PendingDeletions.empty()) {
     std::vector<Component*> batch;
     batch.swap(m_PendingDeletions);
+    std::vector<Component*> going;
+    going.reserve(batch.size());
     for (Component* c : batch) {
       bool busy = false;
       if (!force) {
@@ -203,11 +219,21 @@ void ComponentContainer::DeletePendingImpl(bool force) {
         kept.push_back(c);
         continue;
       }
-      ListErase(m_Children, c);
-      delete c;
+      going.push_back(c);
     }
+    // Out of Children in one pass (a search per entry made deleting many children
+    // quadratic), then destroyed in order.
+    for (Component* c : going) c->m_Listed = false;
+    m_Children.erase(std::remove_if(m_Children.begin(), m_Children.end(),
+                                    [](const Component* c) { return !c->m_Listed; }),
+                     m_Children.end());
+    for (Component* c : going) delete c;
   }
   m_PendingDeletions = kept;
+  bool below = !m_PendingDeletions.empty();
+  for (const Component* c : m_Children)
+    if (c->m_PendingBelow) below = true;
+  m_PendingBelow = below;
 }
 
 void ComponentContainer::DestroyChildren() {
@@ -219,6 +245,7 @@ void ComponentContainer::DestroyChildren() {
   while (!m_Children.empty()) {
     Component* c = m_Children.back();
     m_Children.pop_back();
+    c->m_Listed = false;
     ListErase(m_PendingDeletions, c);
     delete c;
   }

@@ -218,8 +218,12 @@ void GUIComponent::SetSection(int32_t index, const XTextureSection& section) {
   if (index < 0 || index >= kSectionCount) return;
   m_EdgeSections[index] = section;
   const std::vector<GUI::Component*> children = m_Children;
-  for (GUI::Component* child : children) {
-    if (std::find(m_Children.begin(), m_Children.end(), child) == m_Children.end()) continue;
+  for (size_t i = 0; i < children.size(); ++i) {
+    GUI::Component* child = children[i];
+    // Still a child: in its place (no search), or anywhere.
+    if (!(i < m_Children.size() && m_Children[i] == child) &&
+        std::find(m_Children.begin(), m_Children.end(), child) == m_Children.end())
+      continue;
     if (auto* skinned = dynamic_cast<GUIComponent*>(child)) skinned->SetSection(index, section);
   }
   RecalcClientRect();

@@ -17,7 +17,10 @@ namespace {
 // Tab as a DirectInput scan code.
 constexpr uint16_t kKeyTab = 15;
 
-bool IsListed(const std::vector<GUI::Component*>& list, const GUI::Component* c) {
+// Whether c is still in the list: at the place a walk over a copy of it expects (no search),
+// or else anywhere. A search for every child made walks over many children quadratic.
+bool IsListed(const std::vector<GUI::Component*>& list, const GUI::Component* c, size_t expected) {
+  if (expected < list.size() && list[expected] == c) return true;
   return std::find(list.begin(), list.end(), c) != list.end();
 }
 
@@ -102,8 +105,9 @@ namespace {
 
 void GiveDefaultsBelow(GUI::ComponentContainer& parent) {
   const std::vector<GUI::Component*> children = parent.GetChildren();
-  for (GUI::Component* c : children) {
-    if (!IsListed(parent.GetChildren(), c)) continue;
+  for (size_t i = 0; i < children.size(); ++i) {
+    GUI::Component* c = children[i];
+    if (!IsListed(parent.GetChildren(), c, i)) continue;
     if (auto* skinned = dynamic_cast<GUIComponent*>(c)) skinned->TakeMissingDefaults();
     GiveDefaultsBelow(*c);
   }
@@ -111,8 +115,9 @@ void GiveDefaultsBelow(GUI::ComponentContainer& parent) {
 
 void ForgetAssetsBelow(GUI::ComponentContainer& parent) {
   const std::vector<GUI::Component*> children = parent.GetChildren();
-  for (GUI::Component* c : children) {
-    if (!IsListed(parent.GetChildren(), c)) continue;
+  for (size_t i = 0; i < children.size(); ++i) {
+    GUI::Component* c = children[i];
+    if (!IsListed(parent.GetChildren(), c, i)) continue;
     if (auto* skinned = dynamic_cast<GUIComponent*>(c))
       skinned->ForgetRendererAssets();
     else
@@ -397,10 +402,11 @@ namespace {
 // Depth first; a component that left its parent meanwhile, and its subtree, are skipped.
 void BroadcastTo(GUI::ComponentContainer& parent, const GUI::ComponentEvent& e) {
   const std::vector<GUI::Component*> children = parent.GetChildren();
-  for (GUI::Component* c : children) {
-    if (!IsListed(parent.GetChildren(), c)) continue;
+  for (size_t i = 0; i < children.size(); ++i) {
+    GUI::Component* c = children[i];
+    if (!IsListed(parent.GetChildren(), c, i)) continue;
     GUI::ComponentContainer::DeliverEvent(c, e);
-    if (!IsListed(parent.GetChildren(), c)) continue;
+    if (!IsListed(parent.GetChildren(), c, i)) continue;
     BroadcastTo(*c, e);
   }
 }

@@ -3,6 +3,7 @@
 #include "gui/GUILoader.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/Environment.h"
 #include "foundation/LocalRegistry.h"
@@ -47,6 +48,16 @@ void ForEachInTree(GUI::ComponentContainer& parent, F f) {
     f(c);
     ForEachInTree(*c, f);
   }
+}
+
+bool SameSection(const XTextureSection& a, const XTextureSection& b) {
+  return a.Texture == b.Texture && a.Width == b.Width && a.Height == b.Height && a.X == b.X && a.Y == b.Y &&
+         a.U0 == b.U0 && a.U1 == b.U1 && a.V0 == b.V0 && a.V1 == b.V1 && a.Flags == b.Flags;
+}
+
+bool SameDefault(const std::map<int32_t, XTextureSection>& defaults, int32_t index, const XTextureSection& s) {
+  auto it = defaults.find(index);
+  return it != defaults.end() && SameSection(it->second, s);
 }
 
 }  // namespace
@@ -159,7 +170,9 @@ void Loader::ApplyDefaultValues(Component* c) {
         loader->GetAsset(Trevane::Asset::AT_IMAGESECTION, entry.second.c_str());
     const auto* section = asset ? static_cast<const XTextureSection*>(asset->Get("Section")) : nullptr;
     if (!section) continue;
-    if (m_Root) m_Root->SetDefaultCustomSection(entry.first, *section);
+    // Giving the root a default walks the whole GUI; the same section again changes nothing.
+    if (m_Root && !SameDefault(m_Root->GetDefaultCustomSections(), entry.first, *section))
+      m_Root->SetDefaultCustomSection(entry.first, *section);
     if (skinned) skinned->SetCustomSection(entry.first, *section);
   }
 }
@@ -195,6 +208,7 @@ Component* Loader::CreateComponent(const std::string& name) {
     return nullptr;
   }
   m_PendingTrees.erase(nullptr);
+  ++m_PendingChanges;
   const GUIComponentDisplayer::CreationCallback collect(this, &Loader::CollectCreated);
   m_Root->AddCreationCallback(collect);
   Component* component = m_Root->ComponentFromXML(definition);
@@ -208,6 +222,7 @@ Component* Loader::CreateComponent(const std::string& name) {
   for (const tCreated& entry : created) WatchClosing(entry.C);
   // A new tree replaces whatever an earlier one at the same address left.
   m_PendingTrees[component] = std::move(created);
+  ++m_PendingChanges;
   return component;
 }
 
@@ -220,17 +235,26 @@ void Loader::CollectCreated(const XMLElement* element, Component* component) {
     entry.HotTipText = element->GetAttribute("HotTipText");
   }
   m_PendingTrees[nullptr].push_back(entry);
+  ++m_PendingChanges;
 }
 
 void Loader::OnTreeAdded(const OutputEvent& e) { FinishComponent(e.Sender); }
 
 void Loader::FinishComponent(Component* treeRoot) {
   if (m_PendingTrees.find(treeRoot) == m_PendingTrees.end()) return;
-  // Handlers run below may close components of the tree; those leave the list.
+  // Handlers run below may close components of the tree; those leave the list. It is read
+  // into a set again only after it changed: a search per component made big trees quadratic.
+  std::unordered_set<Component*> pending;
+  uint64_t read = m_PendingChanges - 1;
   auto stillPending = [&](Component* c) {
-    auto it = m_PendingTrees.find(treeRoot);
-    if (it == m_PendingTrees.end()) return false;
-    return std::any_of(it->second.begin(), it->second.end(), [c](const tCreated& x) { return x.C == c; });
+    if (read != m_PendingChanges) {
+      read = m_PendingChanges;
+      pending.clear();
+      auto it = m_PendingTrees.find(treeRoot);
+      if (it != m_PendingTrees.end())
+        for (const tCreated& x : it->second) pending.insert(x.C);
+    }
+    return pending.count(c) != 0;
   };
   const std::vector<tCreated> created = m_PendingTrees[treeRoot];
   for (const tCreated& entry : created) {
@@ -262,6 +286,7 @@ void Loader::FinishComponent(Component* treeRoot) {
       } else {
         DropTooltip(c);
         m_Tooltips[c] = tip;
+        m_TooltipTargets[tip] = c;
         if (auto* tooltip = dynamic_cast<ITooltip*>(tip)) {
           tooltip->AttachTooltip(c);
         } else {
@@ -284,6 +309,7 @@ void Loader::FinishComponent(Component* treeRoot) {
     ApplyDefaultValues(c);
   }
   m_PendingTrees.erase(treeRoot);
+  ++m_PendingChanges;
 }
 
 void Loader::WatchClosing(Component* c) {
@@ -301,6 +327,7 @@ void Loader::DropTooltip(Component* c) {
   if (own == m_Tooltips.end()) return;
   Component* tip = own->second;
   m_Tooltips.erase(own);
+  m_TooltipTargets.erase(tip);
   // A tooltip class leaves the target through its own link; a plain listener is unlinked
   // here.
   if (auto* tooltip = dynamic_cast<ITooltip*>(tip))
@@ -315,14 +342,16 @@ void Loader::DropTooltip(Component* c) {
 
 void Loader::Forget(Component* s) {
   if (!s) return;
+  ++m_PendingChanges;
   DropTooltip(s);
-  for (auto it = m_Tooltips.begin(); it != m_Tooltips.end();) {
-    if (it->second == s) {
-      if (!dynamic_cast<ITooltip*>(s))
-        it->first->RemoveListener(static_cast<IEventListener<OutputEvent>*>(s));
-      it = m_Tooltips.erase(it);
-    } else {
-      ++it;
+  auto target = m_TooltipTargets.find(s);
+  if (target != m_TooltipTargets.end()) {
+    Component* owner = target->second;
+    m_TooltipTargets.erase(target);
+    auto own = m_Tooltips.find(owner);
+    if (own != m_Tooltips.end() && own->second == s) {
+      if (!dynamic_cast<ITooltip*>(s)) owner->RemoveListener(static_cast<IEventListener<OutputEvent>*>(s));
+      m_Tooltips.erase(own);
     }
   }
   for (auto it = m_TableBindings.begin(); it != m_TableBindings.end();) {
@@ -393,8 +422,11 @@ void Loader::ApplyTextToTree(Component* c) {
   else
     ApplyCaptionTemplate(c, c->GetCaption(), true);
   const std::vector<Component*> children = c->GetChildren();
-  for (Component* child : children) {
-    if (std::find(c->GetChildren().begin(), c->GetChildren().end(), child) == c->GetChildren().end())
+  for (size_t i = 0; i < children.size(); ++i) {
+    Component* child = children[i];
+    // Still a child: where it was (the usual case), else anywhere in the list.
+    const std::vector<Component*>& live = c->GetChildren();
+    if (!(i < live.size() && live[i] == child) && std::find(live.begin(), live.end(), child) == live.end())
       continue;
     ApplyTextToTree(child);
   }

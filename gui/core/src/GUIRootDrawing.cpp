@@ -21,6 +21,14 @@ bool IsListed(const std::vector<GUI::Component*>& list, const GUI::Component* c)
   return std::find(list.begin(), list.end(), c) != list.end();
 }
 
+// Where c is in the list (list.size() when it is not): at index, as it is unless the walk's
+// own calls changed the list, or else wherever a search finds it. Searching every time made
+// drawing many children quadratic.
+size_t FindFrom(const std::vector<GUI::Component*>& list, const GUI::Component* c, size_t index) {
+  if (index < list.size() && list[index] == c) return index;
+  return static_cast<size_t>(std::find(list.begin(), list.end(), c) - list.begin());
+}
+
 bool IsDrawable(const GUI::Component* c) {
   return !(c->GetFlags() & (CFT_DELETED | CFT_HIDDEN));
 }
@@ -32,6 +40,23 @@ XTextureSection Cut(const XTextureSection& s, int32_t width, int32_t height) {
   piece.Height = height;
   piece.UpdateUV();
   return piece;
+}
+
+// Integer division rounding down and up, for negative numerators too (d > 0).
+int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+
+// The pieces [first, last) of a row of count pieces of size step from start that lie in
+// [low, high), the visible span on that axis.
+void VisibleRun(int64_t start, int64_t step, int64_t count, int64_t low, int64_t high, int64_t& first,
+                int64_t& last) {
+  first = std::max<int64_t>(0, FloorDiv(low - start, step));
+  last = std::min<int64_t>(count, CeilDiv(high - start, step));
+  if (last < first) last = first;
+}
+
+bool Overlaps(int64_t start, int64_t size, int64_t low, int64_t high) {
+  return size > 0 && start < high && start + size > low;
 }
 
 }  // namespace
@@ -178,12 +203,12 @@ void GUIComponentDisplayer::DisplayComponents() {
       // that left the root in its update is not drawn: it may be gone.
       Busy busy(c);
       c->Update(kDrawElapsed);
-      if (IsListed(m_Children, c) && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
+      if (FindFrom(m_Children, c, index) < m_Children.size() && IsDrawable(c)) DisplayTopLevelParts(c, ox, oy);
     }
     // A component removed meanwhile ends the walk for this frame.
-    auto it = std::find(m_Children.begin(), m_Children.end(), c);
-    if (it == m_Children.end()) break;
-    index = static_cast<size_t>(it - m_Children.begin()) + 1;
+    const size_t at = FindFrom(m_Children, c, index);
+    if (at == m_Children.size()) break;
+    index = at + 1;
   }
   PopClipRect();
   SetOffset(ox, oy);
@@ -224,11 +249,11 @@ void GUIComponentDisplayer::DisplayChildren(GUI::Component* c) {
       {
         Busy busy(k);
         k->Update(kDrawElapsed);
-        if (IsListed(children, k) && IsDrawable(k)) DisplayChild(k, ox, oy, x, y, w, h);
+        if (FindFrom(children, k, index) < children.size() && IsDrawable(k)) DisplayChild(k, ox, oy, x, y, w, h);
       }
-      auto it = std::find(children.begin(), children.end(), k);
-      if (it == children.end()) break;
-      index = static_cast<size_t>(it - children.begin()) + 1;
+      const size_t at = FindFrom(children, k, index);
+      if (at == children.size()) break;
+      index = at + 1;
     }
   }
   PopClipRect();
@@ -410,38 +435,55 @@ void GUIComponentDisplayer::DrawSection(int32_t x, int32_t y, const XTextureSect
   m_Renderer->RenderSection2d(x, y, &section, colour, w, h, flags, 0.0f);
 }
 
+GUI::tRect GUIComponentDisplayer::VisibleArea() const {
+  if (!m_ClipEmpty) return m_ClipRect;
+  // Outside the tree walk the clip may be unset: the whole target then.
+  int32_t x = 0, y = 0, w = TargetWidth(), h = TargetHeight();
+  ScreenToVirtualRect(x, y, w, h);
+  return GUI::tRect{x, y, x + w, y + h};
+}
+
 void GUIComponentDisplayer::DrawSectionStripH(int32_t x, int32_t y, int32_t length,
                                               const XTextureSection& s, uint32_t colour) {
   const int32_t step = s.DisplayWidth();
   // A piece without size would never advance the strip.
-  if (step <= 0) return;
+  if (step <= 0 || length <= 0) return;
+  // Only the pieces inside the visible area are drawn: a long strip costs what shows.
+  const GUI::tRect visible = VisibleArea();
+  if (!Overlaps(y, s.DisplayHeight(), visible.top, visible.bottom)) return;
   const bool turned = (s.Flags & 1) != 0;
-  while (length > 0) {
-    if (length < step) {
-      const XTextureSection piece = turned ? Cut(s, s.Width, length) : Cut(s, length, s.Height);
-      DrawSection(x, y, piece, colour, piece.Width, piece.Height, static_cast<int32_t>(piece.Flags));
-      return;
-    }
-    DrawSection(x, y, s, colour, s.Width, s.Height, static_cast<int32_t>(s.Flags));
-    x += step;
-    length -= step;
+  const int32_t count = length / step;
+  const int32_t rest = length % step;
+  int64_t first, last;
+  VisibleRun(x, step, count, visible.left, visible.right, first, last);
+  for (int64_t k = first; k < last; ++k)
+    DrawSection(static_cast<int32_t>(x + k * step), y, s, colour, s.Width, s.Height, static_cast<int32_t>(s.Flags));
+  const int64_t end = static_cast<int64_t>(x) + static_cast<int64_t>(count) * step;
+  if (rest > 0 && Overlaps(end, rest, visible.left, visible.right)) {
+    const XTextureSection piece = turned ? Cut(s, s.Width, rest) : Cut(s, rest, s.Height);
+    DrawSection(static_cast<int32_t>(end), y, piece, colour, piece.Width, piece.Height,
+                static_cast<int32_t>(piece.Flags));
   }
 }
 
 void GUIComponentDisplayer::DrawSectionStripV(int32_t x, int32_t y, int32_t length,
                                               const XTextureSection& s, uint32_t colour) {
   const int32_t step = s.DisplayHeight();
-  if (step <= 0) return;
+  if (step <= 0 || length <= 0) return;
+  const GUI::tRect visible = VisibleArea();
+  if (!Overlaps(x, s.DisplayWidth(), visible.left, visible.right)) return;
   const bool turned = (s.Flags & 1) != 0;
-  while (length > 0) {
-    if (length < step) {
-      const XTextureSection piece = turned ? Cut(s, length, s.Height) : Cut(s, s.Width, length);
-      DrawSection(x, y, piece, colour, piece.Width, piece.Height, static_cast<int32_t>(piece.Flags));
-      return;
-    }
-    DrawSection(x, y, s, colour, s.Width, s.Height, static_cast<int32_t>(s.Flags));
-    y += step;
-    length -= step;
+  const int32_t count = length / step;
+  const int32_t rest = length % step;
+  int64_t first, last;
+  VisibleRun(y, step, count, visible.top, visible.bottom, first, last);
+  for (int64_t k = first; k < last; ++k)
+    DrawSection(x, static_cast<int32_t>(y + k * step), s, colour, s.Width, s.Height, static_cast<int32_t>(s.Flags));
+  const int64_t end = static_cast<int64_t>(y) + static_cast<int64_t>(count) * step;
+  if (rest > 0 && Overlaps(end, rest, visible.top, visible.bottom)) {
+    const XTextureSection piece = turned ? Cut(s, rest, s.Height) : Cut(s, s.Width, rest);
+    DrawSection(x, static_cast<int32_t>(end), piece, colour, piece.Width, piece.Height,
+                static_cast<int32_t>(piece.Flags));
   }
 }
 
@@ -457,26 +499,35 @@ void GUIComponentDisplayer::DrawSectionTiled(int32_t x, int32_t y, const GUI::tR
   const int32_t rw = areaW % s.Width;
   const int32_t rh = areaH % s.Height;
   const int32_t flags = static_cast<int32_t>(s.Flags);
-  for (int32_t i = 0; i < columns; ++i)
-    for (int32_t j = 0; j < rows; ++j)
-      DrawSection(area.left + i * s.Width + x, area.top + j * s.Height + y, s, colour, s.Width,
-                  s.Height, flags);
-  if (rw > 0) {
+  // Only the tiles that reach into the visible area are drawn, in the same order: a huge
+  // area costs the tiles that show, not all of them.
+  const GUI::tRect visible = VisibleArea();
+  const int64_t left = static_cast<int64_t>(area.left) + x;
+  const int64_t top = static_cast<int64_t>(area.top) + y;
+  int64_t i0, i1, j0, j1;
+  VisibleRun(left, s.Width, columns, visible.left, visible.right, i0, i1);
+  VisibleRun(top, s.Height, rows, visible.top, visible.bottom, j0, j1);
+  const int64_t restX = left + static_cast<int64_t>(columns) * s.Width;
+  const int64_t restY = top + static_cast<int64_t>(rows) * s.Height;
+  const bool restColumn = Overlaps(restX, rw, visible.left, visible.right);
+  const bool restRow = Overlaps(restY, rh, visible.top, visible.bottom);
+  auto at = [](int64_t v) { return static_cast<int32_t>(v); };
+  for (int64_t i = i0; i < i1; ++i)
+    for (int64_t j = j0; j < j1; ++j)
+      DrawSection(at(left + i * s.Width), at(top + j * s.Height), s, colour, s.Width, s.Height, flags);
+  if (rw > 0 && restColumn) {
     const XTextureSection piece = Cut(s, rw, s.Height);
-    for (int32_t j = 0; j < rows; ++j)
-      DrawSection(area.left + columns * s.Width + x, area.top + j * s.Height + y, piece, colour,
-                  piece.Width, piece.Height, flags);
+    for (int64_t j = j0; j < j1; ++j)
+      DrawSection(at(restX), at(top + j * s.Height), piece, colour, piece.Width, piece.Height, flags);
   }
-  if (rh > 0) {
+  if (rh > 0 && restRow) {
     const XTextureSection piece = Cut(s, s.Width, rh);
-    for (int32_t i = 0; i < columns; ++i)
-      DrawSection(area.left + i * s.Width + x, area.top + rows * s.Height + y, piece, colour,
-                  piece.Width, piece.Height, flags);
+    for (int64_t i = i0; i < i1; ++i)
+      DrawSection(at(left + i * s.Width), at(restY), piece, colour, piece.Width, piece.Height, flags);
   }
-  if (rw > 0 && rh > 0) {
+  if (rw > 0 && rh > 0 && restColumn && restRow) {
     const XTextureSection piece = Cut(s, rw, rh);
-    DrawSection(area.left + columns * s.Width + x, area.top + rows * s.Height + y, piece, colour,
-                piece.Width, piece.Height, flags);
+    DrawSection(at(restX), at(restY), piece, colour, piece.Width, piece.Height, flags);
   }
 }
 

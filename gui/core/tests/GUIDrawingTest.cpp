@@ -370,6 +370,112 @@ TEST_F(GUIDrawingTest, TilesFillTheAreaWithPartialEdges) {
   EXPECT_EQ(tiles[8].Ints, (std::vector<int64_t>{130, 236, 0xFF0000FF, 5, 4, 0}));
 }
 
+namespace {
+
+// The recorded RenderSection2d arguments {x, y, colour, w, h, flags} of every piece that the
+// full tiling (or strip) has, in drawing order, kept where it reaches into the clip.
+using Pieces = std::vector<std::vector<int64_t>>;
+
+bool Reaches(const std::vector<int64_t>& p, const tRect& clip) {
+  return p[0] < clip.right && p[0] + p[3] > clip.left && p[1] < clip.bottom && p[1] + p[4] > clip.top;
+}
+
+Pieces AllTiles(int x, int y, const tRect& area, int tw, int th, uint32_t colour, const tRect& clip) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  const int columns = w / tw, rows = h / th, rw = w % tw, rh = h % th;
+  Pieces all;
+  for (int i = 0; i < columns; ++i)
+    for (int j = 0; j < rows; ++j) all.push_back({area.left + i * tw + x, area.top + j * th + y, colour, tw, th, 0});
+  if (rw > 0)
+    for (int j = 0; j < rows; ++j) all.push_back({area.left + columns * tw + x, area.top + j * th + y, colour, rw, th, 0});
+  if (rh > 0)
+    for (int i = 0; i < columns; ++i) all.push_back({area.left + i * tw + x, area.top + rows * th + y, colour, tw, rh, 0});
+  if (rw > 0 && rh > 0) all.push_back({area.left + columns * tw + x, area.top + rows * th + y, colour, rw, rh, 0});
+  Pieces kept;
+  for (const auto& p : all)
+    if (Reaches(p, clip)) kept.push_back(p);
+  return kept;
+}
+
+Pieces Drawn(const RecordingRenderer& r) {
+  Pieces out;
+  for (const tRecordedCall& c : r.CallsOf("RenderSection2d")) out.push_back(c.Ints);
+  return out;
+}
+
+}  // namespace
+
+// A tiled area far bigger than the screen draws only the tiles that reach into the clip,
+// partial ones included, in the order the whole tiling has them.
+TEST_F(GUIDrawingTest, TilesOnlyWhereTheyCanBeSeen) {
+  RecordingRenderer renderer(800, 600);
+  Root()->SetRenderer(&renderer);
+  std::vector<std::unique_ptr<XTexture>> textures;
+  XTexture* t = MakeTexture(textures, 64, 64);
+  struct Case {
+    int x, y;
+    tRect area;
+    int tw, th;
+    tRect clip;  // as SetClipRect(left, top, width, height) takes it; empty: no clip set
+  } cases[] = {
+      {0, 0, {0, 0, 4000, 3000}, 16, 16, {100, 50, 300, 150}},
+      {100, 200, {10, 20, 35, 40}, 10, 8, {125, 225, 175, 275}},  // the partial column, row, corner
+      {100, 200, {10, 20, 35, 40}, 10, 8, {100, 100, 109, 700}},  // left of everything
+      {0, 0, {-1000, -990, 1005, 1003}, 7, 9, {0, 0, 800, 600}},
+      {-3, 5, {-2000, -2000, 2000, 2000}, 13, 11, {0, 0, 0, 0}},  // no clip: the target
+  };
+  for (const Case& c : cases) {
+    renderer.Clear();
+    const bool clipped = c.clip.right > c.clip.left;
+    Root()->SetClipRect(c.clip.left, c.clip.top, c.clip.right - c.clip.left, c.clip.bottom - c.clip.top);
+    const tRect visible = clipped ? c.clip : tRect{0, 0, 800, 600};
+    Root()->DrawSectionTiled(c.x, c.y, c.area, 0xFF0000FF, Section(t, 0, 0, c.tw, c.th));
+    const Pieces drawn = Drawn(renderer);
+    EXPECT_EQ(drawn, AllTiles(c.x, c.y, c.area, c.tw, c.th, 0xFF0000FF, visible)) << c.tw << "x" << c.th;
+    const int w = visible.right - visible.left, h = visible.bottom - visible.top;
+    EXPECT_LE(drawn.size(), static_cast<size_t>((w / c.tw + 2) * (h / c.th + 2)));
+  }
+}
+
+// The same through the tree walk: a huge component with a tiled background costs the
+// screenful of tiles, and so do its tiled edge strips.
+TEST_F(GUIDrawingTest, HugeTiledComponentDrawsAScreenful) {
+  RecordingRenderer renderer(800, 600);
+  Root()->SetRenderer(&renderer);
+  std::vector<std::unique_ptr<XTexture>> textures;
+  XTexture* t = MakeTexture(textures, 64, 64);
+  auto* c = new GUIComponent(-50000, -40000, 200000, 150000, 0);
+  for (int i = 0; i < 8; ++i) c->SetSection(i, Section(t, 0, 0, 4, 4));
+  c->SetSection(16, Section(t, 0, 0, 16, 16));
+  c->ModifyEdge(EDGE_RAISED | EDGE_TILED_BACKGROUND | EDGE_TILED_EDGES, 0);
+  Root()->Add(c);
+  Root()->Display();
+  const Pieces drawn = Drawn(renderer);
+  // The edge strips lie off screen, and the four corners are single pieces; the background
+  // covers the screen: 50 x 37.5 tiles of 16, plus those cut by the screen's edges.
+  EXPECT_GE(drawn.size(), 50u * 38u);
+  EXPECT_LE(drawn.size(), 52u * 40u + 4u);
+  size_t unseen = 0;
+  for (const auto& p : drawn)
+    if (!Reaches(p, tRect{0, 0, 800, 600})) ++unseen;
+  EXPECT_LE(unseen, 4u);
+
+  // A strip a million pixels long, seen through the clip.
+  renderer.Clear();
+  Root()->SetClipRect(0, 0, 800, 600);
+  Root()->DrawSectionStripH(-5003, 100, 1000000, Section(t, 0, 0, 10, 4), 0xFF00FF00);
+  Root()->DrawSectionStripV(30, -7001, 1000005, Section(t, 0, 0, 4, 10), 0xFF00FF00);
+  Root()->DrawSectionStripH(0, 700, 1000000, Section(t, 0, 0, 10, 4), 0xFF00FF00);  // below the clip
+  Pieces strips = Drawn(renderer);
+  Pieces expected;
+  for (int64_t x = -5003; x < -5003 + 1000000; x += 10)
+    if (x < 800 && x + 10 > 0) expected.push_back({x, 100, 0xFF00FF00, 10, 4, 0});
+  for (int64_t y = -7001; y + 10 <= -7001 + 1000005; y += 10)
+    if (y < 600 && y + 10 > 0) expected.push_back({30, y, 0xFF00FF00, 4, 10, 0});
+  EXPECT_EQ(strips, expected);
+  Root()->SetRenderer(nullptr);
+}
+
 TEST_F(GUIDrawingTest, FrameInColourOneUnlessNoFrame) {
   RecordingRenderer renderer;
   Root()->SetRenderer(&renderer);
@@ -441,6 +547,106 @@ TEST(GUITextLayout, WrapText) {
     GUI::WrapText(&font, c.text, tRect{0, 0, c.width, 100}, lines);
     EXPECT_EQ(lines, c.lines) << c.text << " in " << c.width;
   }
+}
+
+namespace {
+
+// Letters of different widths (a space 2, others 3 to 9), counting how often it is asked.
+class UnevenFont : public XFont {
+ public:
+  int TextLength(const char* text) override {
+    ++calls;
+    int w = 0;
+    for (const char* p = text; p && *p; ++p) w += *p == ' ' ? 2 : 3 + static_cast<unsigned char>(*p) % 7;
+    return w;
+  }
+  int TextHeight(const char*) override { return 16; }
+  void Reload() override {}
+  void ReleaseLetters() override {}
+  long calls = 0;
+};
+
+// The wrap rule done the plain way, asking for the width before every character.
+std::vector<std::string> WrapByEveryPrefix(XFont* font, const std::string& text, int width) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  const size_t n = text.size();
+  for (;;) {
+    std::string line;
+    std::vector<size_t> source;
+    size_t i = pos;
+    bool broke = false;
+    while (i < n) {
+      const char c = text[i];
+      if (c == '\n' || (c == '\\' && i + 1 < n && text[i + 1] == 'n')) {
+        lines.push_back(line);
+        pos = i + (c == '\n' ? 1 : 2);
+        broke = true;
+        break;
+      }
+      if (static_cast<unsigned char>(c) < 32) {
+        ++i;
+        continue;
+      }
+      if (!line.empty() && font->TextLength(line.c_str()) >= width) {
+        size_t space = 0;
+        for (size_t k = line.size() - 1; k >= 1; --k)
+          if (line[k] == ' ') {
+            space = k;
+            break;
+          }
+        if (space > 0) {
+          pos = space + 1 < source.size() ? source[space + 1] : i;
+          lines.push_back(line.substr(0, space));
+        } else {
+          pos = i;
+          lines.push_back(line);
+        }
+        broke = true;
+        break;
+      }
+      line.push_back(c);
+      source.push_back(i);
+      ++i;
+    }
+    if (broke) continue;
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+  }
+}
+
+}  // namespace
+
+// The wrap gives what asking before every character gives, for generated texts with
+// spaces, both line breaks and control characters, in widths from none to wide.
+TEST(GUITextLayout, WrapMatchesThePlainRuleAndMeasuresLittle) {
+  UnevenFont font;
+  const char alphabet[] = "abcdefg  hij k\n\\n\t\r";
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const size_t length = next() % 80;
+    for (size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % (sizeof(alphabet) - 1)]);
+    const int width = static_cast<int>(next() % 120) - 10;
+    std::vector<std::string> lines;
+    GUI::WrapText(&font, text, tRect{0, 0, width, 0}, lines);
+    EXPECT_EQ(lines, WrapByEveryPrefix(&font, text, width)) << "\"" << text << "\" in " << width;
+  }
+
+  // One line of 20,000 characters in 400 pixels: a few widths per line, not one per character.
+  std::string longText;
+  for (int i = 0; i < 20000; ++i) longText.push_back(i % 9 == 8 ? ' ' : static_cast<char>('a' + i % 7));
+  std::vector<std::string> lines;
+  font.calls = 0;
+  GUI::WrapText(&font, longText, tRect{0, 0, 400, 0}, lines);
+  const long calls = font.calls;
+  EXPECT_EQ(lines, WrapByEveryPrefix(&font, longText, 400));
+  EXPECT_GT(lines.size(), 100u);
+  EXPECT_LT(calls, static_cast<long>(lines.size() * 24));
 }
 
 TEST(GUITextLayout, AlignText) {

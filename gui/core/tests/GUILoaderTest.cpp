@@ -294,6 +294,68 @@ TEST_F(GUILoaderTest, AddingATreeGivesItsTableTooltipsAndDefaultsOnce) {
   EXPECT_EQ(loader.GetTooltips().size(), 2u);
 }
 
+// Applying the defaults to one component of a big tree must not revisit the whole GUI: the
+// root's default sections change once, so the walk that hands them to every component runs
+// once per section, not once per component.
+TEST_F(GUILoaderTest, DefaultsAndTooltipsCostEachComponentItsOwnShare) {
+  struct Counted : GUIComponent {
+    Counted() : GUIComponent(0) {}
+    void RecalcClientRect() override {
+      ++Calls();
+      GUIComponent::RecalcClientRect();
+    }
+    static int& Calls() {
+      static int calls = 0;
+      return calls;
+    }
+    static ICloneAble* Make() { return new Counted; }
+  };
+  Root()->Register("Counted", &Counted::Make);
+  FakeAssetLoader assets;
+  std::vector<std::unique_ptr<XTexture>> textures;
+  XTexture* t = MakeTexture(textures, 64, 64);
+  assets.AddSection("Skin.Button", t, 0, 0, 32, 16);
+  assets.AddSection("Skin.Slider", t, 0, 16, 8, 8);
+  const int n = 60;
+  std::string group =
+      "<AssetGroup Type=\"GUIComponent\" CustomSection.Button=\"Skin.Button\" "
+      "CustomSection.Slider=\"Skin.Slider\">\n<Component Name=\"Big\" Class=\"Counted\" W=\"800\" H=\"600\">\n";
+  for (int i = 0; i < n; ++i)
+    group += "<Component Class=\"Counted\" ID=\"" + std::to_string(100 + i) + "\" W=\"10\" H=\"10\" "
+             "HotTipText=\"Tip " + std::to_string(i) + "\"/>\n";
+  group += "</Component>\n</AssetGroup>\n";
+  auto element = ParseXml(group);
+  ASSERT_NE(element, nullptr);
+  Loader loader(Root());
+  loader.Init(*element, &m_Table, &m_Registry);
+  Component* tree = loader.CreateComponent("Big");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->GetChildren().size(), static_cast<size_t>(n));
+
+  Counted::Calls() = 0;
+  Root()->Add(tree);
+  // Two sections, each new to the root once: two walks over the n + 1 components, plus a
+  // few calls per component of its own. A walk per component would make it about 2 n^2.
+  EXPECT_LT(Counted::Calls(), 10 * (n + 1));
+  EXPECT_EQ(loader.GetTooltips().size(), static_cast<size_t>(n));
+  for (Component* c : tree->GetChildren()) {
+    auto* skinned = dynamic_cast<GUIComponent*>(c);
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_EQ(skinned->GetCustomSection(10).Width, 32);
+    EXPECT_EQ(skinned->GetCustomSection(9).Width, 8);
+    EXPECT_EQ(skinned->GetColour(15), loader.GetColor(15));
+    ASSERT_EQ(loader.GetTooltips().count(c), 1u);
+    EXPECT_EQ(loader.GetTooltips().at(c)->GetCaption(), "Tip " + std::to_string(c->GetID() - 100));
+  }
+
+  // Closing the components takes their tooltips along, each found without a search.
+  Root()->Delete(tree);
+  Root()->DeletePending();
+  EXPECT_TRUE(loader.GetTooltips().empty());
+  Root()->DeletePending();
+  EXPECT_TRUE(Root()->GetChildren().empty());
+}
+
 TEST_F(GUILoaderTest, TheTextTableIsHandedToEveryComponent) {
   class TableWatcher : public GUIComponent {
    public:

@@ -227,6 +227,79 @@ TEST(ComponentTree, AddRunsDeletePendingFirst) {
   EXPECT_EQ(root.GetChildren()[0]->GetID(), 2);
 }
 
+// Deletions far below the container that runs DeletePending, and ones a subtree brings
+// along when it is added, are all found: Add skips only subtrees with nothing pending.
+TEST(ComponentTree, PendingDeletionsAnywhereBelowAreDestroyed) {
+  ComponentContainer root;
+  auto* a = new Probe(1);
+  auto* b = new Probe(2);
+  auto* c = new Probe(3);
+  auto* sibling = new Probe(4);
+  root.Add(a);
+  a->Add(b);
+  b->Add(c);
+  root.Add(sibling);
+  sibling->Add(new Probe(5));
+  b->Delete(c);
+  root.DeletePending();
+  EXPECT_FALSE(Probe::Live().count(c));
+  EXPECT_TRUE(b->GetChildren().empty());
+
+  // Pending in a detached subtree: the subtree's own parent never ran DeletePending.
+  auto* top = new Probe(10);
+  auto* mid = new Probe(11);
+  auto* leaf = new Probe(12);
+  top->Add(mid);
+  mid->Add(leaf);
+  mid->Delete(leaf);
+  root.Add(top);
+  EXPECT_TRUE(Probe::Live().count(leaf));
+  root.Add(new Probe(13));
+  EXPECT_FALSE(Probe::Live().count(leaf));
+  EXPECT_TRUE(mid->GetChildren().empty());
+
+  // A second pending deletion in the same place after a pass that cleared everything.
+  auto* again = new Probe(14);
+  mid->Add(again);
+  mid->Delete(again);
+  root.DeletePending();
+  EXPECT_FALSE(Probe::Live().count(again));
+  EXPECT_TRUE(Probe::Live().count(mid));
+  EXPECT_TRUE(GraveyardUntouched());
+}
+
+// Many children deleted at once: destroyed in the order they were deleted, the others kept
+// in their order.
+TEST(ComponentTree, ManyDeletionsKeepTheirOrder) {
+  struct Order : Component::IDestroyWatcher {
+    void OnComponentDestroyed(Component* c) override { ids.push_back(c->GetID()); }
+    std::vector<int> ids;
+  } order;
+  ComponentContainer root;
+  std::vector<Probe*> children;
+  for (int i = 0; i < 200; ++i) {
+    children.push_back(new Probe(i));
+    root.Add(children.back());
+  }
+  std::vector<int> deleted, kept;
+  for (int i = 199; i >= 0; --i)
+    if (i % 3 == 0) {
+      root.Delete(children[static_cast<size_t>(i)]);
+      deleted.push_back(i);
+    }
+  for (int i = 0; i < 200; ++i)
+    if (i % 3 != 0) kept.push_back(i);
+  Component::AddDestroyWatcher(&order);
+  root.DeletePending();
+  Component::RemoveDestroyWatcher(&order);
+  EXPECT_EQ(order.ids, deleted);
+  std::vector<int> left;
+  for (Component* c : root.GetChildren()) left.push_back(c->GetID());
+  EXPECT_EQ(left, kept);
+  EXPECT_TRUE(root.GetPendingDeletions().empty());
+  EXPECT_TRUE(GraveyardUntouched());
+}
+
 TEST(ComponentTree, DeleteAllOnlyHiddenOrDeleted) {
   ComponentContainer root;
   auto* shown = new Probe(1);

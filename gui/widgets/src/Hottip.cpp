@@ -21,28 +21,30 @@ AbstractHottip<Base>::AbstractHottip(const std::string& caption) : Base(0, 0, 0,
   this->m_Style = 0;
   this->RecalcClientRect();
   this->Hide();
-  GUI::Component::AddDestroyWatcher(this);
 }
 
 template <class Base>
 AbstractHottip<Base>::AbstractHottip(const AbstractHottip& other)
     : Base(other), GUI::ITooltip(), GUI::Component::IDestroyWatcher(), m_AttachToID(other.m_AttachToID),
-      m_ShowDelay(other.m_ShowDelay) {
-  GUI::Component::AddDestroyWatcher(this);
-}
+      m_ShowDelay(other.m_ShowDelay) {}
 
 template <class Base>
-AbstractHottip<Base>::~AbstractHottip() {
-  GUI::Component::RemoveDestroyWatcher(this);
-  SetTarget(nullptr);
-}
+AbstractHottip<Base>::~AbstractHottip() { SetTarget(nullptr); }
 
 template <class Base>
 void AbstractHottip<Base>::SetTarget(GUI::Component* target) {
   if (m_Target == target) return;
-  if (m_Target) m_Target->RemoveListener(this);
+  if (m_Target) {
+    m_Target->RemoveListener(this);
+    GUI::Component::UnwatchDestruction(m_Target, this);
+  }
   m_Target = target;
-  if (m_Target) m_Target->AddListener(this);
+  if (m_Target) {
+    m_Target->AddListener(this);
+    // Only the target's end matters here: a watcher of every component made tearing down
+    // a GUI with many tooltips quadratic.
+    GUI::Component::WatchDestruction(m_Target, this);
+  }
 }
 
 template <class Base>
@@ -55,6 +57,7 @@ template <class Base>
 void AbstractHottip<Base>::OnComponentDestroyed(GUI::Component* c) {
   // A target destroyed without closing (deleted directly) must not be reached again.
   if (c == m_Target) {
+    GUI::Component::UnwatchDestruction(m_Target, this);
     m_Target = nullptr;
     m_Pending = false;
   }
@@ -264,13 +267,30 @@ void GUIHottip::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32
   displayer->DrawBox(x, y, 1, H, 0xFF000000u);
   displayer->DrawBox(x + W - 1, y, 1, H, 0xFF000000u);
   if (!m_Font) return;
-  std::vector<std::string> lines;
-  GUI::WrapText(m_Font, m_Caption, GUI::tRect{0, 0, W, H}, lines);
+  if (!m_Wrapped || m_WrappedFont != m_Font || m_WrappedWidth != W || m_WrappedText != m_Caption) {
+    GUI::WrapText(m_Font, m_Caption, GUI::tRect{0, 0, W, H}, m_Lines);
+    m_WrappedText = m_Caption;
+    m_WrappedFont = m_Font;
+    m_WrappedWidth = W;
+    m_Wrapped = true;
+    ++m_WrapCount;
+  }
   const int32_t lineHeight = m_Font->TextHeight(nullptr);
+  // Lines outside the visible area are not drawn: a tall tooltip costs what shows.
+  const GUI::tRect visible = displayer->VisibleArea();
   int32_t top = 2;
-  for (const std::string& line : lines) {
-    const GUI::tRect area{0, top, W, top + lineHeight};
-    displayer->DrawText(m_Font, x, y, line.c_str(), TXA_HCENTER, GetColour(GUI_COLOR_WINDOWTEXT), &area);
+  for (const std::string& line : m_Lines) {
+    if (y + top >= visible.bottom) break;
+    if (y + top + std::max(lineHeight, 1) > visible.top) {
+      const GUI::tRect area{0, top, W, top + lineHeight};
+      displayer->DrawText(m_Font, x, y, line.c_str(), TXA_HCENTER, GetColour(GUI_COLOR_WINDOWTEXT), &area);
+    }
     top += lineHeight;
   }
+}
+
+void GUIHottip::SetFont(XFont* font) {
+  // A font may be rebuilt at the same address (a renderer switch): wrap again.
+  m_Wrapped = false;
+  AbstractHottip<GUIComponent>::SetFont(font);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/EventHandler.h"
@@ -47,6 +48,10 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   };
   static void AddDestroyWatcher(IDestroyWatcher* watcher);
   static void RemoveDestroyWatcher(IDestroyWatcher* watcher);
+  // The same for one component only (a tooltip and its target): told when c is destroyed,
+  // at the same moment, without costing anything when the others die.
+  static void WatchDestruction(const Component* c, IDestroyWatcher* watcher);
+  static void UnwatchDestruction(const Component* c, IDestroyWatcher* watcher);
 
   // Each constructor computes the client rectangle with this class's edge rule: with no
   // edge, 1 pixel inside the outer rectangle, until SetSize recomputes it.
@@ -205,7 +210,7 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   void InitClientRect();
 
   // The components whose owner this is, so that their links are cleared when it dies.
-  std::vector<Component*> m_Owned;
+  std::unordered_set<Component*> m_Owned;
   // Set while Delete raises OET_CLOSING, so that a handler deleting it again is a no-op.
   bool m_Closing = false;
 };

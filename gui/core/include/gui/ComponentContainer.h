@@ -175,6 +175,8 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   static void ForgetBusy(const Component* c);
   // DeletePending; with force, busy components are destroyed too (the owner is dying).
   void DeletePendingImpl(bool force);
+  // Marks this container and its ancestors as holding pending deletions somewhere below.
+  void MarkPendingBelow();
   // Deletes and destroys every child, also those added meanwhile (destructors).
   void DestroyChildren();
 
@@ -191,6 +193,11 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   Component* m_DragSource = nullptr;
   std::vector<Component*> m_Children;  // insertion order: drawn first to last
   std::vector<Component*> m_PendingDeletions;
+  // Set while this container or one inside it may hold pending deletions, so that
+  // DeletePending (run on every Add) skips the subtrees that have none.
+  bool m_PendingBelow = false;
+  // Set exactly while the node is in its parent's Children: IsChild without a search.
+  bool m_Listed = false;
 
  private:
   bool RouteRootEvent(const ComponentEvent& e, bool& handled);

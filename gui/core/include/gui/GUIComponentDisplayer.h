@@ -93,6 +93,7 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   void DisplayComponents();
   // One top-level component, clipped only by the render target.
   void DisplayTopLevelComponent(GUI::Component* c);
+  // Tiles and strips draw only the pieces that reach into VisibleArea.
   void DrawSectionTiled(int32_t x, int32_t y, const GUI::tRect& area, uint32_t colour,
                         const XTextureSection& section);
   void DrawSectionStripH(int32_t x, int32_t y, int32_t length, const XTextureSection& section,
@@ -169,6 +170,8 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   GUI::tPoint GetOffset() const { return m_Offset; }
   const GUI::tRect& GetCurrentClip() const { return m_ClipRect; }
   bool IsClipEmpty() const { return m_ClipEmpty; }
+  // Where drawing can show now: the clip, or the whole target while no clip is set.
+  GUI::tRect VisibleArea() const;
   // Render-target and virtual GUI sizes; 0 for unset (nothing in the game sets them).
   void SetTargetSize(int32_t width, int32_t height) { m_TargetSize = GUI::tPoint{width, height}; }
   void SetVirtualSize(int32_t width, int32_t height) { m_VirtualSize = GUI::tPoint{width, height}; }

@@ -126,6 +126,11 @@ class Loader : public Zor::Service::Service, public Component::IDestroyWatcher {
   std::map<int32_t, std::string> m_DefaultCustomSectionNames;
   std::map<Component*, std::vector<tCreated>> m_PendingTrees;
   std::map<Component*, Component*> m_Tooltips;
+  // m_Tooltips the other way round (tooltip -> component), so that closing one needs no walk.
+  std::map<Component*, Component*> m_TooltipTargets;
+  // Bumped at every change of m_PendingTrees, so that a tree being finished knows when its
+  // list of still pending components must be read again.
+  uint64_t m_PendingChanges = 0;
   XML m_Documents;
   Zor::Strings::XMLElement m_Defaults;
   Zor::Database::Table* m_TextTable = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/GUIComponent.h"
 #include "gui/GUILoader.h"
@@ -69,5 +70,19 @@ class GUIHottip : public AbstractHottip<GUIComponent> {
   static ICloneAble* Create();
   ICloneAble* Clone() const override;
 
+  void SetFont(XFont* font) override;
   void DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) override;
+
+  // How often the caption was wrapped for drawing.
+  int GetWrapCount() const { return m_WrapCount; }
+
+ private:
+  // The caption wrapped for the client width, kept until the text, the font or the width
+  // changes: a long text wrapped on every frame cost seconds a frame.
+  std::vector<std::string> m_Lines;
+  std::string m_WrappedText;
+  XFont* m_WrappedFont = nullptr;
+  int32_t m_WrappedWidth = 0;
+  bool m_Wrapped = false;
+  int m_WrapCount = 0;
 };

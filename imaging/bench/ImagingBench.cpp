@@ -40,15 +40,17 @@ namespace {
 
 constexpr int kSize = 2048;  // pictures are kSize x kSize
 constexpr int kRepeats = 11;  // the best of these runs counts (the machine may be busy)
+constexpr int kDecodeRepeats = 25;  // decodes are short, so a busy moment weighs more
 
 // Seconds of the engine's high-resolution clock.
 double Now() { return GetTime(4); }
 
 // The best time of each function, run in turn so that a busy moment of the machine
 // hits them alike.
-std::vector<double> BestOfEach(const std::vector<std::function<void()>>& fns) {
+std::vector<double> BestOfEach(const std::vector<std::function<void()>>& fns,
+                               int repeats = kRepeats) {
   std::vector<double> best(fns.size(), 1e30);
-  for (int i = 0; i < kRepeats; ++i) {
+  for (int i = 0; i < repeats; ++i) {
     for (size_t k = 0; k < fns.size(); ++k) {
       const double start = Now();
       fns[k]();
@@ -402,7 +404,7 @@ void BenchDecoders(const char* filter) {
   std::printf("\nDecoding (best of %d runs); each ratio is this codec's time over the reference's\n"
               "on the same file in the same run (below 1: faster). memcpy copies the decoded\n"
               "picture's bytes.\n%-11s %-16s %9s %11s %8s %8s %8s %8s\n",
-              kRepeats, "codec", "input", "ms", "picture", "/memcpy", "/stb", "/bare", "");
+              kDecodeRepeats, "codec", "input", "ms", "picture", "/memcpy", "/stb", "/bare", "");
   int index = 0;
   for (const DecodeBench& d : kDecoders) {
     if (filter && _strnicmp(d.description, filter, std::strlen(filter)) != 0) continue;
@@ -451,7 +453,7 @@ void BenchDecoders(const char* filter) {
         ours, [&] { std::memcpy(to.data(), from.data(), bytes); }};
     if (withStb) fns.push_back([&] { stbRead = StbDecode(file) && stbRead; });
     if (png || jpeg) fns.push_back([&] { bareRead = (png ? BarePng(file) : BareJpeg(file)) && bareRead; });
-    const std::vector<double> times = BestOfEach(fns);
+    const std::vector<double> times = BestOfEach(fns, kDecodeRepeats);
     const double t = times[0], memcopy = times[1];
     char stb[16] = "-", bare[16] = "-";
     if (withStb) std::snprintf(stb, sizeof stb, stbRead ? "%.2f" : "n/a", t / times[2]);

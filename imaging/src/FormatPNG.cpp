@@ -30,6 +30,7 @@ constexpr png_uint_32 kMaxCachedChunks = 64;
 // Deflate cannot expand one byte to more than 1032, so the rows a file can hold follow
 // from its size.
 constexpr uint32_t kDeflateExpansion = 1032;
+constexpr size_t kImageDataRead = size_t(64) << 10;
 
 const png_byte kIgnoredChunks[] = {
     'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0', 'e', 'X', 'I', 'f', '\0',
@@ -154,6 +155,8 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
                               int(sizeof kIgnoredChunks / 5));
   // Adler-32 guards the same bytes as the chunks' CRCs, which the library still checks.
   png_set_option(r->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  // Image data in reads of 64 KB rather than the library's 8 KB: a tenth of the file reads.
+  png_set_compression_buffer_size(r->png, kImageDataRead);
   png_init_io(r->png, r->file);
   png_set_sig_bytes(r->png, 8);
   png_read_info(r->png, r->info);

@@ -1,6 +1,7 @@
 # Cross-builds Windows x86-64 binaries with Debian's mingw-w64 (posix thread model).
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR AMD64)
+# x86_64, the name the dependencies' builds look for to enable their SIMD code.
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(_mingw x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${_mingw}-gcc-posix)

@@ -9,7 +9,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 deps=${KESTRUN_DEPS:-$repo/build/deps}
 # A new folder for each change of the deps' build, so trees configured against an older
 # one keep linking while it stays.
-prefix=$deps/prefix2
+prefix=$deps/prefix3
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
@@ -84,20 +84,31 @@ fetch_source() {
 png=$(fetch_source libpng1.6)
 jpeg=$(fetch_source libjpeg-turbo)
 
-cmake -S "$png" -B build-png2 -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S "$png" -B build-png3 -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DPNG_HARDWARE_OPTIMIZATIONS=ON -DPNG_INTEL_SSE=on \
   -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DSKIP_INSTALL_EXECUTABLES=ON -DSKIP_INSTALL_PROGRAMS=ON >/dev/null
-cmake --build build-png2 >/dev/null
-cmake --install build-png2 >/dev/null
+cmake --build build-png3 >/dev/null
+cmake --install build-png3 >/dev/null
 
-cmake -S "$jpeg" -B build-jpeg2 -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S "$jpeg" -B build-jpeg3 -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DCMAKE_SYSTEM_PROCESSOR=AMD64 -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+  -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
   -DCMAKE_ASM_NASM_COMPILER=nasm -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
   -DWITH_TURBOJPEG=OFF >/dev/null
-cmake --build build-jpeg2 >/dev/null
-cmake --install build-jpeg2 >/dev/null
+cmake --build build-jpeg3 >/dev/null
+cmake --install build-jpeg3 >/dev/null
+
+# Both libraries must hold their SIMD code: a build that silently drops it decodes at
+# half speed.
+nm=x86_64-w64-mingw32-nm
+if ! $nm "$prefix/lib/libpng16.a" 2>/dev/null | grep ' T png_init_filter_functions_sse2$' >/dev/null; then
+  echo "setup: libpng was built without its SSE2 filters" >&2; exit 1
+fi
+if ! $nm "$prefix/lib/libjpeg.a" 2>/dev/null | grep ' T jsimd_idct_islow_sse2$' >/dev/null; then
+  echo "setup: libjpeg-turbo was built without its SIMD code" >&2; exit 1
+fi
 
 touch "$prefix/.done"
 echo "setup: libpng and libjpeg-turbo installed in $prefix"

@@ -1,30 +1,43 @@
-// KestrunBench: the cost of a level with the real renderer. Loads the largest level of
-// data/ (or the one named on the command line), builds its mesh, and plays it for a few
-// hundred frames, beside the same number of empty frames. Run it from dist/ under Wine.
+// KestrunBench: what levels cost in the game as it runs. The game's own application object
+// sets everything up (the same services and asset project as Kestrun.exe, its plug-ins,
+// renderer states and registries); then, for every shipped level and for generated levels
+// of 64 x 64 and 256 x 256, the bench times the load + mesh build and frames of play,
+// beside empty frames in the same run. A texture or section a level needs that does not
+// resolve, or a missing asset or an error logged while frames are timed, fails the run
+// instead of being timed.
+// Run it from dist/ under Wine; a level name on the command line runs only that level.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/Clock.h"
-#include "foundation/Database.h"
 #include "foundation/Environment.h"
+#include "foundation/EventQueue.h"
+#include "foundation/Log.h"
 #include "foundation/Paths.h"
-#include "framework/AppAssets.h"
-#include "framework/Framework.h"
+#include "framework/AppGUI.h"
 #include "game/GSGame.h"
+#include "game/GameObject.h"
 #include "game/Kestrun.h"
-#include "game/KestrunRules.h"
 #include "game/Level.h"
 #include "game/LevelMesh.h"
-#include "interfaces/PluginKind.h"
+#include "interfaces/IAssetLoader.h"
+#include "interfaces/XAsset.h"
+#include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
+#include "interfaces/XTexture.h"
+#include "interfaces/XTextureSection.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
 constexpr int kFrames = 300;
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kLoadRepeats = 5;  // the best load + mesh build of these counts
+constexpr float kStep = 1.0f / 60.0f;
 
 // Milliseconds of the engine's high-resolution clock.
 double Now() { return GetTime(4) * 1000.0; }
@@ -37,135 +50,319 @@ void Pump() {
   }
 }
 
-// The level of data/ with the most tiles.
-std::string LargestLevel(int& tiles) {
-  std::string best;
-  tiles = -1;
+// One pass of the game's main loop at a fixed step: input, the states, the application's
+// frame, the event queue, and the frame drawn and presented as the game draws it.
+void Frame(Kestrun& app) {
+  Pump();
+  if (XInputDevice* input = app.GetInput()) input->Update(kStep);
+  app.GetGUI()->UpdateStates(kStep);
+  app.UpdateFrame(kStep);
+  app.UpdateTilesetAnimations(kStep);
+  EventQueue::Instance()->ProcessEvents();
+  XRenderer* renderer = app.GetRenderer();
+  if (!renderer->BeginScene()) return;
+  app.Display(renderer);
+  renderer->EndScene();
+  app.Present();
+}
+
+double TimeFrames(Kestrun& app) {
+  const double start = Now();
+  for (int i = 0; i < kFrames; ++i) Frame(app);
+  return (Now() - start) / kFrames;
+}
+
+// The lines this program logged (each carries its prefix); other programs' debug output
+// may reach the capture window too and is not counted.
+struct OwnLog {
+  TestSupport::LogCapture capture;
+  std::string prefix;
+
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> own;
+    for (const std::string& line : capture.Lines())
+      if (line.compare(0, prefix.size(), prefix) == 0) own.push_back(line);
+    return own;
+  }
+  // A missing asset or an error: what must not happen while frames are timed. (The rules
+  // log some events of play, a guard's sight line for one.)
+  std::vector<std::string> Faults() const {
+    std::vector<std::string> faults;
+    for (const std::string& line : Lines())
+      if (line.find("not found") != std::string::npos ||
+          line.compare(prefix.size(), 7, "[Error]") == 0)
+        faults.push_back(line);
+    return faults;
+  }
+};
+
+Trevane::Asset::IAssetLoader* Assets() {
+  return static_cast<Trevane::Asset::IAssetLoader*>(
+      Zor::Service::Environment::Instance()->GetService("AssetLoader"));
+}
+
+// The section resolves to a loaded texture.
+bool HasSection(const std::string& name) {
+  Trevane::Asset::IAssetLoader* loader = Assets();
+  Trevane::Asset::XAsset* asset =
+      loader ? loader->GetAsset(Trevane::Asset::AT_IMAGESECTION, name.c_str()) : nullptr;
+  auto* section = asset ? static_cast<XTextureSection*>(asset->Get("Section")) : nullptr;
+  return section && section->Texture && section->Texture->Width > 0;
+}
+
+bool HasTexture(const std::string& name) {
+  Trevane::Asset::IAssetLoader* loader = Assets();
+  Trevane::Asset::XAsset* asset =
+      loader ? loader->GetAsset(Trevane::Asset::AT_IMAGE, name.c_str()) : nullptr;
+  auto* texture = asset ? static_cast<XTexture*>(asset->Get("Texture")) : nullptr;
+  return texture && texture->Width > 0;
+}
+
+// Every picture a frame of the level draws: the tile texture, each face's section, the
+// objects' sections and overlays, and the shadow. Empty when all resolve.
+std::vector<std::string> MissingPictures(const Level& level) {
+  std::set<std::string> sections;
+  for (const TileStack& stack : level.Cells) {
+    for (const tLevelTile& tile : stack) {
+      for (const std::string* face :
+           {&tile.Top, &tile.Bottom, &tile.North, &tile.South, &tile.West, &tile.East})
+        if (!face->empty()) sections.insert(*face);
+    }
+  }
+  for (const GameObject* object : level.Objects) {
+    if (object->AnimationName.empty() && !object->Section.empty())
+      sections.insert(object->Section);
+    if (object->HasOverlay && !object->Overlay.empty()) sections.insert(object->Overlay);
+  }
+  if (!level.Objects.empty()) sections.insert("Unit.Shadow");
+  std::vector<std::string> missing;
+  if (!HasTexture("Tiles.1")) missing.push_back("texture Tiles.1");
+  for (const std::string& name : sections)
+    if (!HasSection(name)) missing.push_back("section " + name);
+  return missing;
+}
+
+// The shipped levels (the menu's backdrop "title" too): every level file of data/.
+std::vector<std::string> ShippedLevels() {
+  std::vector<std::string> names;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(AppPath("data\\*.dat").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return best;
+  if (search == INVALID_HANDLE_VALUE) return names;
   do {
     std::string name = found.cFileName;
     name = name.substr(0, name.size() - 4);
-    Level level;
-    level.Load(name);
-    int count = 0;
-    for (const TileStack& stack : level.Cells) count += int(stack.size());
-    if (count > tiles) tiles = count, best = name;
+    if (name.compare(0, 6, "bench-") != 0) names.push_back(name);
   } while (FindNextFileA(search, &found));
   FindClose(search);
-  return best;
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-HWND CreateBenchWindow() {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "KestrunBench";
-  RegisterClassA(&windowClass);
-  RECT r = {0, 0, kWidth, kHeight};
-  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND window = CreateWindowA("KestrunBench", "KestrunBench", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                              windowClass.hInstance, nullptr);
-  Pump();
-  return window;
-}
-
-// Milliseconds per frame over kFrames frames of draw (and, for play, update first).
-template <class Draw>
-double TimeFrames(XRenderer* renderer, Draw draw) {
-  const double start = Now();
-  for (int i = 0; i < kFrames; ++i) {
-    Pump();
-    if (!renderer->BeginScene()) continue;
-    renderer->Clear(true, true);
-    draw();
-    renderer->EndScene();
-    renderer->Present(nullptr, nullptr);
+// A level of side x side cells as a designer might build a large one: grass everywhere,
+// hedge rows and brick walls with gaps, columns, water, wooden platforms on columns, a
+// player in a corner, guards and trinkets spread over it and a door at the far end.
+bool MakeLevel(const std::string& name, int side) {
+  KestrunRules& rules = *KestrunRules::Current();
+  const KestrunRules::TileTypes& presets = rules.GetTileTypes();
+  auto preset = [&](const char* key) {
+    auto it = presets.find(key);
+    return it == presets.end() ? tLevelTile() : it->second;
+  };
+  // A unit stands on the top tile of its cell.
+  auto unit = [](TileStack& stack, const char* type, const char* parameter = "") {
+    stack.back().UnitType = type;
+    stack.back().UnitParameter = parameter;
+  };
+  Level level;
+  level.Resize(side, side);
+  level.Title = "Bench " + std::to_string(side);
+  level.NextLevel = "";
+  int guards = 0;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      TileStack& stack = *level.GetStack(x, y);
+      stack.clear();
+      const bool pond = x % 16 >= 11 && x % 16 <= 13 && y % 16 >= 11 && y % 16 <= 13;
+      stack.push_back(preset(pond ? "Water" : "Floor.Grass"));
+      const bool wall = y % 8 == 4 && x % 12 != 6 && x > 0 && x < side - 1;
+      const bool hedge = x % 10 == 3 && y % 8 != 0 && y % 8 != 4;
+      if (wall) {
+        stack.push_back(preset((x + y) % 5 == 0 ? "Brick.Moss" : "Brick.Wall"));
+        stack.push_back(preset("Brick.Wall"));
+        if (x % 3 == 0) stack.push_back(preset("Roof"));
+      } else if (hedge) {
+        stack.push_back(preset("Hedge"));
+      } else if (x % 8 == 7 && y % 8 == 2) {
+        stack.push_back(preset("Column"));
+        stack.push_back(preset("Column"));
+        stack.push_back(preset("Wood"));
+      } else if (!pond && x == 1 && y == 1) {
+        unit(stack, "player");
+      } else if (!pond && x == side - 2 && y == side - 2) {
+        unit(stack, "door", "0");
+      } else if (!pond && x % 9 == 5 && y % 8 == 6 && guards < side) {
+        unit(stack, "guard");
+        ++guards;
+      } else if (!pond && x % 7 == 2 && y % 8 == 1) {
+        unit(stack, "trinket");
+      }
+    }
   }
-  return (Now() - start) / kFrames;
+  return level.Save(name);
+}
+
+struct Figures {
+  std::string name;
+  int width = 0, height = 0, tiles = 0, triangles = 0, objects = 0;
+  double loadAndMesh = 0;  // best of kLoadRepeats
+  double stateLoad = 0;    // the play state's own start (load, mesh, camera, banners)
+  double frame = 0;
+  size_t logLines = 0;  // lines of play events during the timed frames
+};
+
+// The level's figures; false, with the reason printed, when it cannot be timed.
+bool BenchLevel(Kestrun& app, OwnLog& log, const std::string& name, Figures& out) {
+  out.name = name;
+  out.loadAndMesh = 1e30;
+  for (int i = 0; i < kLoadRepeats; ++i) {
+    Level level;
+    const double start = Now();
+    level.Load(name);
+    level.SpawnObjects();
+    LevelMesh::Build(level);
+    out.loadAndMesh = std::min(out.loadAndMesh, Now() - start);
+    if (i == 0) {
+      if (level.Width == 0) {
+        std::printf("bench: level %s did not load\n", name.c_str());
+        return false;
+      }
+      const std::vector<std::string> missing = MissingPictures(level);
+      if (!missing.empty()) {
+        std::printf("bench: level %s draws pictures that are not loaded:\n", name.c_str());
+        for (const std::string& what : missing) std::printf("  %s\n", what.c_str());
+        return false;
+      }
+      out.width = level.Width;
+      out.height = level.Height;
+      for (const TileStack& stack : level.Cells) out.tiles += int(stack.size());
+      out.triangles = level.MeshBuffer ? level.MeshBuffer->GetPrimitiveCount() : 0;
+      out.objects = int(level.Objects.size());
+    }
+    LevelMesh::Release(level);
+  }
+
+  // The play state as the editor's test play starts it.
+  auto* game = new CGSGame();
+  game->GetParams()["level"] = name;
+  auto& states = app.GetAppGUI().GetStateManager();
+  double start = Now();
+  states.PushState(game);
+  out.stateLoad = Now() - start;
+  if (!game->GetLevel().Player) {
+    std::printf("bench: level %s has no player\n", name.c_str());
+    states.PopAllStates();
+    return false;
+  }
+  Frame(app);  // the first frame places the camera and may log once
+  log.capture.Clear();
+  out.frame = TimeFrames(app);
+  out.logLines = log.Lines().size();
+  const std::vector<std::string> faults = log.Faults();
+  states.PopAllStates();
+  EventQueue::Instance()->ProcessEvents();
+  if (!faults.empty()) {
+    std::printf("bench: level %s logged %zu faults in %d frames, the first: %s", name.c_str(),
+                faults.size(), kFrames, faults[0].c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Zor::Service::Environment* registry = Zor::Service::Environment::Instance();
-  if (!AppAssets::LoadProject("Kestrun.assetproject", true, "")) {
-    std::printf("bench: Kestrun.assetproject not loaded (run from dist/)\n");
-    return 1;
-  }
-  Zor::Database::Database texts;
-  tAnimationList animations;
-  AppAssets::LoadAssets(texts, animations);
+  OwnLog log;
+  log.prefix = "KestrunBench " + std::to_string(GetCurrentProcessId()) + ": ";
+  DebugSettings().Prefix = log.prefix;
 
-  HWND window = CreateBenchWindow();
-  HMODULE dll = nullptr;
-  auto* renderer = static_cast<XRenderer*>(
-      Zor::Gamebase::Framework::LoadPluginOfKind("Pentarch.dll", PLUGIN_RENDERER, dll));
-  if (!renderer) {
-    std::printf("bench: Pentarch.dll not loaded\n");
+  // The game's application object: its constructor registers the game's services
+  // ("GlobalRegistry", "GlobalQueue", "ImageLoader", "Logger", "WindowFrame") and reads
+  // Kestrun.assetproject from the application folder; its start loads the plug-ins and
+  // the assets, sets up the renderer and the registries, and pushes the main menu.
+  Kestrun app;
+  CNorvikApp::CreateAppWindow();
+  if (!app.InitInstance()) {
+    std::printf("bench: the game did not start (run from dist/)\n");
     return 1;
   }
-  registry->SetService("Renderer", renderer);
-  if (!renderer->Initialize(kWidth, kHeight, 32, window, false, registry)) {
-    std::printf("bench: the renderer did not start\n");
-    return 1;
-  }
+  app.ExitInstance();  // the menu goes: frames of play are timed alone
+  EventQueue::Instance()->ProcessEvents();
+  XRenderer* renderer = app.GetRenderer();
   renderer->SetVSync(false);
-  Kestrun::SetupRenderer(renderer);
-  KestrunRules rules;
-  rules.RegisterGameTypes();
 
-  int tiles = 0;
-  const std::string name = argc > 1 ? argv[1] : LargestLevel(tiles);
-  const double emptyFrame = TimeFrames(renderer, [] {});
-
-  double loadStart = Now();
-  Level probe;
-  probe.Load(name);
-  probe.SpawnObjects();
-  LevelMesh::Build(probe);
-  const double loadAndMesh = Now() - loadStart;
-  const int faces = probe.MeshBuffer ? probe.MeshBuffer->GetPrimitiveCount() : 0;
-  probe.Clear();
-
-  // The same for a level without tiles: what a load costs apart from the level's size.
-  loadStart = Now();
-  Level empty;
-  empty.Resize(1, 1);
-  empty.SpawnObjects();
-  LevelMesh::Build(empty);
-  const double emptyLoadAndMesh = Now() - loadStart;
-
-  // The play state as a test play of that level: loading, mesh, camera, banners.
-  auto* game = new CGSGame();
-  game->GetParams()["level"] = name;
-  loadStart = Now();
-  game->Init();
-  const double stateLoad = Now() - loadStart;
-  if (!game->GetLevel().Player) {
-    std::printf("bench: level %s has no player\n", name.c_str());
-    return 1;
+  std::vector<std::string> names;
+  std::vector<std::string> generated;
+  if (argc > 1) {
+    names.push_back(argv[1]);
+  } else {
+    names = ShippedLevels();
+    if (names.empty()) {
+      std::printf("bench: no levels in data/ (run from dist/)\n");
+      return 1;
+    }
+    for (int side : {64, 256}) {
+      const std::string name = "bench-" + std::to_string(side);
+      if (!MakeLevel(name, side)) {
+        std::printf("bench: the generated level %s was not saved\n", name.c_str());
+        return 1;
+      }
+      generated.push_back(name);
+      names.push_back(name);
+    }
   }
-  const double playFrame = TimeFrames(renderer, [&] {
-    game->Update(1.0f / 60.0f);
-    game->Render(renderer);
-  });
-  const double emptyAgain = TimeFrames(renderer, [] {});
 
-  std::printf("level %s: %d x %d, %d tiles, %d triangles, %d objects\n", name.c_str(),
-              game->GetLevel().Width, game->GetLevel().Height, tiles, faces,
-              int(game->GetLevel().Objects.size()));
-  std::printf("load + mesh build: %.2f ms (play state load: %.2f ms); empty level: %.3f ms\n",
-              loadAndMesh, stateLoad, emptyLoadAndMesh);
-  std::printf("play frame: %.3f ms over %d frames\n", playFrame, kFrames);
-  std::printf("empty frame: %.3f ms before, %.3f ms after\n", emptyFrame, emptyAgain);
+  log.capture.Clear();
+  const double emptyBefore = TimeFrames(app);
+  std::vector<Figures> figures;
+  bool ok = true;
+  for (const std::string& name : names) {
+    Figures f;
+    if (!BenchLevel(app, log, name, f)) {
+      ok = false;
+      break;
+    }
+    figures.push_back(f);
+  }
+  log.capture.Clear();
+  const double emptyAfter = TimeFrames(app);
+  const bool quietEmpty = log.Faults().empty();
+  for (const std::string& name : generated) DeleteFileA(AppPath("data\\%s.dat", name.c_str()).c_str());
 
-  delete game;
-  registry->RemoveService("Renderer");
-  renderer->Release();
-  FreeLibrary(dll);
-  DestroyWindow(window);
-  return 0;
+  if (ok && !quietEmpty) {
+    std::printf("bench: empty frames logged: %s", log.Faults()[0].c_str());
+    ok = false;
+  }
+  if (ok) {
+    std::printf("%d x %d, %d frames each; load + mesh is the best of %d\n", renderer->Width(),
+                renderer->Height(), kFrames, kLoadRepeats);
+    std::printf("%-10s %9s %7s %9s %7s %13s %9s %9s %7s %6s\n", "level", "size", "tiles",
+                "triangles", "objects", "load+mesh ms", "state ms", "frame ms", "/empty",
+                "lines");
+    const double empty = std::min(emptyBefore, emptyAfter);
+    for (const Figures& f : figures) {
+      char size[24];
+      std::snprintf(size, sizeof size, "%d x %d", f.width, f.height);
+      std::printf("%-10s %9s %7d %9d %7d %13.2f %9.2f %9.3f %7.2f %6zu\n", f.name.c_str(),
+                  size, f.tiles, f.triangles, f.objects, f.loadAndMesh, f.stateLoad, f.frame,
+                  f.frame / empty, f.logLines);
+    }
+    std::printf("empty frame: %.3f ms before the levels, %.3f ms after; lines: the play "
+                "events the rules logged in the timed frames\n",
+                emptyBefore, emptyAfter);
+  }
+
+  if (renderer) renderer->ReleaseAssets();
+  app.ExitPlugins();
+  DestroyWindow(app.GetFrame().Window);
+  return ok ? 0 : 1;
 }

@@ -40,15 +40,17 @@ namespace {
 
 constexpr int kSize = 2048;  // pictures are kSize x kSize
 constexpr int kRepeats = 11;  // the best of these runs counts (the machine may be busy)
+constexpr int kDecodeRepeats = 25;  // decodes are short, so a busy moment weighs more
 
 // Seconds of the engine's high-resolution clock.
 double Now() { return GetTime(4); }
 
 // The best time of each function, run in turn so that a busy moment of the machine
 // hits them alike.
-std::vector<double> BestOfEach(const std::vector<std::function<void()>>& fns) {
+std::vector<double> BestOfEach(const std::vector<std::function<void()>>& fns,
+                               int repeats = kRepeats) {
   std::vector<double> best(fns.size(), 1e30);
-  for (int i = 0; i < kRepeats; ++i) {
+  for (int i = 0; i < repeats; ++i) {
     for (size_t k = 0; k < fns.size(); ++k) {
       const double start = Now();
       fns[k]();
@@ -143,6 +145,7 @@ struct DecodeBench {
   uint32_t format;  // the picture saved, or the channels written by stb_image_write
   bool flat;        // one colour (the best case for run-length and deflate coders)
   const char* fixture;
+  bool photo = false;  // noisy smooth colours, as a photograph has (PNG only)
 };
 
 const DecodeBench kDecoders[] = {
@@ -162,6 +165,8 @@ const DecodeBench kDecoders[] = {
     {"PNG Image", "RGBA flat", Source::StbPng, 4, true, nullptr},
     {"PNG Image", "RGB art", Source::StbPng, 3, false, nullptr},
     {"PNG Image", "RGBA art", Source::StbPng, 4, false, nullptr},
+    {"PNG Image", "RGB photo", Source::StbPng, 3, false, nullptr, true},
+    {"PNG Image", "RGBA photo", Source::StbPng, 4, false, nullptr, true},
     {"TGA Image", "32-bit", Source::Saver, G::IF_A8R8G8B8, false, nullptr},
     {"TGA Image", "24-bit", Source::Saver, G::IF_R8G8B8, false, nullptr},
     {"TGA Image", "32-bit RLE art", Source::StbTga, 4, false, nullptr},
@@ -197,6 +202,28 @@ bool MakeArt(ImageData& image, uint32_t format, int width, int height, bool flat
   for (uint32_t i = 0; i < image.m_Palette.Count(); ++i)
     image.m_Palette.SetColor(i, uint8_t(i), uint8_t(255 - i), uint8_t(i * 5));
   return true;
+}
+
+// Smooth shading with the grain of a photograph: every pixel differs from its neighbours
+// a little, so the filters see every row and deflate finds few long matches.
+std::vector<uint8_t> PhotoBytes(int channels) {
+  std::vector<uint8_t> out;
+  out.reserve(size_t(kDecodeSize) * kDecodeSize * channels);
+  uint32_t seed = 0x2545F491u;
+  for (int y = 0; y < kDecodeSize; ++y) {
+    for (int x = 0; x < kDecodeSize; ++x) {
+      const int base[4] = {40 + x * 160 / kDecodeSize + (y / 128) * 6,
+                           60 + y * 150 / kDecodeSize,
+                           120 + ((x + y) % 512 < 256 ? (x + y) % 256 : 255 - (x + y) % 256) / 3,
+                           255 - (x * y) / (kDecodeSize * 8)};
+      for (int c = 0; c < channels; ++c) {
+        seed = seed * 1664525u + 1013904223u;
+        const int grain = c < 3 ? int(seed >> 29) - 4 : 0;  // -4 .. 3
+        out.push_back(uint8_t(std::clamp(base[c] + grain, 0, 255)));
+      }
+    }
+  }
+  return out;
 }
 
 // The same art as RGB or RGBA bytes for stb_image_write.
@@ -263,7 +290,8 @@ bool MakeInput(const DecodeBench& d, IAbstractFormat* codec, const std::string& 
     case Source::Dds:
       return MakeArt(art, d.format, kDecodeSize, kDecodeSize, d.flat) && WriteDDS(file, art);
     case Source::StbPng: {
-      const std::vector<uint8_t> rgb = ArtBytes(int(d.format), d.flat);
+      const std::vector<uint8_t> rgb =
+          d.photo ? PhotoBytes(int(d.format)) : ArtBytes(int(d.format), d.flat);
       stbi_write_png_compression_level = 6;
       return stbi_write_png(file.c_str(), kDecodeSize, kDecodeSize, int(d.format), rgb.data(),
                             kDecodeSize * int(d.format)) != 0;
@@ -370,14 +398,16 @@ bool BareJpeg(const std::string& file) {
   return true;
 }
 
-void BenchDecoders() {
+// Only the decoders whose description starts with filter; every one for null.
+void BenchDecoders(const char* filter) {
   ImageFormatManager* manager = ImageFormatManager::Instance();
   std::printf("\nDecoding (best of %d runs); each ratio is this codec's time over the reference's\n"
               "on the same file in the same run (below 1: faster). memcpy copies the decoded\n"
               "picture's bytes.\n%-11s %-16s %9s %11s %8s %8s %8s %8s\n",
-              kRepeats, "codec", "input", "ms", "picture", "/memcpy", "/stb", "/bare", "");
+              kDecodeRepeats, "codec", "input", "ms", "picture", "/memcpy", "/stb", "/bare", "");
   int index = 0;
   for (const DecodeBench& d : kDecoders) {
+    if (filter && _strnicmp(d.description, filter, std::strlen(filter)) != 0) continue;
     IAbstractFormat* codec = manager->GetFormat(d.description);
     if (!codec) {
       std::printf("%-11s not registered\n", d.description);
@@ -423,7 +453,7 @@ void BenchDecoders() {
         ours, [&] { std::memcpy(to.data(), from.data(), bytes); }};
     if (withStb) fns.push_back([&] { stbRead = StbDecode(file) && stbRead; });
     if (png || jpeg) fns.push_back([&] { bareRead = (png ? BarePng(file) : BareJpeg(file)) && bareRead; });
-    const std::vector<double> times = BestOfEach(fns);
+    const std::vector<double> times = BestOfEach(fns, kDecodeRepeats);
     const double t = times[0], memcopy = times[1];
     char stb[16] = "-", bare[16] = "-";
     if (withStb) std::snprintf(stb, sizeof stb, stbRead ? "%.2f" : "n/a", t / times[2]);
@@ -438,8 +468,9 @@ void BenchDecoders() {
 
 }  // namespace
 
-int main() {
-  BenchConversions();
-  BenchDecoders();
+// With an argument (a codec's description, "PNG" for instance), only those decoders run.
+int main(int argc, char** argv) {
+  if (argc < 2) BenchConversions();
+  BenchDecoders(argc < 2 ? nullptr : argv[1]);
   return 0;
 }

@@ -17,7 +17,10 @@ bool AbstractImageFileFormat::CanSaveSet(const ImageSet*) { return false; }
 const char* AbstractImageFileFormat::GetDescription() { return "Abstract Image File Format Base"; }
 
 Zor::Graphic::ImageData* AbstractImageFileFormat::LoadImage(const char* fileName) {
-  ImageSet* set = Load(fileName);
+  return TakeFirstPicture(Load(fileName));
+}
+
+Zor::Graphic::ImageData* AbstractImageFileFormat::TakeFirstPicture(ImageSet* set) {
   if (!set) return nullptr;
   Zor::Graphic::ImageData* result = nullptr;
   if (!set->m_Frames.empty() && !set->m_Frames[0]->m_Layers.empty()) {

@@ -688,6 +688,18 @@ ZOR_SSSE3 inline int SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
   return i;
 }
 
+// In place: RGBA pixels become BGRA.
+ZOR_SSSE3 inline int SwapRedBlue32(uint8_t* p, int n) {
+  const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = detail::Load(p + 4 * i), b = detail::Load(p + 4 * i + 16);
+    detail::Store(p + 4 * i, _mm_shuffle_epi8(a, swap));
+    detail::Store(p + 4 * i + 16, _mm_shuffle_epi8(b, swap));
+  }
+  return i;
+}
+
 #undef ZOR_SSSE3
 
 }  // namespace ssse3
@@ -818,6 +830,12 @@ inline int SwapRedBlue24(uint8_t* p, int n) {
 inline int SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
 #ifdef ZOR_CONVERT_SSE2
   if (ssse3::Available()) return ssse3::SwapRedBlue32(p, alpha, n);
+#endif
+  return 0;
+}
+inline int SwapRedBlue32(uint8_t* p, int n) {
+#ifdef ZOR_CONVERT_SSE2
+  if (ssse3::Available()) return ssse3::SwapRedBlue32(p, n);
 #endif
   return 0;
 }

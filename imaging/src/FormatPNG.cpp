@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "ConvertRows.h"
+#include "foundation/Log.h"
 #include "foundation/StringUtil.h"
 #include "imaging/AbstractImageFileFormat.h"
 #include "imaging/LoadBudget.h"
@@ -29,6 +30,7 @@ constexpr png_uint_32 kMaxCachedChunks = 64;
 // Deflate cannot expand one byte to more than 1032, so the rows a file can hold follow
 // from its size.
 constexpr uint32_t kDeflateExpansion = 1032;
+constexpr size_t kImageDataRead = size_t(64) << 10;
 
 const png_byte kIgnoredChunks[] = {
     'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0', 'e', 'X', 'I', 'f', '\0',
@@ -49,6 +51,7 @@ struct PngRead {
   ImageData* picture;
   ImageData* mask;
   png_bytep block;  // grey-and-alpha rows only: the samples before they are split
+  bool withMask;    // false when the caller keeps the picture alone (LoadImage)
   void* jump[5];
 };
 
@@ -103,17 +106,35 @@ void ReadRows(PngRead* r, int passes, int height, Rows rows) {
 }
 
 // Red, green, blue (and alpha) samples in place as blue, green, red (and alpha), the
-// alpha bytes also into alpha[].
+// alpha bytes also into alpha[] when it is given.
 void SwapRedBlue24(uint8_t* p, int n) {
   for (int x = Zor::Graphic::ConvertRows::SwapRedBlue24(p, n); x < n; ++x) {
     std::swap(p[3 * x], p[3 * x + 2]);
   }
 }
 void SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
+  if (!alpha) {
+    for (int x = Zor::Graphic::ConvertRows::SwapRedBlue32(p, n); x < n; ++x) {
+      std::swap(p[4 * x], p[4 * x + 2]);
+    }
+    return;
+  }
   for (int x = Zor::Graphic::ConvertRows::SwapRedBlue32(p, alpha, n); x < n; ++x) {
     std::swap(p[4 * x], p[4 * x + 2]);
     alpha[x] = p[4 * x + 3];
   }
+}
+
+// A file too short for the rows its header claims is refused before anything is allocated
+// for them: a file of a thousand bytes could otherwise claim tens of megabytes of picture
+// and mask, to fail only at its first missing row.
+bool RowsFitFile(uint32_t width, uint32_t height, uint64_t rawBytes, uint64_t fileBytes) {
+  if (rawBytes <= fileBytes * kDeflateExpansion) return true;
+  DebugLog("CFormatPNG::Load  %u x %u pixels need %llu bytes of rows, more than a file of "
+           "%llu bytes can hold.",
+           width, height, static_cast<unsigned long long>(rawBytes),
+           static_cast<unsigned long long>(fileBytes));
+  return false;
 }
 
 // The library part of the load, building the picture and the mask; false after any
@@ -132,6 +153,10 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
   png_set_keep_unknown_chunks(r->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
   png_set_keep_unknown_chunks(r->png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks,
                               int(sizeof kIgnoredChunks / 5));
+  // Adler-32 guards the same bytes as the chunks' CRCs, which the library still checks.
+  png_set_option(r->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  // Image data in reads of 64 KB rather than the library's 8 KB: a tenth of the file reads.
+  png_set_compression_buffer_size(r->png, kImageDataRead);
   png_init_io(r->png, r->file);
   png_set_sig_bytes(r->png, 8);
   png_read_info(r->png, r->info);
@@ -140,7 +165,8 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
   int depth = 0, colorType = 0;
   png_get_IHDR(r->png, r->info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
   // The size is judged before the library sets up its rows: what the file's compressed
-  // data could hold, and the picture and mask this codec makes of it.
+  // data could hold (interlaced rows only need more), and the picture and mask this codec
+  // makes of it.
   const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
                      png_get_valid(r->png, r->info, PNG_INFO_tRNS);
   const uint64_t pixels = uint64_t(width) * height;
@@ -148,14 +174,13 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
       (uint64_t(width) * depth * png_get_channels(r->png, r->info) + 7) / 8 * height + height;
   uint64_t pictureBytes;
   if (colorType & PNG_COLOR_MASK_COLOR) {
-    pictureBytes = pixels * (alpha ? 5 : 3);  // format 7 and the mask, or format 5
+    pictureBytes = pixels * (alpha ? (r->withMask ? 5 : 4) : 3);  // format 7 (and mask), or 5
   } else if (alpha) {
-    pictureBytes = pixels * 2;  // grey and its mask
+    pictureBytes = pixels * (r->withMask ? 3 : 2);  // the samples, grey (and its mask)
   } else {
     pictureBytes = (uint64_t(width) * (depth > 8 ? 8 : depth) + 7) / 8 * height;
   }
-  if (!AbstractImageFileFormat::SizeFitsFile("CFormatPNG", int64_t(rawBytes), r->fileBytes,
-                                             kDeflateExpansion) ||
+  if (!RowsFitFile(width, height, rawBytes, r->fileBytes) ||
       pictureBytes > uint64_t(Zor::Graphic::LoadBudget::MaxLoadBytes)) {
     png_error(r->png, "Visual PNG: out of memory");
   }
@@ -203,16 +228,18 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
              [&](int y) { SwapRedBlue24(picture->GetLineData(y), w); });
   } else if (colorType == PNG_COLOR_TYPE_RGB_ALPHA && outChannels == 4) {
     ImageData* picture = r->picture = NewPicture(r, Zor::Graphic::IF_A8R8G8B8, true);
-    ImageData* mask = r->mask = NewPicture(r, Zor::Graphic::IF_INDEXED8, true);
+    ImageData* mask = r->mask =
+        r->withMask ? NewPicture(r, Zor::Graphic::IF_INDEXED8, true) : nullptr;
     const int w = int(width);
-    ReadRows(r, passes, h, [&](int y) { return picture->GetLineData(y); },
-             [&](int y) { SwapRedBlue32(picture->GetLineData(y), mask->GetLineData(y), w); });
+    ReadRows(r, passes, h, [&](int y) { return picture->GetLineData(y); }, [&](int y) {
+      SwapRedBlue32(picture->GetLineData(y), mask ? mask->GetLineData(y) : nullptr, w);
+    });
   } else if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA && outChannels == 2) {
     // Two samples a pixel go to two pictures, so the rows are decoded into a block first
     // (interlaced files need every row kept between passes).
     r->block = static_cast<png_bytep>(png_malloc(r->png, rowBytes * height));
     ImageData* picture = r->picture = NewPicture(r, Zor::Graphic::IF_INDEXED8);
-    ImageData* mask = r->mask = NewPicture(r, Zor::Graphic::IF_INDEXED8);
+    ImageData* mask = r->mask = r->withMask ? NewPicture(r, Zor::Graphic::IF_INDEXED8) : nullptr;
     ReadRows(r, passes, h, [&](int y) { return r->block + size_t(y) * rowBytes; });
     for (uint32_t i = 0; i < 256; ++i) {
       picture->m_Palette.SetColor(i, uint8_t(i), uint8_t(i), uint8_t(i));
@@ -221,6 +248,10 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
     for (int y = 0; y < h; ++y) {
       const uint8_t* s = r->block + size_t(y) * rowBytes;
       uint8_t* d = picture->GetLineData(y);
+      if (!mask) {
+        for (int x = 0; x < w; ++x, s += 2) d[x] = s[0];
+        continue;
+      }
       uint8_t* a = mask->GetLineData(y);
       for (int x = 0; x < w; ++x, s += 2) {
         d[x] = s[0];
@@ -246,7 +277,14 @@ const char* CFormatPNG::GetDescription() { return "PNG Image"; }
 
 const char* CFormatPNG::GetFilter() { return "*.png"; }
 
-ImageSet* CFormatPNG::Load(const char* fileName) {
+ImageSet* CFormatPNG::Load(const char* fileName) { return Read(fileName, true); }
+
+ImageData* CFormatPNG::LoadImage(const char* fileName) {
+  // The one picture is all the caller keeps, so no mask is built for it.
+  return TakeFirstPicture(Read(fileName, false));
+}
+
+ImageSet* CFormatPNG::Read(const char* fileName, bool withMask) {
   Zor::Graphic::LoadBudget budget;
   if (!IsFileOfType(fileName)) return nullptr;
   FILE* file = _wfopen(Utf8ToUtf16(fileName).c_str(), L"rb");
@@ -270,6 +308,7 @@ ImageSet* CFormatPNG::Load(const char* fileName) {
   std::memset(&r, 0, sizeof r);
   r.file = file;
   r.fileBytes = fileBytes;
+  r.withMask = withMask;
   const bool read = ReadPng(&r);
   std::fclose(file);
 

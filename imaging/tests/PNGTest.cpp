@@ -15,6 +15,8 @@
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
 #include "imaging/ImageSet.h"
+#include "imaging/LoadBudget.h"
+#include "testsupport/LogCapture.h"
 
 using CodecTest::Crc32;
 using CodecTest::ReadBytes;
@@ -173,16 +175,8 @@ void PutChunk(std::vector<uint8_t>& file, const char* kind, const std::vector<ui
   PutBE32(file, at + 8 + data.size(), Crc32(&file[at + 4], data.size() + 4));
 }
 
-// An 8-bit RGB (colour type 2) or RGBA (6) file of unfiltered rows in stored deflate
-// blocks: any size of picture without a compressor.
-std::vector<uint8_t> StoredPng(int width, int height, int colorType,
-                               const std::vector<uint8_t>& samples) {
-  const size_t rowBytes = size_t(width) * (colorType == 6 ? 4 : 3);
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // filter: none
-    raw.insert(raw.end(), samples.begin() + y * rowBytes, samples.begin() + (y + 1) * rowBytes);
-  }
+// A zlib stream of stored deflate blocks: any data without a compressor.
+std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
   std::vector<uint8_t> z = {0x78, 0x01};
   for (size_t at = 0; at < raw.size(); at += 65535) {
     const size_t n = std::min<size_t>(65535, raw.size() - at);
@@ -193,6 +187,20 @@ std::vector<uint8_t> StoredPng(int width, int height, int colorType,
   uint32_t a = 1, b = 0;
   for (uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
   z.insert(z.end(), {uint8_t(b >> 8), uint8_t(b), uint8_t(a >> 8), uint8_t(a)});
+  return z;
+}
+
+// An 8-bit RGB (colour type 2) or RGBA (6) file of unfiltered rows in stored deflate
+// blocks: any size of picture without a compressor.
+std::vector<uint8_t> StoredPng(int width, int height, int colorType,
+                               const std::vector<uint8_t>& samples) {
+  const size_t rowBytes = size_t(width) * (colorType == 6 ? 4 : 3);
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);  // filter: none
+    raw.insert(raw.end(), samples.begin() + y * rowBytes, samples.begin() + (y + 1) * rowBytes);
+  }
+  const std::vector<uint8_t> z = StoredZlib(raw);
   std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr(13, 0);
   PutBE32(ihdr, 0, uint32_t(width));
@@ -295,6 +303,103 @@ TEST(PngLoad, DamagedFilesReturnNullAndReleaseEverything) {
   EXPECT_EQ(Png()->Load("data/png_rgb8.rgba"), nullptr);  // not a PNG name
   std::unique_ptr<ImageSet> set(Png()->Load("data/png_rgb8.png"));
   EXPECT_TRUE(set);
+}
+
+// The bytes of a picture's rows, its format, size and palette, for comparing two loads.
+std::vector<uint8_t> PictureBytes(const ImageData& p) {
+  std::vector<uint8_t> out = {uint8_t(p.GetImageFormat()), uint8_t(p.Width()),
+                              uint8_t(p.Height())};
+  for (int y = 0; y < p.Height(); ++y)
+    out.insert(out.end(), p.GetLineData(y), p.GetLineData(y) + p.LineSize());
+  out.insert(out.end(), p.m_Palette.m_pEntries, p.m_Palette.m_pEntries + 3 * p.m_Palette.Count());
+  return out;
+}
+
+TEST(PngLoad, LoadImageGivesLoadsPictureWithoutBuildingTheMask) {
+  // Every colour type, interlaced and wide files among them: the one-picture load is the
+  // set's picture to the byte, and where the set has a mask, that load never made one.
+  std::vector<std::string> files;
+  for (const char* name :
+       {"png_grey1", "png_grey2", "png_grey4", "png_grey8", "png_grey16", "png_grey2_interlaced",
+        "png_pal1", "png_pal2", "png_pal4", "png_greyalpha", "png_grey_trns", "png_rgb8",
+        "png_rgb16", "png_rgb_interlaced", "png_rgba8", "png_rgba16", "png_pal8_trns"})
+    files.push_back(std::string("data/") + name + ".png");
+  const int width = 64, height = 48;
+  std::vector<uint8_t> samples(size_t(width) * height * 4);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 13 + i / 7);
+  files.push_back(Scratch("wide_rgba.png"));
+  WriteBytes(files.back(), StoredPng(width, height, 6, samples));
+
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::unique_ptr<ImageSet> set(Png()->Load(file.c_str()));
+    const int64_t setPeak = Zor::Graphic::LoadBudget::Peak();
+    ASSERT_TRUE(set);
+    std::unique_ptr<ImageData> picture(Png()->LoadImage(file.c_str()));
+    const int64_t picturePeak = Zor::Graphic::LoadBudget::Peak();
+    ASSERT_TRUE(picture);
+    const ImageSet::Layer& layer = *set->m_Frames[0]->m_Layers[0];
+    EXPECT_EQ(PictureBytes(*picture), PictureBytes(*layer.m_pImage));
+    if (layer.m_pMask) {
+      const ImageData& mask = *layer.m_pMask;
+      EXPECT_GE(setPeak - picturePeak, int64_t(mask.m_BytesPerLine) * mask.Height());
+    } else {
+      EXPECT_EQ(setPeak, picturePeak);
+    }
+    // Through the manager, as the renderer loads its textures.
+    std::unique_ptr<ImageData> managed(ImageFormatManager::Instance()->LoadImage(file.c_str()));
+    ASSERT_TRUE(managed);
+    EXPECT_EQ(PictureBytes(*managed), PictureBytes(*picture));
+  }
+}
+
+// A palette file with a full palette and transparency whose header claims width x height
+// pixels, followed by the rows given.
+std::vector<uint8_t> PalettePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr(13, 0);
+  PutBE32(ihdr, 0, width);
+  PutBE32(ihdr, 4, height);
+  ihdr[8] = 8;
+  ihdr[9] = 3;
+  PutChunk(file, "IHDR", ihdr);
+  std::vector<uint8_t> palette(768), alpha(256);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i * 5);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = uint8_t(255 - i);
+  PutChunk(file, "PLTE", palette);
+  PutChunk(file, "tRNS", alpha);
+  PutChunk(file, "IDAT", StoredZlib(raw));
+  PutChunk(file, "IEND", {});
+  return file;
+}
+
+TEST(PngLoad, RowsTheFileCannotHoldAreRefusedBeforeAnythingIsAllocated) {
+  // 13 x 1,048,576 palette pixels with transparency become 65 MB of picture and mask, yet
+  // the file holds four rows in about a kilobyte, and no deflate stream that short holds
+  // the 14 MB of rows its header claims.
+  TestSupport::LogCapture log;
+  const std::vector<uint8_t> rows(4 * 14, 0);
+  const std::vector<uint8_t> claim = PalettePng(13, 1u << 20, rows);
+  ASSERT_LT(claim.size(), 1200u);
+  const std::string path = Scratch("tall_palette.png");
+  WriteBytes(path, claim);
+  EXPECT_EQ(Png()->Load(path.c_str()), nullptr);
+  EXPECT_LT(Zor::Graphic::LoadBudget::Peak(), int64_t(1) << 20);
+  EXPECT_TRUE(log.Contains("CFormatPNG::Load  13 x 1048576 pixels need 14680064 bytes of rows, "
+                           "more than a file of"));
+  EXPECT_EQ(Png()->LoadImage(path.c_str()), nullptr);
+  EXPECT_LT(Zor::Graphic::LoadBudget::Peak(), int64_t(1) << 20);
+  EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
+
+  // The same file with the four rows it holds loads, as a picture with its mask.
+  WriteBytes(path, PalettePng(13, 4, rows));
+  std::unique_ptr<ImageSet> set(Png()->Load(path.c_str()));
+  ASSERT_TRUE(set);
+  const ImageSet::Layer& layer = *set->m_Frames[0]->m_Layers[0];
+  EXPECT_EQ(layer.m_pImage->GetImageFormat(), Zor::Graphic::IF_A8R8G8B8);
+  EXPECT_EQ(layer.m_pImage->Height(), 4);
+  ASSERT_TRUE(layer.m_pMask);
+  EXPECT_EQ(layer.m_pMask->GetLineData(3)[12], 255);  // index 0's alpha
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ class AbstractImageFileFormat : public IAbstractFormat {
   static bool ReadWholeFile(const char* fileName, ByteBuffer& bytes);
   // A picture that holds pixels (codecs must never report an empty one as loaded).
   static bool HasPixels(const Zor::Graphic::ImageData* image);
+  // LoadImage's result from a loaded set: frame 0's layer 0 picture when it holds pixels,
+  // else null. The set is destroyed with everything else it holds.
+  static Zor::Graphic::ImageData* TakeFirstPicture(ImageSet* set);
   // Creates the file and writes bytes; false when it cannot be created or a write comes
   // up short.
   static bool WriteWholeFile(const char* fileName, const std::vector<uint8_t>& bytes);

@@ -1,7 +1,9 @@
 // The level's static tile mesh, its upload, and the drawing of the level and its sprites.
 #include "game/LevelMesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -47,11 +49,90 @@ bool AnySolidAbove(const TileStack& stack, size_t k) {
   return false;
 }
 
+// Calls emit(face name, corners, colour) for every visible named face of the stack at
+// (x, y), tiles bottom up, faces in the order Top, Bottom, South, West, East, North.
+template <class Emit>
+void ForEachFace(const Level& level, int x, int y, Emit emit) {
+  const TileStack* stack = level.GetStack(x, y);
+  if (!stack) return;
+  const float x0 = float(x), x1 = float(x + 1), y0 = float(y), y1 = float(y + 1);
+  for (size_t k = 0; k < stack->size(); ++k) {
+    const tLevelTile& tile = (*stack)[k];
+    const float top = float(k), bottom = float(k) - 1.0f;
+    struct FaceSpec {
+      const std::string& name;
+      bool hidden;
+    };
+    const FaceSpec faces[6] = {
+        {tile.Top, tile.Hidden[tLevelTile::HiddenTop]},
+        {tile.Bottom, tile.Hidden[tLevelTile::HiddenBottom]},
+        {tile.South, tile.Hidden[tLevelTile::HiddenSouth]},
+        {tile.West, tile.Hidden[tLevelTile::HiddenWest]},
+        {tile.East, tile.Hidden[tLevelTile::HiddenEast]},
+        {tile.North, tile.Hidden[tLevelTile::HiddenNorth]},
+    };
+    for (int f = 0; f < 6; ++f) {
+      if (faces[f].name.empty() || faces[f].hidden) continue;
+      Vector3 c[4];
+      switch (f) {
+        case 0: c[0] = {x0, y0, top}, c[1] = {x1, y0, top}, c[2] = {x0, y1, top}, c[3] = {x1, y1, top}; break;
+        case 1: c[0] = {x0, y1, bottom}, c[1] = {x1, y1, bottom}, c[2] = {x0, y0, bottom}, c[3] = {x1, y0, bottom}; break;
+        case 2: c[0] = {x0, y1, top}, c[1] = {x1, y1, top}, c[2] = {x0, y1, bottom}, c[3] = {x1, y1, bottom}; break;
+        case 3: c[0] = {x0, y0, top}, c[1] = {x0, y1, top}, c[2] = {x0, y0, bottom}, c[3] = {x0, y1, bottom}; break;
+        case 4: c[0] = {x1, y1, top}, c[1] = {x1, y0, top}, c[2] = {x1, y1, bottom}, c[3] = {x1, y0, bottom}; break;
+        default: c[0] = {x1, y0, top}, c[1] = {x0, y0, top}, c[2] = {x1, y0, bottom}, c[3] = {x0, y0, bottom}; break;
+      }
+      const uint32_t colour = (f == 0 && AnySolidAbove(*stack, k)) ? ShadedTop : 0xFFFFFFFFu;
+      emit(faces[f].name, c, colour);
+    }
+  }
+}
+
 void AddFace(XMesh& mesh, const XTextureSection& s, const Vector3 (&c)[4], uint32_t colour) {
   mesh.AddQuad(c[0], s.U0, s.V0, c[1], s.U1, s.V0, c[2], s.U0, s.V1, c[3], s.U1, s.V1);
   if (colour == 0xFFFFFFFFu) return;
   for (int f = mesh.FaceCount() - 2; f < mesh.FaceCount(); ++f)
     for (uint32_t& corner : mesh.Face(f).Colour) corner = colour;
+}
+
+// The normal the mesh gives a triangle: (a - b) x (a - c), normalised.
+Vector3 TriangleNormal(const Vector3& a, const Vector3& b, const Vector3& c) {
+  Vector3 n = (a - b).Cross(a - c);
+  if (n.Length() > 0.0f) n = n.Normalised();
+  return n;
+}
+
+// One quad in slot as the mesh upload would write it: triangles (1, 2, 3) and (3, 2, 4).
+void WriteQuad(XVertexBuffer* buffer, int slot, const XTextureSection& s, const Vector3 (&c)[4],
+               uint32_t colour) {
+  const float uv[4][2] = {{s.U0, s.V0}, {s.U1, s.V0}, {s.U0, s.V1}, {s.U1, s.V1}};
+  static const int kCorners[6] = {0, 1, 2, 2, 1, 3};
+  const Vector3 normals[2] = {TriangleNormal(c[0], c[1], c[2]), TriangleNormal(c[2], c[1], c[3])};
+  for (int v = 0; v < 6; ++v) {
+    const Vector3& p = c[kCorners[v]];
+    const Vector3& n = normals[v / 3];
+    const float position[3] = {p.x, p.y, p.z};
+    const float normal[3] = {n.x, n.y, n.z};
+    buffer->SetVertex(slot * 6 + v, position, normal, 1.0f, colour, uv[kCorners[v]]);
+  }
+}
+
+// A slot of degenerate triangles: every corner at the origin, nothing is drawn.
+void BlankSlot(XVertexBuffer* buffer, int slot) {
+  const float zero[3] = {0.0f, 0.0f, 0.0f};
+  for (int v = 0; v < 6; ++v) buffer->SetVertex(slot * 6 + v, zero, zero, 1.0f, 0u, zero);
+}
+
+// Writes the stack's quads into its slots and blanks the rest; false when they don't fit.
+bool WriteStack(const Level& level, int x, int y, XVertexBuffer* buffer, int first, int slots,
+                SectionCache& sections) {
+  if (CountQuads(level, x, y) > slots) return false;
+  int slot = first;
+  ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour) {
+    WriteQuad(buffer, slot++, sections.Get(name), c, colour);
+  });
+  for (; slot < first + slots; ++slot) BlankSlot(buffer, slot);
+  return true;
 }
 
 // A local point (u, v, w) turned by degrees about the vertical axis, then moved by (x, y, z).
@@ -85,44 +166,115 @@ matrix4 Projection() {
 
 }  // namespace
 
+int CountQuads(const Level& level, int x, int y) {
+  int quads = 0;
+  ForEachFace(level, x, y, [&](const std::string&, const Vector3 (&)[4], uint32_t) { ++quads; });
+  return quads;
+}
+
 void FillMesh(const Level& level, XMesh& mesh) {
+  // The arrays are sized once from the count of visible faces: growing them face by face
+  // on a big level costs more in page faults than the faces themselves.
+  int64_t quads = 0;
+  for (int x = 0; x < level.Width; ++x)
+    for (int y = 0; y < level.Height; ++y) quads += CountQuads(level, x, y);
+  const int64_t limit = INT32_MAX / 4;
+  if (quads > 0 && quads < limit)
+    mesh.Reserve(mesh.VertexCount() + int(quads) * 4, mesh.FaceCount() + int(quads) * 2);
   SectionCache sections;
-  for (int x = 0; x < level.Width; ++x) {
+  for (int x = 0; x < level.Width; ++x)
+    for (int y = 0; y < level.Height; ++y)
+      ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour) {
+        AddFace(mesh, sections.Get(name), c, colour);
+      });
+}
+
+bool Layout::Describes(const Level& level, const XRenderer* renderer) const {
+  return Buffer && Buffer == level.MeshBuffer && Renderer == renderer && Width == level.Width &&
+         Height == level.Height && First.size() == level.Cells.size() &&
+         int64_t(Capacity) * 2 == int64_t(Buffer->GetPrimitiveCount());
+}
+
+void Build(Level& level, Layout& layout, XRenderer* renderer) {
+  renderer = RendererOrService(renderer);
+  layout = Layout();
+  Release(level, renderer);
+  level.PrepareFaces();
+  if (!renderer) return;
+  const size_t cells = level.Cells.size();
+  layout.First.assign(cells, 0);
+  layout.Slots.assign(cells, 0);
+  // Slots in the order of the mesh: x outer, then y.
+  int64_t total = 0;
+  for (int x = 0; x < level.Width; ++x)
     for (int y = 0; y < level.Height; ++y) {
-      const TileStack* stack = level.GetStack(x, y);
-      if (!stack) continue;
-      for (size_t k = 0; k < stack->size(); ++k) {
-        const tLevelTile& tile = (*stack)[k];
-        const float x0 = float(x), x1 = float(x + 1), y0 = float(y), y1 = float(y + 1);
-        const float top = float(k), bottom = float(k) - 1.0f;
-        struct FaceSpec {
-          const std::string& name;
-          bool hidden;
-          Vector3 corners[4];
-        };
-        const FaceSpec faces[6] = {
-            {tile.Top, tile.Hidden[tLevelTile::HiddenTop],
-             {{x0, y0, top}, {x1, y0, top}, {x0, y1, top}, {x1, y1, top}}},
-            {tile.Bottom, tile.Hidden[tLevelTile::HiddenBottom],
-             {{x0, y1, bottom}, {x1, y1, bottom}, {x0, y0, bottom}, {x1, y0, bottom}}},
-            {tile.South, tile.Hidden[tLevelTile::HiddenSouth],
-             {{x0, y1, top}, {x1, y1, top}, {x0, y1, bottom}, {x1, y1, bottom}}},
-            {tile.West, tile.Hidden[tLevelTile::HiddenWest],
-             {{x0, y0, top}, {x0, y1, top}, {x0, y0, bottom}, {x0, y1, bottom}}},
-            {tile.East, tile.Hidden[tLevelTile::HiddenEast],
-             {{x1, y1, top}, {x1, y0, top}, {x1, y1, bottom}, {x1, y0, bottom}}},
-            {tile.North, tile.Hidden[tLevelTile::HiddenNorth],
-             {{x1, y0, top}, {x0, y0, top}, {x1, y0, bottom}, {x0, y0, bottom}}},
-        };
-        for (int f = 0; f < 6; ++f) {
-          if (faces[f].name.empty() || faces[f].hidden) continue;
-          uint32_t colour = 0xFFFFFFFFu;
-          if (f == 0 && AnySolidAbove(*stack, k)) colour = ShadedTop;
-          AddFace(mesh, sections.Get(faces[f].name), faces[f].corners, colour);
-        }
-      }
+      const size_t cell = size_t(x) + size_t(level.Width) * size_t(y);
+      layout.First[cell] = int(total);
+      layout.Slots[cell] = CountQuads(level, x, y);
+      total += layout.Slots[cell];
     }
+  if (total == 0) {
+    layout = Layout();
+    return;
   }
+  // Room for stacks that grow, as a designer adds faces, before the next full build.
+  const int64_t capacity = total + std::max<int64_t>(256, total / 8);
+  XVertexBuffer* buffer =
+      capacity * 2 < INT32_MAX / 3 ? renderer->CreateVertexBuffer(int(capacity * 2), VertexFormat) : nullptr;
+  if (!buffer) {
+    layout = Layout();
+    Build(level, renderer);
+    return;
+  }
+  SectionCache sections;
+  for (int x = 0; x < level.Width; ++x)
+    for (int y = 0; y < level.Height; ++y) {
+      const size_t cell = size_t(x) + size_t(level.Width) * size_t(y);
+      WriteStack(level, x, y, buffer, layout.First[cell], layout.Slots[cell], sections);
+    }
+  for (int64_t slot = total; slot < capacity; ++slot) BlankSlot(buffer, int(slot));
+  buffer->Update();
+  level.MeshBuffer = buffer;
+  layout.Buffer = buffer;
+  layout.Renderer = renderer;
+  layout.Width = level.Width;
+  layout.Height = level.Height;
+  layout.Used = int(total);
+  layout.Capacity = int(capacity);
+}
+
+bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1, XRenderer* renderer) {
+  renderer = RendererOrService(renderer);
+  if (!renderer || !layout.Describes(level, renderer)) {
+    Build(level, layout, renderer);
+    return false;
+  }
+  level.PrepareFaces();
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, level.Width - 1);
+  y1 = std::min(y1, level.Height - 1);
+  SectionCache sections;
+  XVertexBuffer* buffer = layout.Buffer;
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y) {
+      const size_t cell = size_t(x) + size_t(level.Width) * size_t(y);
+      if (WriteStack(level, x, y, buffer, layout.First[cell], layout.Slots[cell], sections)) continue;
+      // Outgrown: the stack moves to fresh slots with a little room, its old ones are blanked.
+      const int needed = CountQuads(level, x, y) + 2;
+      if (layout.Used + needed > layout.Capacity) {
+        Build(level, layout, renderer);
+        return false;
+      }
+      for (int slot = layout.First[cell]; slot < layout.First[cell] + layout.Slots[cell]; ++slot)
+        BlankSlot(buffer, slot);
+      layout.First[cell] = layout.Used;
+      layout.Slots[cell] = needed;
+      layout.Used += needed;
+      WriteStack(level, x, y, buffer, layout.First[cell], layout.Slots[cell], sections);
+    }
+  buffer->Update();
+  return true;
 }
 
 void Release(Level& level, XRenderer* renderer) {

@@ -100,10 +100,10 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   // Add a layer, then a face and a unit chosen with the mouse.
   ASSERT_TRUE(Click(game, 600 + 124 + 34, 224 + 10));
   ASSERT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
-  ASSERT_TRUE(ChooseInCombo(game, log, 58, 314, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 296, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
   const std::string face = LastValue(log, "CGSEdit face 20 of 5,1 layer 0: ");
   // Row 3 of the unit list: "", door, guard, player.
-  ASSERT_TRUE(ChooseInCombo(game, log, 58, 450, 3, "CGSEdit unit of 5,1 layer 0: player"));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 432, 3, "CGSEdit unit of 5,1 layer 0: player"));
 
   // The posts stand on the picked cell's corners: the mark's red ones over the cursor's
   // (a click puts both on the cell), brightest at the foot.

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class GameObject;
 class Level;
 class XMesh;
 class XRenderer;
+class XVertexBuffer;
 
 namespace LevelMesh {
 
@@ -26,6 +28,40 @@ void FillMesh(const Level& level, XMesh& mesh);
 // only the faces are recomputed. Call once per load or edit, not per frame. Level's own
 // BuildMesh and ReleaseMesh go through these.
 void Build(Level& level, XRenderer* renderer = nullptr);
+
+// Where each stack's quads lie in the level's buffer, so that an edit rewrites only the
+// stacks it touched and the level stays one buffer drawn in one call. Quads of cell
+// (x, y) own the slots First .. First + Slots - 1 (a slot is one quad, two triangles);
+// slots a stack does not fill are degenerate triangles that draw nothing. A stack that
+// outgrows its slots moves to the spare slots at the end of the buffer.
+struct Layout {
+  XVertexBuffer* Buffer = nullptr;  // the buffer described; null: describes nothing
+  XRenderer* Renderer = nullptr;
+  int Width = 0;
+  int Height = 0;
+  std::vector<int> First;  // per cell, x + Width * y
+  std::vector<int> Slots;
+  int Used = 0;      // slots handed out, from 0
+  int Capacity = 0;  // slots of the buffer
+
+  // True while this describes the level's current buffer of that renderer.
+  bool Describes(const Level& level, const XRenderer* renderer) const;
+};
+
+// Number of quads the stack at (x, y) adds to the mesh; the level's flags must be current.
+int CountQuads(const Level& level, int x, int y);
+
+// As Build, into a buffer with spare slots, filling layout. Falls back to Build (layout
+// then describes nothing) when the renderer makes no such buffer.
+void Build(Level& level, Layout& layout, XRenderer* renderer = nullptr);
+
+// After an edit that changed only stacks inside x0..x1, y0..y1 (clipped to the grid; the
+// caller includes the neighbours whose hidden faces the edit may change): PrepareFaces,
+// then those stacks' quads rewritten in place and the buffer updated. A layout that no
+// longer describes the level's buffer, or a level that outgrows the spare slots, gets the
+// full Build. True when the stacks were rewritten in place.
+bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1,
+                  XRenderer* renderer = nullptr);
 
 // Releases the level's buffer through renderer (or the "Renderer" service) and forgets it.
 void Release(Level& level, XRenderer* renderer = nullptr);

@@ -105,8 +105,8 @@ CGSEdit::CGSEdit(const CGSEdit& other)
 }
 
 // The screen, and with it the dialog, goes with the state manager's pop; the level
-// releases its own buffer.
-CGSEdit::~CGSEdit() = default;
+// releases its own buffer, the editor its mesh chunks.
+CGSEdit::~CGSEdit() { LevelMesh::Release(m_MeshLayout); }
 
 ICloneAble* CGSEdit::Create() { return new CGSEdit(); }
 

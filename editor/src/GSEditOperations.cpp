@@ -405,6 +405,7 @@ void CGSEdit::OnApplyTileType(const GUI::OutputEvent&) {
     return;
   tile = p;
   Rebuild(cx, cy);
+  DebugLog("CGSEdit preset %s on %d,%d layer %d", name.c_str(), cx, cy, layer);
   // The face and unit boxes show the tile as the preset left it.
   OnSelectLayer(GUI::OutputEvent());
 }

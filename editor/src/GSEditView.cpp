@@ -133,7 +133,7 @@ void CGSEdit::Render(XRenderer* renderer) {
   renderer->SetState(XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_CLEARCOLOR, static_cast<XRenderer::eStateValue>(kClearColour), 0);
-  LevelMesh::Render(m_Level, renderer);
+  LevelMesh::Render(m_Level, renderer, &m_MeshLayout);
   matrix4 identity;
   identity.identity();
   renderer->SetTransform(XRenderer::TS_WORLD, &identity);

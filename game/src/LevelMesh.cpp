@@ -102,8 +102,9 @@ Vector3 TriangleNormal(const Vector3& a, const Vector3& b, const Vector3& c) {
   return n;
 }
 
-// One quad in slot as the mesh upload would write it: triangles (1, 2, 3) and (3, 2, 4).
-void WriteQuad(XVertexBuffer* buffer, int slot, const XTextureSection& s, const Vector3 (&c)[4],
+// One quad as the mesh upload writes it: triangles (1, 2, 3) and (3, 2, 4), each corner
+// with its triangle's normal, UV and colour.
+void WriteQuad(XVertexBuffer* buffer, int quad, const XTextureSection& s, const Vector3 (&c)[4],
                uint32_t colour) {
   const float uv[4][2] = {{s.U0, s.V0}, {s.U1, s.V0}, {s.U0, s.V1}, {s.U1, s.V1}};
   static const int kCorners[6] = {0, 1, 2, 2, 1, 3};
@@ -113,26 +114,8 @@ void WriteQuad(XVertexBuffer* buffer, int slot, const XTextureSection& s, const 
     const Vector3& n = normals[v / 3];
     const float position[3] = {p.x, p.y, p.z};
     const float normal[3] = {n.x, n.y, n.z};
-    buffer->SetVertex(slot * 6 + v, position, normal, 1.0f, colour, uv[kCorners[v]]);
+    buffer->SetVertex(quad * 6 + v, position, normal, 1.0f, colour, uv[kCorners[v]]);
   }
-}
-
-// A slot of degenerate triangles: every corner at the origin, nothing is drawn.
-void BlankSlot(XVertexBuffer* buffer, int slot) {
-  const float zero[3] = {0.0f, 0.0f, 0.0f};
-  for (int v = 0; v < 6; ++v) buffer->SetVertex(slot * 6 + v, zero, zero, 1.0f, 0u, zero);
-}
-
-// Writes the stack's quads into its slots and blanks the rest; false when they don't fit.
-bool WriteStack(const Level& level, int x, int y, XVertexBuffer* buffer, int first, int slots,
-                SectionCache& sections) {
-  if (CountQuads(level, x, y) > slots) return false;
-  int slot = first;
-  ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour) {
-    WriteQuad(buffer, slot++, sections.Get(name), c, colour);
-  });
-  for (; slot < first + slots; ++slot) BlankSlot(buffer, slot);
-  return true;
 }
 
 // A local point (u, v, w) turned by degrees about the vertical axis, then moved by (x, y, z).
@@ -190,57 +173,65 @@ void FillMesh(const Level& level, XMesh& mesh) {
 }
 
 bool Layout::Describes(const Level& level, const XRenderer* renderer) const {
-  return Buffer && Buffer == level.MeshBuffer && Renderer == renderer && Width == level.Width &&
-         Height == level.Height && First.size() == level.Cells.size() &&
-         int64_t(Capacity) * 2 == int64_t(Buffer->GetPrimitiveCount());
+  return Renderer && Renderer == renderer && !level.MeshBuffer && Width == level.Width &&
+         Height == level.Height && Chunks.size() == size_t(ChunksX) * size_t(ChunksY);
+}
+
+namespace {
+
+// The chunk's cells, x outer and y inner as in the whole mesh, into one buffer of exactly
+// their quads; null for a chunk without faces.
+XVertexBuffer* BuildChunk(const Level& level, const Layout& layout, int i, int j, XRenderer* renderer,
+                          SectionCache& sections) {
+  const int x0 = i * layout.ChunkSide, x1 = std::min(level.Width, x0 + layout.ChunkSide);
+  const int y0 = j * layout.ChunkSide, y1 = std::min(level.Height, y0 + layout.ChunkSide);
+  int64_t quads = 0;
+  for (int x = x0; x < x1; ++x)
+    for (int y = y0; y < y1; ++y) quads += CountQuads(level, x, y);
+  if (quads == 0 || quads * 2 >= INT32_MAX / 3) return nullptr;
+  XVertexBuffer* buffer = renderer->CreateVertexBuffer(int(quads * 2), VertexFormat);
+  if (!buffer) {
+    DebugError("Level: no vertex buffer for a chunk of %d faces", int(quads * 2));
+    return nullptr;
+  }
+  int quad = 0;
+  for (int x = x0; x < x1; ++x)
+    for (int y = y0; y < y1; ++y)
+      ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour) {
+        WriteQuad(buffer, quad++, sections.Get(name), c, colour);
+      });
+  buffer->Update();
+  return buffer;
+}
+
+}  // namespace
+
+void Release(Layout& layout, XRenderer* renderer) {
+  renderer = layout.Renderer ? layout.Renderer : RendererOrService(renderer);
+  for (XVertexBuffer* chunk : layout.Chunks)
+    if (chunk && renderer) renderer->DestroyVertexBuffer(chunk);
+  const int side = layout.ChunkSide;
+  layout = Layout();
+  layout.ChunkSide = side;
 }
 
 void Build(Level& level, Layout& layout, XRenderer* renderer) {
   renderer = RendererOrService(renderer);
-  layout = Layout();
+  Release(layout, renderer);
   Release(level, renderer);
   level.PrepareFaces();
-  if (!renderer) return;
-  const size_t cells = level.Cells.size();
-  layout.First.assign(cells, 0);
-  layout.Slots.assign(cells, 0);
-  // Slots in the order of the mesh: x outer, then y.
-  int64_t total = 0;
-  for (int x = 0; x < level.Width; ++x)
-    for (int y = 0; y < level.Height; ++y) {
-      const size_t cell = size_t(x) + size_t(level.Width) * size_t(y);
-      layout.First[cell] = int(total);
-      layout.Slots[cell] = CountQuads(level, x, y);
-      total += layout.Slots[cell];
-    }
-  if (total == 0) {
-    layout = Layout();
-    return;
-  }
-  // Room for stacks that grow, as a designer adds faces, before the next full build.
-  const int64_t capacity = total + std::max<int64_t>(256, total / 8);
-  XVertexBuffer* buffer =
-      capacity * 2 < INT32_MAX / 3 ? renderer->CreateVertexBuffer(int(capacity * 2), VertexFormat) : nullptr;
-  if (!buffer) {
-    layout = Layout();
-    Build(level, renderer);
-    return;
-  }
-  SectionCache sections;
-  for (int x = 0; x < level.Width; ++x)
-    for (int y = 0; y < level.Height; ++y) {
-      const size_t cell = size_t(x) + size_t(level.Width) * size_t(y);
-      WriteStack(level, x, y, buffer, layout.First[cell], layout.Slots[cell], sections);
-    }
-  for (int64_t slot = total; slot < capacity; ++slot) BlankSlot(buffer, int(slot));
-  buffer->Update();
-  level.MeshBuffer = buffer;
-  layout.Buffer = buffer;
+  if (!renderer || level.Width <= 0 || level.Height <= 0) return;
+  if (layout.ChunkSide < 1) layout.ChunkSide = 1;
   layout.Renderer = renderer;
   layout.Width = level.Width;
   layout.Height = level.Height;
-  layout.Used = int(total);
-  layout.Capacity = int(capacity);
+  layout.ChunksX = (level.Width + layout.ChunkSide - 1) / layout.ChunkSide;
+  layout.ChunksY = (level.Height + layout.ChunkSide - 1) / layout.ChunkSide;
+  layout.Chunks.assign(size_t(layout.ChunksX) * size_t(layout.ChunksY), nullptr);
+  SectionCache sections;
+  for (int i = 0; i < layout.ChunksX; ++i)
+    for (int j = 0; j < layout.ChunksY; ++j)
+      layout.Chunks[size_t(i) + size_t(layout.ChunksX) * size_t(j)] = BuildChunk(level, layout, i, j, renderer, sections);
 }
 
 bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1, XRenderer* renderer) {
@@ -254,26 +245,14 @@ bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1, 
   y0 = std::max(y0, 0);
   x1 = std::min(x1, level.Width - 1);
   y1 = std::min(y1, level.Height - 1);
+  if (x0 > x1 || y0 > y1) return true;
   SectionCache sections;
-  XVertexBuffer* buffer = layout.Buffer;
-  for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y) {
-      const size_t cell = size_t(x) + size_t(level.Width) * size_t(y);
-      if (WriteStack(level, x, y, buffer, layout.First[cell], layout.Slots[cell], sections)) continue;
-      // Outgrown: the stack moves to fresh slots with a little room, its old ones are blanked.
-      const int needed = CountQuads(level, x, y) + 2;
-      if (layout.Used + needed > layout.Capacity) {
-        Build(level, layout, renderer);
-        return false;
-      }
-      for (int slot = layout.First[cell]; slot < layout.First[cell] + layout.Slots[cell]; ++slot)
-        BlankSlot(buffer, slot);
-      layout.First[cell] = layout.Used;
-      layout.Slots[cell] = needed;
-      layout.Used += needed;
-      WriteStack(level, x, y, buffer, layout.First[cell], layout.Slots[cell], sections);
+  for (int i = x0 / layout.ChunkSide; i <= x1 / layout.ChunkSide; ++i)
+    for (int j = y0 / layout.ChunkSide; j <= y1 / layout.ChunkSide; ++j) {
+      XVertexBuffer*& chunk = layout.Chunks[size_t(i) + size_t(layout.ChunksX) * size_t(j)];
+      if (chunk) renderer->DestroyVertexBuffer(chunk);
+      chunk = BuildChunk(level, layout, i, j, renderer, sections);
     }
-  buffer->Update();
   return true;
 }
 
@@ -322,7 +301,9 @@ void RenderSprite(const GameObject& object, XRenderer* renderer) {
   if (overlay) quad(0.25f, overlayImage);
 }
 
-void Render(Level& level, XRenderer* renderer) {
+void Render(Level& level, XRenderer* renderer) { Render(level, renderer, nullptr); }
+
+void Render(Level& level, XRenderer* renderer, const Layout* layout) {
   if (!renderer) return;
   renderer->SetState(XRenderer::RS_ZWRITEENABLE, XRenderer::RSV_TRUE, 0);
   renderer->SetState(XRenderer::RS_MINFILTER, XRenderer::RSV_POINT, 0);
@@ -346,7 +327,12 @@ void Render(Level& level, XRenderer* renderer) {
   renderer->SetState(XRenderer::RS_LIGHT, XRenderer::RSV_FALSE, 2);
 
   renderer->SetTexture(0, NorvikApp::Texture("Tiles.1"));
-  if (level.MeshBuffer) renderer->RenderVertexBuffer(level.MeshBuffer, 0, 0);
+  if (layout && layout->Describes(level, renderer)) {
+    for (XVertexBuffer* chunk : layout->Chunks)
+      if (chunk) renderer->RenderVertexBuffer(chunk, 0, 0);
+  } else if (level.MeshBuffer) {
+    renderer->RenderVertexBuffer(level.MeshBuffer, 0, 0);
+  }
 
   renderer->SetState(XRenderer::RS_LIGHTING, XRenderer::RSV_FALSE, 0);
   // Equal y keep their spawn order.

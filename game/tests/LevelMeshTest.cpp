@@ -481,27 +481,37 @@ Triangles FromFullBuild(Level& level) {
 
 }  // namespace
 
-// The editor's builds: one buffer with each stack's quads in place. After every edit of a
-// stack, rewriting that stack and its neighbours uploads exactly what a full build would,
-// in the same buffer, until the level outgrows the spare room.
-TEST(LevelMesh, EditedStacksAreRewrittenInPlaceAsAFullBuildWouldMakeThem) {
+Triangles FromChunks(const LevelMesh::Layout& layout) {
+  Triangles out;
+  for (XVertexBuffer* chunk : layout.Chunks)
+    if (chunk) {
+      const Triangles t = FromBuffer(*static_cast<MemoryBuffer*>(chunk));
+      out.insert(t.begin(), t.end());
+    }
+  return out;
+}
+
+// The editor's builds: the level in chunks of cells, one buffer each. After every edit of
+// a stack, building again the chunks of that stack and its neighbours gives exactly what a
+// full build would, and the other chunks keep their buffers.
+TEST(LevelMesh, AnEditBuildsOnlyItsChunksAndTheyMatchAFullBuild) {
   DrawWorld w;
   BufferRenderer renderer;
   Zor::Service::Environment::Instance()->RemoveService("Renderer");
   Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
   AddNamedSections(w.Sections);
   Level level;
-  MakeLevel(level, {{"G", "GG", "", "G"}, {"", "G", "GGG", "G"}, {"G", "G", "G", ""}});
+  MakeLevel(level, {{"G", "GG", "", "G", "G"}, {"", "G", "GGG", "G", ""}, {"G", "G", "G", "", "GG"}});
   LevelMesh::Layout layout;
+  layout.ChunkSide = 2;  // chunks of 2 x 2 cells: 3 x 2 of them
   LevelMesh::Build(level, layout, &renderer);
-  ASSERT_EQ(renderer.Buffers.size(), 1u);
-  ASSERT_EQ(level.MeshBuffer, renderer.Buffers[0]);
-  EXPECT_EQ(renderer.Formats.back(), LevelMesh::VertexFormat);
-  EXPECT_EQ(FromBuffer(*renderer.Buffers[0]), FromFullBuild(level));
-  XVertexBuffer* buffer = level.MeshBuffer;
+  ASSERT_EQ(layout.Chunks.size(), 6u);
+  EXPECT_EQ(level.MeshBuffer, nullptr);
+  EXPECT_EQ(renderer.Buffers.size(), 6u);
+  EXPECT_EQ(FromChunks(layout), FromFullBuild(level));
 
   // Edits a designer makes: a tile added, a face changed, a stack emptied, a Barrier, a tile
-  // on top shading the one below, a named tile with six faces.
+  // on top shading the one below, named tiles with six faces, on chunk edges and inside.
   const struct {
     int X, Y;
     std::function<void(TileStack&)> Edit;
@@ -512,36 +522,55 @@ TEST(LevelMesh, EditedStacksAreRewrittenInPlaceAsAFullBuildWouldMakeThem) {
       {3, 0, [](TileStack& s) { s[0].Barrier = true; s.push_back(s[0]); }},
       {1, 0, [](TileStack& s) { s.push_back(tLevelTile()); s.push_back(s[0]); }},
       {2, 0, [](TileStack& s) { s.push_back(NamedTile()); }},
-      {3, 2, [](TileStack& s) { for (int i = 0; i < 4; ++i) s.push_back(NamedTile()); }},
+      {4, 2, [](TileStack& s) { for (int i = 0; i < 4; ++i) s.push_back(NamedTile()); }},
   };
   for (const auto& e : edits) {
+    const std::vector<XVertexBuffer*> before = layout.Chunks;
     e.Edit(*level.GetStack(e.X, e.Y));
-    const int updates = renderer.Buffers[0]->Updates;
     EXPECT_TRUE(LevelMesh::UpdateStacks(level, layout, e.X - 1, e.Y - 1, e.X + 1, e.Y + 1, &renderer))
         << e.X << "," << e.Y;
-    ASSERT_EQ(level.MeshBuffer, buffer) << "the same buffer, written in place";
-    EXPECT_EQ(renderer.Buffers[0]->Updates, updates + 1);
-    EXPECT_EQ(FromBuffer(*renderer.Buffers[0]), FromFullBuild(level)) << e.X << "," << e.Y;
+    EXPECT_EQ(FromChunks(layout), FromFullBuild(level)) << e.X << "," << e.Y;
+    // Chunks away from the edit and its neighbours keep their buffers.
+    for (int i = 0; i < layout.ChunksX; ++i)
+      for (int j = 0; j < layout.ChunksY; ++j) {
+        const bool touched = i * 2 <= e.X + 1 && e.X - 1 < i * 2 + 2 && j * 2 <= e.Y + 1 && e.Y - 1 < j * 2 + 2;
+        if (!touched && before[size_t(i + 3 * j)])
+          EXPECT_EQ(layout.Chunks[size_t(i + 3 * j)], before[size_t(i + 3 * j)]) << e.X << "," << e.Y;
+      }
   }
+  // The drawing draws the chunks, one call each that has faces.
+  w.Renderer.Drawn.clear();
+  renderer.Drawn.clear();
+  LevelMesh::Render(level, &renderer, &layout);
+  size_t withFaces = 0;
+  for (XVertexBuffer* chunk : layout.Chunks) withFaces += chunk != nullptr;
+  EXPECT_EQ(renderer.Drawn.size(), withFaces);
 
-  // A level that outgrows the spare room is built again, whole and right.
-  for (int x = 0; x < 4; ++x)
-    for (int y = 0; y < 3; ++y)
-      for (int i = 0; i < 30; ++i) level.GetStack(x, y)->push_back(NamedTile());
-  EXPECT_FALSE(LevelMesh::UpdateStacks(level, layout, 0, 0, 3, 2, &renderer));
-  ASSERT_EQ(renderer.Buffers.size(), 1u);
-  EXPECT_EQ(FromBuffer(*renderer.Buffers[0]), FromFullBuild(level));
-
-  // A buffer built behind the layout's back (a load, a renderer switch) is never written:
-  // the next edit builds the whole level again.
+  // A buffer the level built of its own (a load, a resize, a renderer switch) ends the
+  // layout: the next edit builds it all again, in chunks.
   level.BuildMesh();
   EXPECT_FALSE(layout.Describes(level, &renderer));
   level.GetStack(0, 0)->clear();
   EXPECT_FALSE(LevelMesh::UpdateStacks(level, layout, 0, 0, 0, 0, &renderer));
-  ASSERT_EQ(renderer.Buffers.size(), 1u);
-  EXPECT_EQ(level.MeshBuffer, renderer.Buffers[0]);
-  EXPECT_EQ(FromBuffer(*renderer.Buffers[0]), FromFullBuild(level));
-  level.Clear();
+  EXPECT_EQ(level.MeshBuffer, nullptr);
+  EXPECT_EQ(FromChunks(layout), FromFullBuild(level));
+  LevelMesh::Release(layout);
   EXPECT_TRUE(renderer.Buffers.empty());
   EXPECT_EQ(renderer.Unknown, 0);
+}
+
+// A level no bigger than a chunk is one buffer drawn in one call.
+TEST(LevelMesh, ASmallLevelInTheEditorIsOneBufferAndOneCall) {
+  DrawWorld w;
+  BufferRenderer renderer;
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  Level level;
+  MakeLevel(level, {{"G", "GG"}, {"G", "G"}});
+  LevelMesh::Layout layout;
+  LevelMesh::Build(level, layout);
+  EXPECT_EQ(renderer.Buffers.size(), 1u);
+  LevelMesh::Render(level, &renderer, &layout);
+  EXPECT_EQ(renderer.Drawn.size(), 1u);
+  LevelMesh::Release(layout);
 }

@@ -29,39 +29,39 @@ void FillMesh(const Level& level, XMesh& mesh);
 // BuildMesh and ReleaseMesh go through these.
 void Build(Level& level, XRenderer* renderer = nullptr);
 
-// Where each stack's quads lie in the level's buffer, so that an edit rewrites only the
-// stacks it touched and the level stays one buffer drawn in one call. Quads of cell
-// (x, y) own the slots First .. First + Slots - 1 (a slot is one quad, two triangles);
-// slots a stack does not fill are degenerate triangles that draw nothing. A stack that
-// outgrows its slots moves to the spare slots at the end of the buffer.
+// The level's mesh in square chunks of cells, one vertex buffer each, for the editor: an
+// edit builds again only the chunks of the stacks it touched. A level of up to ChunkSide
+// cells a side is one buffer drawn in one call. The layout owns its buffers; the level's
+// own buffer is released while a layout describes it.
 struct Layout {
-  XVertexBuffer* Buffer = nullptr;  // the buffer described; null: describes nothing
-  XRenderer* Renderer = nullptr;
+  int ChunkSide = 32;
+  XRenderer* Renderer = nullptr;  // the buffers' renderer; null: describes nothing
   int Width = 0;
   int Height = 0;
-  std::vector<int> First;  // per cell, x + Width * y
-  std::vector<int> Slots;
-  int Used = 0;      // slots handed out, from 0
-  int Capacity = 0;  // slots of the buffer
+  int ChunksX = 0;
+  int ChunksY = 0;
+  std::vector<XVertexBuffer*> Chunks;  // chunk (i, j) at i + ChunksX * j; null: no faces
 
-  // True while this describes the level's current buffer of that renderer.
+  // True while this describes the level's grid with that renderer and the level has no
+  // buffer of its own (a load, resize or renderer switch that built one needs a new layout).
   bool Describes(const Level& level, const XRenderer* renderer) const;
 };
 
 // Number of quads the stack at (x, y) adds to the mesh; the level's flags must be current.
 int CountQuads(const Level& level, int x, int y);
 
-// As Build, into a buffer with spare slots, filling layout. Falls back to Build (layout
-// then describes nothing) when the renderer makes no such buffer.
+// PrepareFaces, the level's own buffer released, and every chunk built.
 void Build(Level& level, Layout& layout, XRenderer* renderer = nullptr);
 
 // After an edit that changed only stacks inside x0..x1, y0..y1 (clipped to the grid; the
-// caller includes the neighbours whose hidden faces the edit may change): PrepareFaces,
-// then those stacks' quads rewritten in place and the buffer updated. A layout that no
-// longer describes the level's buffer, or a level that outgrows the spare slots, gets the
-// full Build. True when the stacks were rewritten in place.
+// caller includes the neighbours whose hidden faces the edit may change): PrepareFaces and
+// the chunks holding those stacks built again. A layout that no longer describes the level
+// gets the full Build. True when only the touched chunks were built.
 bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1,
                   XRenderer* renderer = nullptr);
+
+// Gives the layout's buffers back to its renderer (or renderer, or the service).
+void Release(Layout& layout, XRenderer* renderer = nullptr);
 
 // Releases the level's buffer through renderer (or the "Renderer" service) and forgets it.
 void Release(Level& level, XRenderer* renderer = nullptr);
@@ -71,6 +71,8 @@ void Release(Level& level, XRenderer* renderer = nullptr);
 // order of their pixel y. Leaves the renderer in the alpha-tested textured mode, lighting
 // off.
 void Render(Level& level, XRenderer* renderer);
+// The same with the mesh of layout's chunks while it describes the level.
+void Render(Level& level, XRenderer* renderer, const Layout* layout);
 
 // One object's sprite (and overlay quads) in its local frame; the caller sets the world
 // transform. Nothing when the object has no section.

@@ -176,7 +176,7 @@ T* AddControl(GUI::Component* dialog, int id) {
 }
 
 struct tFigures {
-  double LoadAndMesh = 0, Edit[4] = {0, 0, 0, 0}, HeldFrame = 0, IdleFrame = 0;
+  double LoadAndMesh = 0, Edit[4] = {0, 0, 0, 0}, HeldFrame = 0, HeldWork = 0, IdleFrame = 0;
 };
 
 // One editor over the bench level, with today's builds or the new ones.
@@ -232,14 +232,14 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
   y->SetCaption("130");
   edit.OnCopyCell(GUI::OutputEvent());
   edit.SetMark(128, 128);
-  auto frames = [&](bool held) {
+  auto frames = [&](bool held, bool drawn) {
     keys.down.clear();
     if (held) keys.down.insert(47);
     const double from = Now();
     for (int i = 0; i < kFrames; ++i) {
       Pump();
       edit.Update(1.0f / 60.0f);
-      if (!renderer->BeginScene()) continue;
+      if (!drawn || !renderer->BeginScene()) continue;
       renderer->Clear(true, true);
       edit.Render(renderer);
       renderer->EndScene();
@@ -247,8 +247,9 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
     }
     return (Now() - from) / kFrames;
   };
-  figures.HeldFrame = frames(true);
-  figures.IdleFrame = frames(false);
+  figures.HeldFrame = frames(true, true);
+  figures.HeldWork = frames(true, false);
+  figures.IdleFrame = frames(false, true);
   Zor::Service::Environment::Instance()->RemoveService("Input");
   edit.SetScreen(nullptr);
   delete dialog;
@@ -258,6 +259,7 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
 }  // namespace
 
 int main(int, char**) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   Zor::Service::Environment* registry = Zor::Service::Environment::Instance();
   if (!AppAssets::LoadProject("Kestrun.assetproject", true, "")) {
     std::printf("bench: Kestrun.assetproject not loaded (run from dist/)\n");
@@ -317,7 +319,33 @@ int main(int, char**) {
   const int triangles = probe.MeshBuffer ? probe.MeshBuffer->GetPrimitiveCount() : 0;
   probe.Clear();
 
+  std::printf("bench: the parts of an edit...\n");
+  // Where the new edit's time goes, on a level of its own.
+  double parts[5] = {0, 0, 0, 0, 0};
+  {
+    Level level;
+    level.Load(kLevelName);
+    LevelMesh::Layout layout;
+    LevelMesh::Build(level, layout);
+    auto time = [&](auto step) {
+      const double start = Now();
+      for (int i = 0; i < kEdits; ++i) step(i);
+      return (Now() - start) / kEdits;
+    };
+    parts[0] = time([&](int) { level.PrepareFaces(); });
+    parts[1] = time([&](int i) { LevelMesh::PrepareFacesIn(level, 139 + i, 139, 141 + i, 141); });
+    parts[2] = time([&](int i) { LevelMesh::UpdateStacks(level, layout, 134, 139, 136, 141); });
+    parts[3] = time([&](int i) { LevelMesh::UpdateStacks(level, layout, 127, 127, 129, 129); });
+    parts[4] = time([&](int) {
+      level.DeleteObjects();
+      level.SpawnObjects();
+    });
+    LevelMesh::Release(layout);
+  }
+
+  std::printf("bench: the editor with today's builds...\n");
   const tFigures today = Run(renderer, &TodaysBuild);
+  std::printf("bench: the editor with the new ones...\n");
   const tFigures now = Run(renderer, nullptr);
 
   std::printf("level %s: %d x %d, %d tiles, %d triangles\n", kLevelName, kSide, kSide, tiles, triangles);
@@ -329,7 +357,13 @@ int main(int, char**) {
   for (int k = 0; k < 4; ++k) std::printf("%-44s %9.2f ms %9.2f ms\n", kinds[k], today.Edit[k], now.Edit[k]);
   std::printf("%-44s %9.1f fps %8.1f fps (%.1f / %.1f ms a frame)\n", "V held (3 x 3 filled every frame), drawn",
               1000.0 / today.HeldFrame, 1000.0 / now.HeldFrame, today.HeldFrame, now.HeldFrame);
+  std::printf("%-44s %9.1f fps %8.1f fps (%.1f / %.1f ms a frame)\n", "V held, the editor's work alone",
+              1000.0 / today.HeldWork, 1000.0 / now.HeldWork, today.HeldWork, now.HeldWork);
   std::printf("%-44s %9.1f fps %8.1f fps\n", "idle, drawn", 1000.0 / today.IdleFrame, 1000.0 / now.IdleFrame);
+
+  std::printf("new edit, its parts: faces of the whole level %.2f ms, of 3 x 3 cells %.3f ms; one chunk built "
+              "again %.2f ms, four %.2f ms; objects respawned %.2f ms\n",
+              parts[0], parts[1], parts[2], parts[3], parts[4]);
 
   DeleteFileA(AppPath("data\\editorbench.dat").c_str());
   registry->RemoveService("Renderer");

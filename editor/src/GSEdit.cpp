@@ -179,12 +179,12 @@ void CGSEdit::OnResume() {
 
 std::string CGSEdit::GetStatus() const { return ControlText(ID_STATUS); }
 
-void CGSEdit::Tell(const std::string& text, bool problem) {
+void CGSEdit::Tell(const std::string& text, bool problem, const std::string& shown) {
   if (problem)
     DebugWarning("CGSEdit: %s", text.c_str());
   else
     DebugLog("CGSEdit: %s", text.c_str());
-  SetControlText(ID_STATUS, text);
+  SetControlText(ID_STATUS, shown.empty() ? text : shown);
 }
 
 void CGSEdit::FillFaceList(int32_t controlID) {

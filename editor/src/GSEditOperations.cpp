@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "editor/GSEdit.h"
 #include "foundation/Log.h"
@@ -61,7 +60,7 @@ std::string CGSEdit::CheckedLevelName(const char* operation) {
   const std::string name = ControlText(ID_LEVEL_NAME);
   if (!Level::IsValidName(name)) {
     DebugError("CGSEdit::%s: \"%s\" is no level name", operation, name.c_str());
-    SetControlText(ID_STATUS, "\"" + name + "\" is no level name (1 to 64 letters, digits, _ or -)");
+    SetControlText(ID_STATUS, "\"" + name + "\" is no level name");
     return std::string();
   }
   return name;
@@ -107,7 +106,7 @@ bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& 
   const std::string path = AppPath("data/%s.dat", name.c_str());
   const DWORD attributes = GetFileAttributesW(Win::Util::NormalizePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    reason = "there is no file " + file;
+    reason = "no file " + file;
     return false;
   }
   ByteBuffer bytes = Win::Util::LoadFile(path.c_str());
@@ -149,7 +148,7 @@ void CGSEdit::OnLoad(const GUI::OutputEvent&) {
   Level loaded;
   std::string reason;
   if (!ReadLevelFile(name, loaded, reason)) {
-    Tell("Not loaded: " + reason + "; the level being edited is kept", true);
+    Tell("Not loaded: " + reason + "; the level being edited is kept", true, "Not loaded: " + reason);
     return;
   }
   m_Level.Clear();
@@ -186,7 +185,8 @@ bool CGSEdit::SaveLevel(const char* operation) {
   // Level::Save writes beside the old file and replaces it only once the new one is whole.
   if (!m_Level.Save(name)) {
     DebugError("CGSEdit::%s: level %s was not saved; the old file is kept", operation, name.c_str());
-    Tell("Not saved: data/" + name + ".dat could not be written; the old file is kept", true);
+    Tell("Not saved: data/" + name + ".dat could not be written; the old file is kept", true,
+         "Not saved: data/" + name + ".dat could not be written");
     return false;
   }
   DebugLog("CGSEdit::%s saved level %s", operation, name.c_str());
@@ -380,7 +380,8 @@ void CGSEdit::OnSetNextLevel(const GUI::OutputEvent&) {
   // Kept as typed, so the box and the level agree; a save refuses a name that can't be one.
   m_Level.NextLevel = ControlText(ID_NEXT_LEVEL);
   if (!m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel))
-    Tell("Next level \"" + m_Level.NextLevel + "\" is no level name (1 to 64 letters, digits, _ or -)", true);
+    Tell("Next level \"" + m_Level.NextLevel + "\" is no level name (1 to 64 letters, digits, _ or -)", true,
+         "Next level \"" + m_Level.NextLevel + "\" is no level name");
   else
     SetControlText(ID_STATUS, "");
 }

@@ -611,7 +611,7 @@ TEST_F(EditorTest, ALoadThatFailsKeepsTheEditedLevelAndSaysWhy) {
     const std::vector<unsigned char>* Bytes;  // null: no file
     const char* Reason;
   } cases[] = {
-      {"nosuchlevel", nullptr, "there is no file data/nosuchlevel.dat"},
+      {"nosuchlevel", nullptr, "no file data/nosuchlevel.dat"},
       {"nul", nullptr, "data/nul.dat"},
       {"con", nullptr, "data/con.dat"},
       {"edcutinside", &cutInside, "data/edcutinside.dat is damaged"},

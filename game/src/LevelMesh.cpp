@@ -172,6 +172,47 @@ void FillMesh(const Level& level, XMesh& mesh) {
       });
 }
 
+void PrepareFacesIn(Level& level, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, level.Width - 1);
+  y1 = std::min(y1, level.Height - 1);
+  // The rule of Level::PrepareFaces, for the stacks of the rectangle only: Solid first (the
+  // hidden flags read their neighbours' Solid, which lie in the rectangle or did not change).
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y)
+      for (tLevelTile& tile : *level.GetStack(x, y)) {
+        for (bool& hidden : tile.Hidden) hidden = false;
+        tile.Solid = tile.HasAnyFace();
+      }
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y) {
+      TileStack& stack = *level.GetStack(x, y);
+      for (size_t k = 0; k < stack.size(); ++k) {
+        tLevelTile& tile = stack[k];
+        if (!tile.Solid) continue;
+        auto sideCovers = [&](int nx, int ny, const std::string tLevelTile::*face) {
+          const TileStack* other = level.GetStack(nx, ny);
+          if (!other || k >= other->size()) return false;
+          const tLevelTile& n = (*other)[k];
+          return n.Solid && !(n.*face).empty();
+        };
+        if (k + 1 < stack.size()) {
+          const tLevelTile& above = stack[k + 1];
+          tile.Hidden[tLevelTile::HiddenTop] = above.Solid && !above.Bottom.empty() && !above.Barrier;
+        }
+        if (k > 0) {
+          const tLevelTile& below = stack[k - 1];
+          tile.Hidden[tLevelTile::HiddenBottom] = below.Solid && !below.Top.empty() && !below.Barrier;
+        }
+        tile.Hidden[tLevelTile::HiddenWest] = sideCovers(x - 1, y, &tLevelTile::East);
+        tile.Hidden[tLevelTile::HiddenEast] = sideCovers(x + 1, y, &tLevelTile::West);
+        tile.Hidden[tLevelTile::HiddenSouth] = sideCovers(x, y + 1, &tLevelTile::North);
+        tile.Hidden[tLevelTile::HiddenNorth] = sideCovers(x, y - 1, &tLevelTile::South);
+      }
+    }
+}
+
 bool Layout::Describes(const Level& level, const XRenderer* renderer) const {
   return Renderer && Renderer == renderer && !level.MeshBuffer && Width == level.Width &&
          Height == level.Height && Chunks.size() == size_t(ChunksX) * size_t(ChunksY);
@@ -240,12 +281,12 @@ bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1, 
     Build(level, layout, renderer);
     return false;
   }
-  level.PrepareFaces();
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, level.Width - 1);
   y1 = std::min(y1, level.Height - 1);
   if (x0 > x1 || y0 > y1) return true;
+  PrepareFacesIn(level, x0, y0, x1, y1);
   SectionCache sections;
   for (int i = x0 / layout.ChunkSide; i <= x1 / layout.ChunkSide; ++i)
     for (int j = y0 / layout.ChunkSide; j <= y1 / layout.ChunkSide; ++j) {

@@ -143,8 +143,8 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   AbstractComboBox* Combo(int32_t id) const;
   // The level name of control 1, or "" (with a log line) when it cannot be a file name.
   std::string CheckedLevelName(const char* operation);
-  // Logs the line and shows it in the status label.
-  void Tell(const std::string& text, bool problem);
+  // Logs the line and shows it, or the shorter shown text, in the status label.
+  void Tell(const std::string& text, bool problem, const std::string& shown = std::string());
   // Saves under the name of control 1 after checking the names; false when not saved.
   bool SaveLevel(const char* operation);
   // The mesh after an edit of the cells x0..x1, y0..y1 (and so of their neighbours' faces).

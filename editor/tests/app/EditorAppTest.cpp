@@ -173,7 +173,7 @@ TEST_F(EditorApp, AFailedLoadKeepsTheWorkAndATestPlayLooksLikePlay) {
   ASSERT_TRUE(game.WaitForLog(log, "CGSEdit::Init editor"));
   game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00; });
 
-  // A grass tile with the player on it at (5, 1).
+  // A tile with a face and the player on it at (5, 1).
   int mx, my;
   ScreenOf(5.5f, 1.5f, mx, my);
   bool picked = false;
@@ -184,16 +184,15 @@ TEST_F(EditorApp, AFailedLoadKeepsTheWorkAndATestPlayLooksLikePlay) {
   ASSERT_TRUE(picked);
   ASSERT_TRUE(Click(game, 600 + 124 + 34, 224 + 10));
   ASSERT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
-  // Presets: "", Brick.Moss, Brick.Wall, Brick.Wall.Blocked, Column, Empty, Empty.Barrier,
-  // Floor.Grass.
-  ASSERT_TRUE(ChooseInCombo(game, log, 58, 480, 7, "CGSEdit preset Floor.Grass on 5,1 layer 0"));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 296, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
+  const std::string face = LastValue(log, "CGSEdit face 20 of 5,1 layer 0: ");
   ASSERT_TRUE(ChooseInCombo(game, log, 58, 432, 3, "CGSEdit unit of 5,1 layer 0: player"));
 
   // Loading a name without a file keeps all of it and says why in the dialog.
   ASSERT_TRUE(Click(game, 600 + 120, 34));
   ASSERT_TRUE(Type(game, "nosuch"));
   ASSERT_TRUE(Click(game, 600 + 52, 59));
-  ASSERT_TRUE(game.WaitForLog(log, "Not loaded: there is no file data/nosuch.dat; the level being edited is kept"));
+  ASSERT_TRUE(game.WaitForLog(log, "Not loaded: no file data/nosuch.dat; the level being edited is kept"));
   // The status line shows dark text on the dialog's face.
   Screenshot shot = game.ShotUntil([](const Screenshot& s) {
     int dark = 0;
@@ -220,7 +219,7 @@ TEST_F(EditorApp, AFailedLoadKeepsTheWorkAndATestPlayLooksLikePlay) {
   ASSERT_TRUE(level.LoadFromMemory(saved.data(), saved.size()));
   ASSERT_EQ(level.Width, 10);
   ASSERT_EQ(level.GetStack(5, 1)->size(), 1u);
-  EXPECT_EQ((*level.GetStack(5, 1))[0].Top, "Tile.Grass");
+  EXPECT_EQ((*level.GetStack(5, 1))[0].Top, face);
   EXPECT_EQ((*level.GetStack(5, 1))[0].UnitType, "player");
 
   // Test play: the whole 800 pixels are the play's, on its own black, not the editor's yellow.

@@ -47,6 +47,10 @@ struct Layout {
   bool Describes(const Level& level, const XRenderer* renderer) const;
 };
 
+// Level::PrepareFaces for the stacks of x0..x1, y0..y1 only (clipped to the grid), for an
+// edit that changed nothing outside them but their neighbours' view of them.
+void PrepareFacesIn(Level& level, int x0, int y0, int x1, int y1);
+
 // Number of quads the stack at (x, y) adds to the mesh; the level's flags must be current.
 int CountQuads(const Level& level, int x, int y);
 
@@ -54,8 +58,8 @@ int CountQuads(const Level& level, int x, int y);
 void Build(Level& level, Layout& layout, XRenderer* renderer = nullptr);
 
 // After an edit that changed only stacks inside x0..x1, y0..y1 (clipped to the grid; the
-// caller includes the neighbours whose hidden faces the edit may change): PrepareFaces and
-// the chunks holding those stacks built again. A layout that no longer describes the level
+// caller includes the neighbours whose hidden faces the edit may change): their faces
+// prepared again (PrepareFacesIn) and the chunks holding them built again. A layout that no longer describes the level
 // gets the full Build. True when only the touched chunks were built.
 bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1,
                   XRenderer* renderer = nullptr);

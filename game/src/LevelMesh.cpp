@@ -214,26 +214,48 @@ void PrepareFacesIn(Level& level, int x0, int y0, int x1, int y1) {
 }
 
 bool Layout::Describes(const Level& level, const XRenderer* renderer) const {
+  const size_t chunks = size_t(ChunksX) * size_t(ChunksY);
   return Renderer && Renderer == renderer && !level.MeshBuffer && Width == level.Width &&
-         Height == level.Height && Chunks.size() == size_t(ChunksX) * size_t(ChunksY);
+         Height == level.Height && Chunks.size() == chunks && Used.size() == chunks && Room.size() == chunks;
 }
 
 namespace {
 
-// The chunk's cells, x outer and y inner as in the whole mesh, into one buffer of exactly
-// their quads; null for a chunk without faces.
-XVertexBuffer* BuildChunk(const Level& level, const Layout& layout, int i, int j, XRenderer* renderer,
-                          SectionCache& sections) {
+// A quad of degenerate triangles, every corner at the origin: nothing is drawn.
+void BlankQuad(XVertexBuffer* buffer, int quad) {
+  const float zero[3] = {0.0f, 0.0f, 0.0f};
+  for (int v = 0; v < 6; ++v) buffer->SetVertex(quad * 6 + v, zero, zero, 1.0f, 0u, zero);
+}
+
+// The chunk's cells, x outer and y inner as in the whole mesh, into the chunk's buffer:
+// written over in place while its quads fit (no allocation, and only this buffer goes to
+// the device), else into a new one with room to grow. No buffer for a chunk without faces.
+void BuildChunk(const Level& level, Layout& layout, int i, int j, XRenderer* renderer,
+                SectionCache& sections) {
+  const size_t index = size_t(i) + size_t(layout.ChunksX) * size_t(j);
   const int x0 = i * layout.ChunkSide, x1 = std::min(level.Width, x0 + layout.ChunkSide);
   const int y0 = j * layout.ChunkSide, y1 = std::min(level.Height, y0 + layout.ChunkSide);
   int64_t quads = 0;
   for (int x = x0; x < x1; ++x)
     for (int y = y0; y < y1; ++y) quads += CountQuads(level, x, y);
-  if (quads == 0 || quads * 2 >= INT32_MAX / 3) return nullptr;
-  XVertexBuffer* buffer = renderer->CreateVertexBuffer(int(quads * 2), VertexFormat);
+  XVertexBuffer*& buffer = layout.Chunks[index];
+  const int used = layout.Used[index];
+  if (buffer && (quads == 0 || quads > layout.Room[index])) {
+    renderer->DestroyVertexBuffer(buffer);
+    buffer = nullptr;
+  }
+  layout.Used[index] = 0;
+  if (quads == 0) return;
   if (!buffer) {
-    DebugError("Level: no vertex buffer for a chunk of %d faces", int(quads * 2));
-    return nullptr;
+    const int64_t room = quads + quads / 4 + 16;
+    if (room * 2 >= INT32_MAX / 3) return;
+    buffer = renderer->CreateVertexBuffer(int(room * 2), VertexFormat);
+    if (!buffer) {
+      DebugError("Level: no vertex buffer for a chunk of %d faces", int(room * 2));
+      return;
+    }
+    layout.Room[index] = int(room);
+    for (int q = int(quads); q < int(room); ++q) BlankQuad(buffer, q);
   }
   int quad = 0;
   for (int x = x0; x < x1; ++x)
@@ -241,8 +263,10 @@ XVertexBuffer* BuildChunk(const Level& level, const Layout& layout, int i, int j
       ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour) {
         WriteQuad(buffer, quad++, sections.Get(name), c, colour);
       });
+  // What the chunk no longer fills draws nothing.
+  for (int q = quad; q < used; ++q) BlankQuad(buffer, q);
+  layout.Used[index] = quad;
   buffer->Update();
-  return buffer;
 }
 
 }  // namespace
@@ -268,11 +292,13 @@ void Build(Level& level, Layout& layout, XRenderer* renderer) {
   layout.Height = level.Height;
   layout.ChunksX = (level.Width + layout.ChunkSide - 1) / layout.ChunkSide;
   layout.ChunksY = (level.Height + layout.ChunkSide - 1) / layout.ChunkSide;
-  layout.Chunks.assign(size_t(layout.ChunksX) * size_t(layout.ChunksY), nullptr);
+  const size_t chunks = size_t(layout.ChunksX) * size_t(layout.ChunksY);
+  layout.Chunks.assign(chunks, nullptr);
+  layout.Used.assign(chunks, 0);
+  layout.Room.assign(chunks, 0);
   SectionCache sections;
   for (int i = 0; i < layout.ChunksX; ++i)
-    for (int j = 0; j < layout.ChunksY; ++j)
-      layout.Chunks[size_t(i) + size_t(layout.ChunksX) * size_t(j)] = BuildChunk(level, layout, i, j, renderer, sections);
+    for (int j = 0; j < layout.ChunksY; ++j) BuildChunk(level, layout, i, j, renderer, sections);
 }
 
 bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1, XRenderer* renderer) {
@@ -290,9 +316,7 @@ bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1, 
   SectionCache sections;
   for (int i = x0 / layout.ChunkSide; i <= x1 / layout.ChunkSide; ++i)
     for (int j = y0 / layout.ChunkSide; j <= y1 / layout.ChunkSide; ++j) {
-      XVertexBuffer*& chunk = layout.Chunks[size_t(i) + size_t(layout.ChunksX) * size_t(j)];
-      if (chunk) renderer->DestroyVertexBuffer(chunk);
-      chunk = BuildChunk(level, layout, i, j, renderer, sections);
+      BuildChunk(level, layout, i, j, renderer, sections);
     }
   return true;
 }
@@ -369,8 +393,9 @@ void Render(Level& level, XRenderer* renderer, const Layout* layout) {
 
   renderer->SetTexture(0, NorvikApp::Texture("Tiles.1"));
   if (layout && layout->Describes(level, renderer)) {
-    for (XVertexBuffer* chunk : layout->Chunks)
-      if (chunk) renderer->RenderVertexBuffer(chunk, 0, 0);
+    // Only the triangles a chunk fills; its spare room is left out.
+    for (size_t c = 0; c < layout->Chunks.size(); ++c)
+      if (layout->Chunks[c] && layout->Used[c] > 0) renderer->RenderVertexBuffer(layout->Chunks[c], 0, layout->Used[c] * 2);
   } else if (level.MeshBuffer) {
     renderer->RenderVertexBuffer(level.MeshBuffer, 0, 0);
   }

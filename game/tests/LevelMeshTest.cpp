@@ -538,6 +538,16 @@ TEST(LevelMesh, AnEditBuildsOnlyItsChunksAndTheyMatchAFullBuild) {
           EXPECT_EQ(layout.Chunks[size_t(i + 3 * j)], before[size_t(i + 3 * j)]) << e.X << "," << e.Y;
       }
   }
+  // An edit whose chunk still fits its buffer writes it in place, and sends only it.
+  XVertexBuffer* inPlace = layout.Chunks[0];
+  ASSERT_NE(inPlace, nullptr);
+  const int updates = static_cast<MemoryBuffer*>(inPlace)->Updates;
+  level.GetStack(0, 0)->pop_back();
+  EXPECT_TRUE(LevelMesh::UpdateStacks(level, layout, -1, -1, 1, 1, &renderer));
+  EXPECT_EQ(layout.Chunks[0], inPlace);
+  EXPECT_EQ(static_cast<MemoryBuffer*>(inPlace)->Updates, updates + 1);
+  EXPECT_EQ(FromChunks(layout), FromFullBuild(level));
+
   // The drawing draws the chunks, one call each that has faces.
   w.Renderer.Drawn.clear();
   renderer.Drawn.clear();

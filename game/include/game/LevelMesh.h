@@ -30,7 +30,7 @@ void FillMesh(const Level& level, XMesh& mesh);
 void Build(Level& level, XRenderer* renderer = nullptr);
 
 // The level's mesh in square chunks of cells, one vertex buffer each, for the editor: an
-// edit builds again only the chunks of the stacks it touched. A level of up to ChunkSide
+// edit writes again only the chunks of the stacks it touched, in place while they fit. A level of up to ChunkSide
 // cells a side is one buffer drawn in one call. The layout owns its buffers; the level's
 // own buffer is released while a layout describes it.
 struct Layout {
@@ -41,6 +41,8 @@ struct Layout {
   int ChunksX = 0;
   int ChunksY = 0;
   std::vector<XVertexBuffer*> Chunks;  // chunk (i, j) at i + ChunksX * j; null: no faces
+  std::vector<int> Used;  // quads a chunk's buffer holds, from its start
+  std::vector<int> Room;  // quads it has room for; the rest are degenerate and not drawn
 
   // True while this describes the level's grid with that renderer and the level has no
   // buffer of its own (a load, resize or renderer switch that built one needs a new layout).

@@ -159,8 +159,8 @@ void FillMesh(const Level& level, XMesh& mesh) {
   // The arrays are sized once from the count of visible faces: growing them face by face
   // on a big level costs more in page faults than the faces themselves.
   int64_t quads = 0;
-  for (int x = 0; x < level.Width; ++x)
-    for (int y = 0; y < level.Height; ++y) quads += CountQuads(level, x, y);
+  for (int y = 0; y < level.Height; ++y)
+    for (int x = 0; x < level.Width; ++x) quads += CountQuads(level, x, y);
   const int64_t limit = INT32_MAX / 4;
   if (quads > 0 && quads < limit)
     mesh.Reserve(mesh.VertexCount() + int(quads) * 4, mesh.FaceCount() + int(quads) * 2);
@@ -179,14 +179,15 @@ void PrepareFacesIn(Level& level, int x0, int y0, int x1, int y1) {
   y1 = std::min(y1, level.Height - 1);
   // The rule of Level::PrepareFaces, for the stacks of the rectangle only: Solid first (the
   // hidden flags read their neighbours' Solid, which lie in the rectangle or did not change).
-  for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y)
+  // Rows outer: the cells of a row lie side by side in memory.
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
       for (tLevelTile& tile : *level.GetStack(x, y)) {
         for (bool& hidden : tile.Hidden) hidden = false;
         tile.Solid = tile.HasAnyFace();
       }
-  for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y) {
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
       TileStack& stack = *level.GetStack(x, y);
       for (size_t k = 0; k < stack.size(); ++k) {
         tLevelTile& tile = stack[k];
@@ -284,7 +285,7 @@ void Build(Level& level, Layout& layout, XRenderer* renderer) {
   renderer = RendererOrService(renderer);
   Release(layout, renderer);
   Release(level, renderer);
-  level.PrepareFaces();
+  PrepareFacesIn(level, 0, 0, level.Width - 1, level.Height - 1);
   if (!renderer || level.Width <= 0 || level.Height <= 0) return;
   if (layout.ChunkSide < 1) layout.ChunkSide = 1;
   layout.Renderer = renderer;

@@ -30,9 +30,9 @@ void FillMesh(const Level& level, XMesh& mesh);
 void Build(Level& level, XRenderer* renderer = nullptr);
 
 // The level's mesh in square chunks of cells, one vertex buffer each, for the editor: an
-// edit writes again only the chunks of the stacks it touched, in place while they fit. A level of up to ChunkSide
-// cells a side is one buffer drawn in one call. The layout owns its buffers; the level's
-// own buffer is released while a layout describes it.
+// edit writes again only the chunks of the stacks it touched, in place while they fit. A
+// level of up to ChunkSide cells a side is one buffer drawn in one call. The layout owns
+// its buffers; the level's own buffer is released while a layout describes it.
 struct Layout {
   int ChunkSide = 32;
   XRenderer* Renderer = nullptr;  // the buffers' renderer; null: describes nothing
@@ -61,8 +61,8 @@ void Build(Level& level, Layout& layout, XRenderer* renderer = nullptr);
 
 // After an edit that changed only stacks inside x0..x1, y0..y1 (clipped to the grid; the
 // caller includes the neighbours whose hidden faces the edit may change): their faces
-// prepared again (PrepareFacesIn) and the chunks holding them built again. A layout that no longer describes the level
-// gets the full Build. True when only the touched chunks were built.
+// prepared again (PrepareFacesIn) and the chunks holding them written again. A layout that
+// no longer describes the level gets the full Build. True when only touched chunks were.
 bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1,
                   XRenderer* renderer = nullptr);
 

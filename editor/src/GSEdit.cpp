@@ -105,8 +105,8 @@ CGSEdit::CGSEdit(const CGSEdit& other)
 }
 
 // The screen, and with it the dialog, goes with the state manager's pop; the level
-// releases its own buffer.
-CGSEdit::~CGSEdit() = default;
+// releases its own buffer, the editor its mesh chunks.
+CGSEdit::~CGSEdit() { LevelMesh::Release(m_MeshLayout); }
 
 ICloneAble* CGSEdit::Create() { return new CGSEdit(); }
 
@@ -166,7 +166,26 @@ void CGSEdit::Exit() {
   if (renderer) renderer->SetState(XRenderer::RS_CLEARCOLOR, static_cast<XRenderer::eStateValue>(0xFF000000u), 0);
 }
 
-void CGSEdit::OnResume() { DebugLog("CGSEdit::OnResume back in the editor"); }
+void CGSEdit::OnSuspend() {
+  if (m_Dialog) m_Dialog->ModifyFlags(CFT_HIDDEN, 0);
+  Exit();
+}
+
+void CGSEdit::OnResume() {
+  // The next frame of the editor sets its yellow clear colour again.
+  if (m_Dialog) m_Dialog->ModifyFlags(0, CFT_HIDDEN);
+  DebugLog("CGSEdit::OnResume back in the editor");
+}
+
+std::string CGSEdit::GetStatus() const { return ControlText(ID_STATUS); }
+
+void CGSEdit::Tell(const std::string& text, bool problem, const std::string& shown) {
+  if (problem)
+    DebugWarning("CGSEdit: %s", text.c_str());
+  else
+    DebugLog("CGSEdit: %s", text.c_str());
+  SetControlText(ID_STATUS, shown.empty() ? text : shown);
+}
 
 void CGSEdit::FillFaceList(int32_t controlID) {
   AbstractComboBox* combo = Combo(controlID);

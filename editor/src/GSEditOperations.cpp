@@ -1,13 +1,18 @@
 // The editor's operations behind its dialog's controls and the keys C and V.
+#include <windows.h>
+
 #include <algorithm>
 
 #include "editor/GSEdit.h"
 #include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/WinUtil.h"
 #include "foundation/StringFormat.h"
 #include "foundation/StringUtil.h"
 #include "game/KestrunRules.h"
 #include "gui/Component.h"
 #include "gui/widgets/ComboBox.h"
+#include "gui/widgets/Edit.h"
 #include "gui/widgets/ListBox.h"
 
 namespace {
@@ -21,25 +26,110 @@ bool CGSEdit::IsValidSize(int64_t width, int64_t height) {
          width * height <= Level::MaxCells;
 }
 
-void CGSEdit::BuildMesh() {
-  m_Level.BuildMesh();
+void CGSEdit::BuildMesh(int x0, int y0, int x1, int y1) {
   ++m_MeshBuilds;
+  if (m_MeshBuilder) {
+    m_MeshBuilder(m_Level);
+    return;
+  }
+  if (x0 > x1 || y0 > y1) return;
+  // An edit of a stack can show or hide the side faces of its four neighbours.
+  LevelMesh::UpdateStacks(m_Level, m_MeshLayout, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
 }
 
-void CGSEdit::Rebuild() {
-  BuildMesh();
+void CGSEdit::BuildWholeMesh() {
+  ++m_MeshBuilds;
+  if (m_MeshBuilder)
+    m_MeshBuilder(m_Level);
+  else
+    LevelMesh::Build(m_Level, m_MeshLayout);
+}
+
+void CGSEdit::Respawn() {
   m_Level.DeleteObjects();
   m_Level.SpawnObjects();
   ++m_Spawns;
 }
 
-std::string CGSEdit::CheckedLevelName(const char* operation) const {
+void CGSEdit::Rebuild(int x0, int y0, int x1, int y1) {
+  BuildMesh(x0, y0, x1, y1);
+  Respawn();
+}
+
+std::string CGSEdit::CheckedLevelName(const char* operation) {
   const std::string name = ControlText(ID_LEVEL_NAME);
   if (!Level::IsValidName(name)) {
     DebugError("CGSEdit::%s: \"%s\" is no level name", operation, name.c_str());
+    SetControlText(ID_STATUS, "\"" + name + "\" is no level name");
     return std::string();
   }
   return name;
+}
+
+int CGSEdit::CountPlayers(const Level& level) {
+  int players = 0;
+  for (const TileStack& stack : level.Cells)
+    for (const tLevelTile& tile : stack) players += tile.UnitType == "player";
+  return players;
+}
+
+namespace {
+
+uint32_t ReadU32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The header's grid and the number of cell chunks at the top level of a level file.
+void CountChunks(const unsigned char* data, size_t size, bool& header, uint64_t& gridCells,
+                 uint64_t& cells) {
+  header = false;
+  gridCells = cells = 0;
+  size_t at = 0;
+  while (size - at >= 6) {
+    const unsigned id = unsigned(data[at]) | unsigned(data[at + 1]) << 8;
+    const size_t length = std::min<size_t>(ReadU32(data + at + 2), size - at - 6);
+    const unsigned char* payload = data + at + 6;
+    if (id == LevelChunk::Header && !header && length >= 8) {
+      header = true;
+      gridCells = uint64_t(ReadU32(payload)) * ReadU32(payload + 4);
+    } else if (id == LevelChunk::Cell && header) {
+      ++cells;
+    }
+    at += 6 + length;
+  }
+}
+
+}  // namespace
+
+bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& reason) {
+  const std::string file = "data/" + name + ".dat";
+  const std::string path = AppPath("data/%s.dat", name.c_str());
+  const DWORD attributes = GetFileAttributesW(Win::Util::NormalizePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    reason = "no file " + file;
+    return false;
+  }
+  ByteBuffer bytes = Win::Util::LoadFile(path.c_str());
+  if (bytes.Size == 0) {
+    reason = file + " is empty";
+    return false;
+  }
+  if (!level.LoadFromMemory(bytes.Data, bytes.Size)) {
+    reason = file + " is damaged";
+    return false;
+  }
+  bool header = false;
+  uint64_t gridCells = 0, cells = 0;
+  CountChunks(bytes.Data, bytes.Size, header, gridCells, cells);
+  if (!header || level.Width < 1 || level.Height < 1) {
+    reason = file + " holds no level grid";
+    return false;
+  }
+  if (cells < gridCells) {
+    reason = file + " is cut short (" + Decimal(int(cells)) + " of " + Decimal(int(gridCells)) + " cells)";
+    return false;
+  }
+  return true;
 }
 
 void CGSEdit::Marked(int& x0, int& y0, int& x1, int& y1) const {
@@ -54,8 +144,21 @@ void CGSEdit::Marked(int& x0, int& y0, int& x1, int& y1) const {
 void CGSEdit::OnLoad(const GUI::OutputEvent&) {
   const std::string name = CheckedLevelName("OnLoad");
   if (name.empty()) return;
-  m_Level.Load(name);
-  Rebuild();
+  // Read into a level of its own: a load that fails leaves the edited level as it was.
+  Level loaded;
+  std::string reason;
+  if (!ReadLevelFile(name, loaded, reason)) {
+    Tell("Not loaded: " + reason + "; the level being edited is kept", true, "Not loaded: " + reason);
+    return;
+  }
+  m_Level.Clear();
+  m_Level.Width = loaded.Width;
+  m_Level.Height = loaded.Height;
+  m_Level.Cells.swap(loaded.Cells);
+  m_Level.Title = loaded.Title;
+  m_Level.NextLevel = loaded.NextLevel;
+  BuildWholeMesh();
+  Respawn();
   const float offset[3] = {0.0f, 7.0f, 2.0f};
   const float up[3] = {0.0f, -1.0f, 3.0f};
   std::copy(offset, offset + 3, m_Level.EyeOffset);
@@ -64,17 +167,39 @@ void CGSEdit::OnLoad(const GUI::OutputEvent&) {
   SetControlText(ID_HEIGHT, Decimal(m_Level.Height));
   SetControlText(ID_TITLE, m_Level.Title);
   SetControlText(ID_NEXT_LEVEL, m_Level.NextLevel);
+  RelistKeepingLayer();
+  if (!m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel))
+    Tell("Loaded " + name + ", but its next level \"" + m_Level.NextLevel + "\" is no level name", true);
+  else
+    Tell("Loaded " + name + " (" + Decimal(m_Level.Width) + " x " + Decimal(m_Level.Height) + ")", false);
 }
 
-void CGSEdit::OnSave(const GUI::OutputEvent&) {
-  const std::string name = CheckedLevelName("OnSave");
-  if (name.empty()) return;
+bool CGSEdit::SaveLevel(const char* operation) {
+  const std::string name = CheckedLevelName(operation);
+  if (name.empty()) return false;
+  if (!m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel)) {
+    DebugError("CGSEdit::%s: next level \"%s\" is no level name", operation, m_Level.NextLevel.c_str());
+    Tell("Not saved: next level \"" + m_Level.NextLevel + "\" is no level name", true);
+    return false;
+  }
   // Level::Save writes beside the old file and replaces it only once the new one is whole.
-  if (!m_Level.Save(name))
-    DebugError("CGSEdit::OnSave: level %s was not saved; the old file is kept", name.c_str());
+  if (!m_Level.Save(name)) {
+    DebugError("CGSEdit::%s: level %s was not saved; the old file is kept", operation, name.c_str());
+    Tell("Not saved: data/" + name + ".dat could not be written; the old file is kept", true,
+         "Not saved: data/" + name + ".dat could not be written");
+    return false;
+  }
+  DebugLog("CGSEdit::%s saved level %s", operation, name.c_str());
+  // The game plays only the first player of a level: say so, but keep the save.
+  const int players = CountPlayers(m_Level);
+  if (players > 1)
+    Tell("Saved " + name + ", but it has " + Decimal(players) + " players: only the first one plays", true);
   else
-    DebugLog("CGSEdit::OnSave saved level %s", name.c_str());
+    Tell("Saved " + name, false);
+  return true;
 }
+
+void CGSEdit::OnSave(const GUI::OutputEvent&) { SaveLevel("OnSave"); }
 
 void CGSEdit::OnResize(const GUI::OutputEvent&) {
   const int64_t w = StringToInt(ControlText(ID_WIDTH));
@@ -83,23 +208,41 @@ void CGSEdit::OnResize(const GUI::OutputEvent&) {
     DebugError("CGSEdit::OnResize: %lld x %lld is no level size (1..%d a side, %d cells)",
                static_cast<long long>(w), static_cast<long long>(h), Level::MaxSide,
                Level::MaxCells);
+    SetControlText(ID_STATUS, "Not resized: a side is 1 to 256 cells");
     return;
   }
-  // The resize builds the mesh itself.
   m_Level.Resize(static_cast<int>(w), static_cast<int>(h));
-  ++m_MeshBuilds;
+  // The objects are those of the resized grid: none is left standing outside it.
+  BuildWholeMesh();
+  Respawn();
+  RelistKeepingLayer();
+  Tell("Resized to " + Decimal(m_Level.Width) + " x " + Decimal(m_Level.Height), false);
 }
 
 void CGSEdit::OnTestPlay(const GUI::OutputEvent&) {
-  const std::string name = CheckedLevelName("OnTestPlay");
-  if (name.empty()) return;
-  if (!m_Level.Save(name)) {
-    DebugError("CGSEdit::OnTestPlay: level %s could not be saved, nothing to play", name.c_str());
+  if (!SaveLevel("OnTestPlay")) {
+    DebugError("CGSEdit::OnTestPlay: the level could not be saved, nothing to play");
     return;
   }
   Params params;
-  params["level"] = name;
+  params["level"] = ControlText(ID_LEVEL_NAME);
   PushState("GSGame", params);
+}
+
+void CGSEdit::RelistKeepingLayer() {
+  AbstractListBox* list = LayerList();
+  if (!list) return;
+  int cx, cy;
+  GetCursor(cx, cy);
+  if (!InGrid(cx, cy)) {
+    list->RemoveAll();
+    return;
+  }
+  const int32_t row = list->GetSelection();
+  const intptr_t layer = row >= 0 ? list->GetSelectedData() : -1;
+  OnSelectCell(GUI::OutputEvent());
+  const TileStack& stack = *m_Level.GetStack(cx, cy);
+  if (layer > 0 && layer < intptr_t(stack.size())) list->SetSelection(int32_t(layer));
 }
 
 void CGSEdit::OnSelectCell(const GUI::OutputEvent&) {
@@ -119,8 +262,7 @@ void CGSEdit::OnSelectLayer(const GUI::OutputEvent&) {
   if (layer < 0) return;
   int cx, cy;
   GetCursor(cx, cy);
-  // Copied: setting a combo box runs its handler, which may not change the tile but the
-  // stack must not be held by reference across it.
+  // Copied: setting a combo box runs its handler.
   const tLevelTile tile = (*m_Level.GetStack(cx, cy))[layer];
   const struct {
     int32_t Id;
@@ -130,12 +272,18 @@ void CGSEdit::OnSelectLayer(const GUI::OutputEvent&) {
       {ID_FACE_EAST, &tile.East}, {ID_FACE_NORTH, &tile.North}, {ID_FACE_BOTTOM, &tile.Bottom},
       {ID_UNIT_TYPE, &tile.UnitType},
   };
+  // The boxes show the tile as it is; their selection events are no edits meanwhile.
+  m_ShowingTile = true;
   for (const auto& field : fields) {
     AbstractComboBox* combo = Combo(field.Id);
     if (!combo || !combo->DropDownList) continue;
     const int32_t index = combo->DropDownList->FindItem(*field.Value);
-    if (index >= 0) combo->SetSelection(index);
+    combo->SetSelection(index);
+    // A name that is no choice of the list (no "Tile." section, an unknown unit) is shown
+    // as it stands.
+    if (index < 0 && combo->GetEditField()) combo->GetEditField()->SetCaption(*field.Value);
   }
+  m_ShowingTile = false;
   SetControlText(ID_UNIT_PARAMETER, tile.UnitParameter);
 }
 
@@ -153,7 +301,7 @@ void CGSEdit::OnAddLayer(const GUI::OutputEvent&) {
   TileStack& stack = *m_Level.GetStack(cx, cy);
   stack.push_back(tLevelTile());
   AddLayerRow(static_cast<int>(stack.size()) - 1);
-  BuildMesh();
+  BuildMesh(cx, cy);
   DebugLog("CGSEdit added layer %d at %d,%d", static_cast<int>(stack.size()) - 1, cx, cy);
 }
 
@@ -166,7 +314,7 @@ void CGSEdit::OnDuplicateLayer(const GUI::OutputEvent&) {
   const tLevelTile copy = stack[layer];
   stack.push_back(copy);
   AddLayerRow(static_cast<int>(stack.size()) - 1);
-  Rebuild();
+  Rebuild(cx, cy);
 }
 
 void CGSEdit::OnDeleteLayer(const GUI::OutputEvent&) {
@@ -177,20 +325,20 @@ void CGSEdit::OnDeleteLayer(const GUI::OutputEvent&) {
   TileStack& stack = *m_Level.GetStack(cx, cy);
   stack.erase(stack.begin() + layer);
   OnSelectCell(GUI::OutputEvent());
-  Rebuild();
+  Rebuild(cx, cy);
 }
 
 void CGSEdit::SetFace(int32_t id, std::string tLevelTile::*face) {
   const int layer = SelectedLayer();
   AbstractComboBox* combo = Combo(id);
-  if (layer < 0 || !combo) return;
+  if (m_ShowingTile || layer < 0 || !combo) return;
   int cx, cy;
   GetCursor(cx, cy);
   tLevelTile& tile = (*m_Level.GetStack(cx, cy))[layer];
   const std::string text = combo->GetSelectedText();
   if (tile.*face == text) return;
   tile.*face = text;
-  BuildMesh();
+  BuildMesh(cx, cy);
   DebugLog("CGSEdit face %d of %d,%d layer %d: %s", id, cx, cy, layer, text.c_str());
 }
 
@@ -206,14 +354,14 @@ void CGSEdit::OnSetFaceBottom(const GUI::OutputEvent&) {
 void CGSEdit::OnSetUnitType(const GUI::OutputEvent&) {
   const int layer = SelectedLayer();
   AbstractComboBox* combo = Combo(ID_UNIT_TYPE);
-  if (layer < 0 || !combo) return;
+  if (m_ShowingTile || layer < 0 || !combo) return;
   int cx, cy;
   GetCursor(cx, cy);
   tLevelTile& tile = (*m_Level.GetStack(cx, cy))[layer];
   const std::string text = combo->GetSelectedText();
   if (tile.UnitType == text) return;
   tile.UnitType = text;
-  Rebuild();
+  Rebuild(cx, cy);
   DebugLog("CGSEdit unit of %d,%d layer %d: %s", cx, cy, layer, text.c_str());
 }
 
@@ -223,18 +371,24 @@ void CGSEdit::OnSetUnitParameter(const GUI::OutputEvent&) {
   int cx, cy;
   GetCursor(cx, cy);
   (*m_Level.GetStack(cx, cy))[layer].UnitParameter = ControlText(ID_UNIT_PARAMETER);
-  Rebuild();
+  Rebuild(cx, cy);
 }
 
 void CGSEdit::OnSetTitle(const GUI::OutputEvent&) { m_Level.Title = ControlText(ID_TITLE); }
 
 void CGSEdit::OnSetNextLevel(const GUI::OutputEvent&) {
+  // Kept as typed, so the box and the level agree; a save refuses a name that can't be one.
   m_Level.NextLevel = ControlText(ID_NEXT_LEVEL);
+  if (!m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel))
+    Tell("Next level \"" + m_Level.NextLevel + "\" is no level name (1 to 64 letters, digits, _ or -)", true,
+         "Next level \"" + m_Level.NextLevel + "\" is no level name");
+  else
+    SetControlText(ID_STATUS, "");
 }
 
 void CGSEdit::OnApplyTileType(const GUI::OutputEvent&) {
   AbstractComboBox* combo = Combo(ID_TILE_PRESET);
-  if (!combo) return;
+  if (m_ShowingTile || !combo) return;
   const std::string name = combo->GetSelectedText();
   const int layer = SelectedLayer();
   KestrunRules* rules = KestrunRules::Current();
@@ -243,8 +397,18 @@ void CGSEdit::OnApplyTileType(const GUI::OutputEvent&) {
   if (preset == rules->GetTileTypes().end()) return;
   int cx, cy;
   GetCursor(cx, cy);
-  (*m_Level.GetStack(cx, cy))[layer] = preset->second;
-  Rebuild();
+  tLevelTile& tile = (*m_Level.GetStack(cx, cy))[layer];
+  // The combo box tells a choice more than once: the same preset again changes nothing.
+  const tLevelTile& p = preset->second;
+  if (tile.Top == p.Top && tile.Bottom == p.Bottom && tile.North == p.North && tile.South == p.South &&
+      tile.West == p.West && tile.East == p.East && tile.UnitType == p.UnitType &&
+      tile.UnitParameter == p.UnitParameter && tile.Barrier == p.Barrier)
+    return;
+  tile = p;
+  Rebuild(cx, cy);
+  DebugLog("CGSEdit preset %s on %d,%d layer %d", name.c_str(), cx, cy, layer);
+  // The face and unit boxes show the tile as the preset left it.
+  OnSelectLayer(GUI::OutputEvent());
 }
 
 void CGSEdit::OnCopyCell(const GUI::OutputEvent&) {
@@ -276,7 +440,7 @@ void CGSEdit::OnFillRegion(const GUI::OutputEvent&) {
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) *m_Level.GetStack(x, y) = m_CellClipboard;
   OnSelectCell(GUI::OutputEvent());
-  Rebuild();
+  Rebuild(x0, y0, x1, y1);
 }
 
 void CGSEdit::OnPasteRegion(const GUI::OutputEvent&) {
@@ -292,5 +456,7 @@ void CGSEdit::OnPasteRegion(const GUI::OutputEvent&) {
       *m_Level.GetStack(int(x), int(y)) = m_RegionClipboard[size_t(j) * w + size_t(i)];
     }
   OnSelectCell(GUI::OutputEvent());
-  Rebuild();
+  Rebuild(int(std::max<int64_t>(cx, 0)), int(std::max<int64_t>(cy, 0)),
+          int(std::min<int64_t>(int64_t(cx) + w - 1, m_Level.Width - 1)),
+          int(std::min<int64_t>(int64_t(cy) + h - 1, m_Level.Height - 1)));
 }

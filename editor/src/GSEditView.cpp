@@ -3,6 +3,8 @@
 
 #include "editor/GSEdit.h"
 #include "foundation/Environment.h"
+#include "foundation/Log.h"
+#include "foundation/StringFormat.h"
 #include "foundation/Matrix4.h"
 #include "framework/GameStateManager.h"
 #include "game/GameKeys.h"
@@ -87,15 +89,18 @@ void CGSEdit::Update(float elapsedSeconds) {
     Pick(RendererService(), input->GetMouseX(), input->GetMouseY(), input->IsCtrlDown());
 
   if (input->IsShiftDown()) {
+    // Each key rewrites only its own box: Left and Right the x box, Up and Down the y box.
     int cx, cy;
     GetCursor(cx, cy);
-    const int startX = cx, startY = cy;
-    if (input->IsKeyPressed(GameKeys::Left)) --cx;
-    if (input->IsKeyPressed(GameKeys::Right)) ++cx;
-    if (input->IsKeyPressed(GameKeys::Up)) --cy;
-    if (input->IsKeyPressed(GameKeys::Down)) ++cy;
-    if (cx != startX || cy != startY) {
-      SetCursor(cx, cy);
+    const int dx = int(input->IsKeyPressed(GameKeys::Right)) - int(input->IsKeyPressed(GameKeys::Left));
+    const int dy = int(input->IsKeyPressed(GameKeys::Down)) - int(input->IsKeyPressed(GameKeys::Up));
+    const bool movedX = input->IsKeyPressed(GameKeys::Left) || input->IsKeyPressed(GameKeys::Right);
+    const bool movedY = input->IsKeyPressed(GameKeys::Up) || input->IsKeyPressed(GameKeys::Down);
+    if (movedX) SetControlText(ID_CURSOR_X, StringFormat("%1%").Arg(int64_t(cx) + dx).Str());
+    if (movedY) SetControlText(ID_CURSOR_Y, StringFormat("%1%").Arg(int64_t(cy) + dy).Str());
+    if (movedX || movedY) {
+      DebugLog("CGSEdit cursor boxes \"%s\", \"%s\"", ControlText(ID_CURSOR_X).c_str(),
+               ControlText(ID_CURSOR_Y).c_str());
       OnSelectCell(GUI::OutputEvent());
     }
   } else {
@@ -128,7 +133,7 @@ void CGSEdit::Render(XRenderer* renderer) {
   renderer->SetState(XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_CLEARCOLOR, static_cast<XRenderer::eStateValue>(kClearColour), 0);
-  LevelMesh::Render(m_Level, renderer);
+  LevelMesh::Render(m_Level, renderer, &m_MeshLayout);
   matrix4 identity;
   identity.identity();
   renderer->SetTransform(XRenderer::TS_WORLD, &identity);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "EditorProjection.h"
@@ -11,6 +12,7 @@
 #include "foundation/Environment.h"
 #include "foundation/FileStream.h"
 #include "foundation/XML.h"
+#include "game/GameObject.h"
 #include "game/KestrunRules.h"
 #include "gui/GUILoader.h"
 #include "gui/widgets/Button.h"
@@ -549,3 +551,266 @@ TEST(EditorDocument, MissingOrWrongControlsAreLoggedAndNothingCrashes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<unsigned char> FileBytes(const char* path) {
+  std::vector<unsigned char> bytes;
+  if (FILE* f = std::fopen(path, "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void WriteFileBytes(const char* path, const std::vector<unsigned char>& bytes) {
+  FILE* f = std::fopen(path, "wb");
+  ASSERT_NE(f, nullptr) << path;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+// Every load that fails keeps the level being edited, logs why and tells the designer.
+TEST_F(EditorTest, ALoadThatFailsKeepsTheEditedLevelAndSaysWhy) {
+  CreateDirectoryA("data", nullptr);
+  // A good file of another level, to damage.
+  Level good;
+  good.Resize(4, 3);
+  tLevelTile grass;
+  grass.Top = "Tile.Grass";
+  for (TileStack& s : good.Cells) s.push_back(grass);
+  good.Title = "Good";
+  const std::vector<unsigned char> bytes = good.ToBytes();
+  ASSERT_GT(bytes.size(), 100u);
+  std::vector<unsigned char> huge = bytes;
+  huge[6] = 0xA0, huge[7] = 0x86, huge[8] = 0x01, huge[9] = 0;  // width 100000
+  huge[10] = 0xA0, huge[11] = 0x86, huge[12] = 0x01, huge[13] = 0;
+  std::vector<unsigned char> garbage(300);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<unsigned char>(i * 37 + 11);
+  // Cut inside a chunk, and cut cleanly after the fifth of twelve cells.
+  const std::vector<unsigned char> cutInside(bytes.begin(), bytes.begin() + bytes.size() / 2 + 3);
+  size_t fifthCellEnd = 0;
+  {
+    size_t at = 0;
+    int cells = 0;
+    while (at + 6 <= bytes.size() && cells < 5) {
+      const uint16_t id = uint16_t(bytes[at] | bytes[at + 1] << 8);
+      const uint32_t length = bytes[at + 2] | bytes[at + 3] << 8 | bytes[at + 4] << 16 | uint32_t(bytes[at + 5]) << 24;
+      at += 6 + length;
+      cells += id == LevelChunk::Cell;
+    }
+    fifthCellEnd = at;
+  }
+  const std::vector<unsigned char> cutAtCell(bytes.begin(), bytes.begin() + fifthCellEnd);
+  const std::vector<unsigned char> empty;
+  const struct {
+    const char* Name;
+    const std::vector<unsigned char>* Bytes;  // null: no file
+    const char* Reason;
+  } cases[] = {
+      {"nosuchlevel", nullptr, "no file data/nosuchlevel.dat"},
+      {"nul", nullptr, "data/nul.dat"},
+      {"con", nullptr, "data/con.dat"},
+      {"edcutinside", &cutInside, "data/edcutinside.dat is damaged"},
+      {"edcutatcell", &cutAtCell, "data/edcutatcell.dat is cut short (5 of 12 cells)"},
+      {"edgarbage", &garbage, "data/edgarbage.dat"},
+      {"edhuge", &huge, "data/edhuge.dat is damaged"},
+      {"edempty", &empty, "data/edempty.dat is empty"},
+  };
+  // The level being edited, with unsaved work.
+  SelectCell(2, 2);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Brick.Wall");
+  Type(CGSEdit::ID_TITLE, "Unsaved");
+  const std::vector<unsigned char> before = edit.GetLevel().ToBytes();
+  for (const auto& c : cases) {
+    const std::string path = std::string("data\\") + c.Name + ".dat";
+    if (c.Bytes) WriteFileBytes(path.c_str(), *c.Bytes);
+    TestSupport::LogCapture log;
+    SetText(CGSEdit::ID_LEVEL_NAME, c.Name);
+    Press(CGSEdit::ID_LOAD);
+    EXPECT_EQ(edit.GetLevel().ToBytes(), before) << c.Name;
+    EXPECT_TRUE(log.Contains("Not loaded: ")) << c.Name;
+    EXPECT_TRUE(log.Contains("the level being edited is kept")) << c.Name;
+    EXPECT_NE(edit.GetStatus().find("Not loaded"), std::string::npos) << c.Name;
+    EXPECT_NE(edit.GetStatus().find(c.Reason), std::string::npos) << c.Name << ": " << edit.GetStatus();
+    if (c.Bytes) DeleteFileA(path.c_str());
+  }
+  EXPECT_EQ(Stack(2, 2)[0].North, "Tile.Brick.Wall");
+
+  // The good file loads, and says so.
+  WriteFileBytes("data\\edgood.dat", bytes);
+  SetText(CGSEdit::ID_LEVEL_NAME, "edgood");
+  Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(edit.GetLevel().Width, 4);
+  EXPECT_EQ(edit.GetLevel().Title, "Good");
+  EXPECT_EQ(edit.GetStatus(), "Loaded edgood (4 x 3)");
+  DeleteFileA("data\\edgood.dat");
+}
+
+// After a preset, and after a load under the cursor, the boxes show the tile as it now is.
+TEST_F(EditorTest, TheFaceAndUnitBoxesShowTheSelectedTileAfterEveryOperation) {
+  for (int id = 20; id <= 25; ++id)
+    for (const char* face : {"Tile.Grass", "Tile.Earth", "Tile.Hedge", "Tile.Brick.Floor", "Tile.Brick.Wall"})
+      Combo(id)->AddItem(face, 0);
+  SelectCell(4, 4);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(20, "Tile.Grass");
+  Choose(30, "guard");
+  const int builds = edit.GetMeshBuilds();
+  Choose(60, "Hedge");
+  EXPECT_EQ(edit.GetMeshBuilds(), builds + 1) << "showing the tile edits nothing";
+  for (int id = 20; id <= 25; ++id) EXPECT_EQ(Combo(id)->GetSelectedText(), "Tile.Hedge") << id;
+  EXPECT_EQ(Combo(30)->GetSelectedText(), "");
+  EXPECT_EQ(Stack(4, 4)[0].Top, "Tile.Hedge");
+
+  Choose(60, "Brick.Wall");
+  EXPECT_EQ(Combo(20)->GetSelectedText(), "Tile.Brick.Floor");
+  EXPECT_EQ(Combo(21)->GetSelectedText(), "Tile.Brick.Wall");
+  EXPECT_EQ(Combo(25)->GetSelectedText(), "Tile.Brick.Floor");
+
+  // A face that is no choice of the list is shown as it stands, and nothing is cleared.
+  Stack(4, 4)[0].Top = "Tile.Unlisted";
+  edit.OnSelectLayer(GUI::OutputEvent());
+  EXPECT_EQ(Combo(20)->GetEditField()->GetCaption(), "Tile.Unlisted");
+  EXPECT_EQ(Stack(4, 4)[0].Top, "Tile.Unlisted");
+
+  // A load shows the layers of the cursor's cell in the loaded level, and its tile.
+  CreateDirectoryA("data", nullptr);
+  Level other;
+  other.Resize(6, 6);
+  tLevelTile a, b;
+  a.Top = "Tile.Earth";
+  b.Top = "Tile.Grass";
+  b.UnitType = "door";
+  *other.GetStack(4, 4) = TileStack{a, b};
+  WriteFileBytes("data\\edshown.dat", other.ToBytes());
+  Layers()->SetSelection(0);
+  SetText(CGSEdit::ID_LEVEL_NAME, "edshown");
+  Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
+  EXPECT_EQ(Combo(20)->GetSelectedText(), "Tile.Earth");
+  EXPECT_EQ(Stack(4, 4)[0].Top, "Tile.Earth");
+  DeleteFileA("data\\edshown.dat");
+}
+
+// A resize respawns: a door outside the new grid is gone, one inside stays.
+TEST_F(EditorTest, AfterAResizeTheObjectsAreThoseOfTheResizedLevel) {
+  for (auto cell : {std::pair<int, int>{8, 8}, std::pair<int, int>{1, 1}}) {
+    SelectCell(cell.first, cell.second);
+    Press(CGSEdit::ID_ADD_LAYER);
+    Choose(60, "Brick.Wall");
+    Press(CGSEdit::ID_ADD_LAYER);
+    Choose(30, "door");
+  }
+  ASSERT_EQ(edit.GetLevel().Objects.size(), 2u);
+  SetText(CGSEdit::ID_WIDTH, "5");
+  SetText(CGSEdit::ID_HEIGHT, "5");
+  Press(CGSEdit::ID_RESIZE);
+  ASSERT_EQ(edit.GetLevel().Objects.size(), 1u);
+  EXPECT_EQ(edit.GetLevel().Objects.front()->TileX, 1);
+  EXPECT_EQ(edit.GetStatus(), "Resized to 5 x 5");
+}
+
+// Shift+arrows: each key moves only its own box.
+TEST_F(EditorTest, ShiftArrowsRewriteOnlyTheirOwnCursorBox) {
+  KeyInput input;
+  Zor::Service::Environment::Instance()->SetService("Input", &input);
+  GUIComponent screen;
+  screen.ModifyFlags(CFT_FOCUSED, 0);
+  edit.SetScreen(&screen);
+  input.shift = true;
+  const struct {
+    int Key;
+    const char* X;
+    const char* Y;
+    const char* WantX;
+    const char* WantY;
+  } cases[] = {
+      {203, "4", "abc", "3", "abc"}, {205, "4", "", "5", ""},   {200, "abc", "4", "abc", "3"},
+      {208, "-", "4", "-", "5"},     {205, "abc", "7", "1", "7"},
+  };
+  for (const auto& c : cases) {
+    SetText(CGSEdit::ID_CURSOR_X, c.X);
+    SetText(CGSEdit::ID_CURSOR_Y, c.Y);
+    input.pressed = {c.Key};
+    edit.Update(0.0f);
+    EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), c.WantX) << c.Key << " " << c.X << "," << c.Y;
+    EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), c.WantY) << c.Key << " " << c.X << "," << c.Y;
+  }
+  edit.SetScreen(nullptr);
+  Zor::Service::Environment::Instance()->RemoveService("Input");
+}
+
+// The next level's name is checked when typed and when saved; a save with it is refused.
+TEST_F(EditorTest, ANextLevelNameThatCannotBeALevelIsRefused) {
+  CreateDirectoryA("data", nullptr);
+  SetText(CGSEdit::ID_LEVEL_NAME, "ednext");
+  DeleteFileA("data\\ednext.dat");
+  for (const char* name : {"../evil", "..\\evil", "c:evil", "a b", "con/x"}) {
+    TestSupport::LogCapture log;
+    Type(CGSEdit::ID_NEXT_LEVEL, name);
+    EXPECT_TRUE(log.Contains("is no level name")) << name;
+    EXPECT_NE(edit.GetStatus().find("is no level name"), std::string::npos) << name;
+    Press(CGSEdit::ID_SAVE);
+    Press(CGSEdit::ID_TEST_PLAY);
+    EXPECT_TRUE(log.Contains("next level \"" + std::string(name) + "\" is no level name")) << name;
+    EXPECT_NE(edit.GetStatus().find("Not saved"), std::string::npos) << name;
+    EXPECT_TRUE(FileBytes("data\\ednext.dat").empty()) << name;
+  }
+  // A good name, "done" and no name at all save.
+  for (const char* name : {"tutdoor", "done", ""}) {
+    Type(CGSEdit::ID_NEXT_LEVEL, name);
+    Press(CGSEdit::ID_SAVE);
+    EXPECT_EQ(edit.GetStatus(), "Saved ednext") << name;
+    Level saved;
+    saved.Load("ednext");
+    EXPECT_EQ(saved.NextLevel, name);
+  }
+  DeleteFileA("data\\ednext.dat");
+}
+
+// More than one player: the save warns, and still happens.
+TEST_F(EditorTest, SavingALevelWithTwoPlayersWarnsAndSaves) {
+  CreateDirectoryA("data", nullptr);
+  SetText(CGSEdit::ID_LEVEL_NAME, "edplayers");
+  for (int x : {2, 5}) {
+    SelectCell(x, 3);
+    Press(CGSEdit::ID_ADD_LAYER);
+    Choose(30, "player");
+  }
+  TestSupport::LogCapture log;
+  Press(CGSEdit::ID_SAVE);
+  EXPECT_TRUE(log.Contains("it has 2 players: only the first one plays"));
+  EXPECT_EQ(edit.GetStatus(), "Saved edplayers, but it has 2 players: only the first one plays");
+  Level saved;
+  saved.Load("edplayers");
+  ASSERT_EQ(saved.Width, 10);
+  EXPECT_EQ(CGSEdit::CountPlayers(saved), 2);
+  // One player: no warning.
+  SelectCell(5, 3);
+  Choose(30, "");
+  Press(CGSEdit::ID_SAVE);
+  EXPECT_EQ(edit.GetStatus(), "Saved edplayers");
+  DeleteFileA("data\\edplayers.dat");
+}
+
+// A test play covers the editor: its dialog is hidden and the clear colour is black until
+// the play is over.
+TEST_F(EditorTest, ATestPlayHidesTheDialogAndTheYellowUntilItEnds) {
+  PickRenderer renderer;
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  edit.Render(&renderer);
+  edit.OnSuspend();
+  EXPECT_TRUE(edit.GetDialog()->GetFlags() & CFT_HIDDEN);
+  std::vector<int64_t> clears;
+  for (const auto& c : renderer.CallsOf("SetState"))
+    if (c.Ints[0] == XRenderer::RS_CLEARCOLOR) clears.push_back(c.Ints[1] & 0xFFFFFFFF);
+  EXPECT_EQ(clears, (std::vector<int64_t>{0xFFFFFF00, 0xFF000000}));
+  edit.OnResume();
+  EXPECT_FALSE(edit.GetDialog()->GetFlags() & CFT_HIDDEN);
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+}

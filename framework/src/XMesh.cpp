@@ -237,6 +237,11 @@ void XMesh::CalculateBoundingBox() {
   }
 }
 
+void XMesh::Reserve(int vertices, int faces) {
+  if (vertices > 0) m_Vertices.reserve(static_cast<size_t>(vertices));
+  if (faces > 0) m_Faces.reserve(static_cast<size_t>(faces));
+}
+
 bool XMesh::IsFaceValid(int index) const {
   if (index < 0 || index >= FaceCount()) return false;
   return m_Faces[static_cast<size_t>(index)].HasValidIndices(VertexCount());

@@ -1,7 +1,9 @@
 // The level's static tile mesh, its upload, and the drawing of the level and its sprites.
 #include "game/LevelMesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -47,11 +49,73 @@ bool AnySolidAbove(const TileStack& stack, size_t k) {
   return false;
 }
 
+// Calls emit(face name, corners, colour) for every visible named face of the stack at
+// (x, y), tiles bottom up, faces in the order Top, Bottom, South, West, East, North.
+template <class Emit>
+void ForEachFace(const Level& level, int x, int y, Emit emit) {
+  const TileStack* stack = level.GetStack(x, y);
+  if (!stack) return;
+  const float x0 = float(x), x1 = float(x + 1), y0 = float(y), y1 = float(y + 1);
+  for (size_t k = 0; k < stack->size(); ++k) {
+    const tLevelTile& tile = (*stack)[k];
+    const float top = float(k), bottom = float(k) - 1.0f;
+    struct FaceSpec {
+      const std::string& name;
+      bool hidden;
+    };
+    const FaceSpec faces[6] = {
+        {tile.Top, tile.Hidden[tLevelTile::HiddenTop]},
+        {tile.Bottom, tile.Hidden[tLevelTile::HiddenBottom]},
+        {tile.South, tile.Hidden[tLevelTile::HiddenSouth]},
+        {tile.West, tile.Hidden[tLevelTile::HiddenWest]},
+        {tile.East, tile.Hidden[tLevelTile::HiddenEast]},
+        {tile.North, tile.Hidden[tLevelTile::HiddenNorth]},
+    };
+    for (int f = 0; f < 6; ++f) {
+      if (faces[f].name.empty() || faces[f].hidden) continue;
+      Vector3 c[4];
+      switch (f) {
+        case 0: c[0] = {x0, y0, top}, c[1] = {x1, y0, top}, c[2] = {x0, y1, top}, c[3] = {x1, y1, top}; break;
+        case 1: c[0] = {x0, y1, bottom}, c[1] = {x1, y1, bottom}, c[2] = {x0, y0, bottom}, c[3] = {x1, y0, bottom}; break;
+        case 2: c[0] = {x0, y1, top}, c[1] = {x1, y1, top}, c[2] = {x0, y1, bottom}, c[3] = {x1, y1, bottom}; break;
+        case 3: c[0] = {x0, y0, top}, c[1] = {x0, y1, top}, c[2] = {x0, y0, bottom}, c[3] = {x0, y1, bottom}; break;
+        case 4: c[0] = {x1, y1, top}, c[1] = {x1, y0, top}, c[2] = {x1, y1, bottom}, c[3] = {x1, y0, bottom}; break;
+        default: c[0] = {x1, y0, top}, c[1] = {x0, y0, top}, c[2] = {x1, y0, bottom}, c[3] = {x0, y0, bottom}; break;
+      }
+      const uint32_t colour = (f == 0 && AnySolidAbove(*stack, k)) ? ShadedTop : 0xFFFFFFFFu;
+      emit(faces[f].name, c, colour);
+    }
+  }
+}
+
 void AddFace(XMesh& mesh, const XTextureSection& s, const Vector3 (&c)[4], uint32_t colour) {
   mesh.AddQuad(c[0], s.U0, s.V0, c[1], s.U1, s.V0, c[2], s.U0, s.V1, c[3], s.U1, s.V1);
   if (colour == 0xFFFFFFFFu) return;
   for (int f = mesh.FaceCount() - 2; f < mesh.FaceCount(); ++f)
     for (uint32_t& corner : mesh.Face(f).Colour) corner = colour;
+}
+
+// The normal the mesh gives a triangle: (a - b) x (a - c), normalised.
+Vector3 TriangleNormal(const Vector3& a, const Vector3& b, const Vector3& c) {
+  Vector3 n = (a - b).Cross(a - c);
+  if (n.Length() > 0.0f) n = n.Normalised();
+  return n;
+}
+
+// One quad as the mesh upload writes it: triangles (1, 2, 3) and (3, 2, 4), each corner
+// with its triangle's normal, UV and colour.
+void WriteQuad(XVertexBuffer* buffer, int quad, const XTextureSection& s, const Vector3 (&c)[4],
+               uint32_t colour) {
+  const float uv[4][2] = {{s.U0, s.V0}, {s.U1, s.V0}, {s.U0, s.V1}, {s.U1, s.V1}};
+  static const int kCorners[6] = {0, 1, 2, 2, 1, 3};
+  const Vector3 normals[2] = {TriangleNormal(c[0], c[1], c[2]), TriangleNormal(c[2], c[1], c[3])};
+  for (int v = 0; v < 6; ++v) {
+    const Vector3& p = c[kCorners[v]];
+    const Vector3& n = normals[v / 3];
+    const float position[3] = {p.x, p.y, p.z};
+    const float normal[3] = {n.x, n.y, n.z};
+    buffer->SetVertex(quad * 6 + v, position, normal, 1.0f, colour, uv[kCorners[v]]);
+  }
 }
 
 // A local point (u, v, w) turned by degrees about the vertical axis, then moved by (x, y, z).
@@ -85,44 +149,177 @@ matrix4 Projection() {
 
 }  // namespace
 
+int CountQuads(const Level& level, int x, int y) {
+  int quads = 0;
+  ForEachFace(level, x, y, [&](const std::string&, const Vector3 (&)[4], uint32_t) { ++quads; });
+  return quads;
+}
+
 void FillMesh(const Level& level, XMesh& mesh) {
+  // The arrays are sized once from the count of visible faces: growing them face by face
+  // on a big level costs more in page faults than the faces themselves.
+  int64_t quads = 0;
+  for (int y = 0; y < level.Height; ++y)
+    for (int x = 0; x < level.Width; ++x) quads += CountQuads(level, x, y);
+  const int64_t limit = INT32_MAX / 4;
+  if (quads > 0 && quads < limit)
+    mesh.Reserve(mesh.VertexCount() + int(quads) * 4, mesh.FaceCount() + int(quads) * 2);
   SectionCache sections;
-  for (int x = 0; x < level.Width; ++x) {
-    for (int y = 0; y < level.Height; ++y) {
-      const TileStack* stack = level.GetStack(x, y);
-      if (!stack) continue;
-      for (size_t k = 0; k < stack->size(); ++k) {
-        const tLevelTile& tile = (*stack)[k];
-        const float x0 = float(x), x1 = float(x + 1), y0 = float(y), y1 = float(y + 1);
-        const float top = float(k), bottom = float(k) - 1.0f;
-        struct FaceSpec {
-          const std::string& name;
-          bool hidden;
-          Vector3 corners[4];
+  for (int x = 0; x < level.Width; ++x)
+    for (int y = 0; y < level.Height; ++y)
+      ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour) {
+        AddFace(mesh, sections.Get(name), c, colour);
+      });
+}
+
+void PrepareFacesIn(Level& level, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, level.Width - 1);
+  y1 = std::min(y1, level.Height - 1);
+  // The rule of Level::PrepareFaces, for the stacks of the rectangle only: Solid first (the
+  // hidden flags read their neighbours' Solid, which lie in the rectangle or did not change).
+  // Rows outer: the cells of a row lie side by side in memory.
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      for (tLevelTile& tile : *level.GetStack(x, y)) {
+        for (bool& hidden : tile.Hidden) hidden = false;
+        tile.Solid = tile.HasAnyFace();
+      }
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      TileStack& stack = *level.GetStack(x, y);
+      for (size_t k = 0; k < stack.size(); ++k) {
+        tLevelTile& tile = stack[k];
+        if (!tile.Solid) continue;
+        auto sideCovers = [&](int nx, int ny, const std::string tLevelTile::*face) {
+          const TileStack* other = level.GetStack(nx, ny);
+          if (!other || k >= other->size()) return false;
+          const tLevelTile& n = (*other)[k];
+          return n.Solid && !(n.*face).empty();
         };
-        const FaceSpec faces[6] = {
-            {tile.Top, tile.Hidden[tLevelTile::HiddenTop],
-             {{x0, y0, top}, {x1, y0, top}, {x0, y1, top}, {x1, y1, top}}},
-            {tile.Bottom, tile.Hidden[tLevelTile::HiddenBottom],
-             {{x0, y1, bottom}, {x1, y1, bottom}, {x0, y0, bottom}, {x1, y0, bottom}}},
-            {tile.South, tile.Hidden[tLevelTile::HiddenSouth],
-             {{x0, y1, top}, {x1, y1, top}, {x0, y1, bottom}, {x1, y1, bottom}}},
-            {tile.West, tile.Hidden[tLevelTile::HiddenWest],
-             {{x0, y0, top}, {x0, y1, top}, {x0, y0, bottom}, {x0, y1, bottom}}},
-            {tile.East, tile.Hidden[tLevelTile::HiddenEast],
-             {{x1, y1, top}, {x1, y0, top}, {x1, y1, bottom}, {x1, y0, bottom}}},
-            {tile.North, tile.Hidden[tLevelTile::HiddenNorth],
-             {{x1, y0, top}, {x0, y0, top}, {x1, y0, bottom}, {x0, y0, bottom}}},
-        };
-        for (int f = 0; f < 6; ++f) {
-          if (faces[f].name.empty() || faces[f].hidden) continue;
-          uint32_t colour = 0xFFFFFFFFu;
-          if (f == 0 && AnySolidAbove(*stack, k)) colour = ShadedTop;
-          AddFace(mesh, sections.Get(faces[f].name), faces[f].corners, colour);
+        if (k + 1 < stack.size()) {
+          const tLevelTile& above = stack[k + 1];
+          tile.Hidden[tLevelTile::HiddenTop] = above.Solid && !above.Bottom.empty() && !above.Barrier;
         }
+        if (k > 0) {
+          const tLevelTile& below = stack[k - 1];
+          tile.Hidden[tLevelTile::HiddenBottom] = below.Solid && !below.Top.empty() && !below.Barrier;
+        }
+        tile.Hidden[tLevelTile::HiddenWest] = sideCovers(x - 1, y, &tLevelTile::East);
+        tile.Hidden[tLevelTile::HiddenEast] = sideCovers(x + 1, y, &tLevelTile::West);
+        tile.Hidden[tLevelTile::HiddenSouth] = sideCovers(x, y + 1, &tLevelTile::North);
+        tile.Hidden[tLevelTile::HiddenNorth] = sideCovers(x, y - 1, &tLevelTile::South);
       }
     }
+}
+
+bool Layout::Describes(const Level& level, const XRenderer* renderer) const {
+  const size_t chunks = size_t(ChunksX) * size_t(ChunksY);
+  return Renderer && Renderer == renderer && !level.MeshBuffer && Width == level.Width &&
+         Height == level.Height && Chunks.size() == chunks && Used.size() == chunks && Room.size() == chunks;
+}
+
+namespace {
+
+// A quad of degenerate triangles, every corner at the origin: nothing is drawn.
+void BlankQuad(XVertexBuffer* buffer, int quad) {
+  const float zero[3] = {0.0f, 0.0f, 0.0f};
+  for (int v = 0; v < 6; ++v) buffer->SetVertex(quad * 6 + v, zero, zero, 1.0f, 0u, zero);
+}
+
+// The chunk's cells, x outer and y inner as in the whole mesh, into the chunk's buffer:
+// written over in place while its quads fit (no allocation, and only this buffer goes to
+// the device), else into a new one with room to grow. No buffer for a chunk without faces.
+void BuildChunk(const Level& level, Layout& layout, int i, int j, XRenderer* renderer,
+                SectionCache& sections) {
+  const size_t index = size_t(i) + size_t(layout.ChunksX) * size_t(j);
+  const int x0 = i * layout.ChunkSide, x1 = std::min(level.Width, x0 + layout.ChunkSide);
+  const int y0 = j * layout.ChunkSide, y1 = std::min(level.Height, y0 + layout.ChunkSide);
+  int64_t quads = 0;
+  for (int x = x0; x < x1; ++x)
+    for (int y = y0; y < y1; ++y) quads += CountQuads(level, x, y);
+  XVertexBuffer*& buffer = layout.Chunks[index];
+  const int used = layout.Used[index];
+  if (buffer && (quads == 0 || quads > layout.Room[index])) {
+    renderer->DestroyVertexBuffer(buffer);
+    buffer = nullptr;
   }
+  layout.Used[index] = 0;
+  if (quads == 0) return;
+  if (!buffer) {
+    const int64_t room = quads + quads / 4 + 16;
+    if (room * 2 >= INT32_MAX / 3) return;
+    buffer = renderer->CreateVertexBuffer(int(room * 2), VertexFormat);
+    if (!buffer) {
+      DebugError("Level: no vertex buffer for a chunk of %d faces", int(room * 2));
+      return;
+    }
+    layout.Room[index] = int(room);
+    for (int q = int(quads); q < int(room); ++q) BlankQuad(buffer, q);
+  }
+  int quad = 0;
+  for (int x = x0; x < x1; ++x)
+    for (int y = y0; y < y1; ++y)
+      ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour) {
+        WriteQuad(buffer, quad++, sections.Get(name), c, colour);
+      });
+  // What the chunk no longer fills draws nothing.
+  for (int q = quad; q < used; ++q) BlankQuad(buffer, q);
+  layout.Used[index] = quad;
+  buffer->Update();
+}
+
+}  // namespace
+
+void Release(Layout& layout, XRenderer* renderer) {
+  renderer = layout.Renderer ? layout.Renderer : RendererOrService(renderer);
+  for (XVertexBuffer* chunk : layout.Chunks)
+    if (chunk && renderer) renderer->DestroyVertexBuffer(chunk);
+  const int side = layout.ChunkSide;
+  layout = Layout();
+  layout.ChunkSide = side;
+}
+
+void Build(Level& level, Layout& layout, XRenderer* renderer) {
+  renderer = RendererOrService(renderer);
+  Release(layout, renderer);
+  Release(level, renderer);
+  PrepareFacesIn(level, 0, 0, level.Width - 1, level.Height - 1);
+  if (!renderer || level.Width <= 0 || level.Height <= 0) return;
+  if (layout.ChunkSide < 1) layout.ChunkSide = 1;
+  layout.Renderer = renderer;
+  layout.Width = level.Width;
+  layout.Height = level.Height;
+  layout.ChunksX = (level.Width + layout.ChunkSide - 1) / layout.ChunkSide;
+  layout.ChunksY = (level.Height + layout.ChunkSide - 1) / layout.ChunkSide;
+  const size_t chunks = size_t(layout.ChunksX) * size_t(layout.ChunksY);
+  layout.Chunks.assign(chunks, nullptr);
+  layout.Used.assign(chunks, 0);
+  layout.Room.assign(chunks, 0);
+  SectionCache sections;
+  for (int i = 0; i < layout.ChunksX; ++i)
+    for (int j = 0; j < layout.ChunksY; ++j) BuildChunk(level, layout, i, j, renderer, sections);
+}
+
+bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1, XRenderer* renderer) {
+  renderer = RendererOrService(renderer);
+  if (!renderer || !layout.Describes(level, renderer)) {
+    Build(level, layout, renderer);
+    return false;
+  }
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, level.Width - 1);
+  y1 = std::min(y1, level.Height - 1);
+  if (x0 > x1 || y0 > y1) return true;
+  PrepareFacesIn(level, x0, y0, x1, y1);
+  SectionCache sections;
+  for (int i = x0 / layout.ChunkSide; i <= x1 / layout.ChunkSide; ++i)
+    for (int j = y0 / layout.ChunkSide; j <= y1 / layout.ChunkSide; ++j) {
+      BuildChunk(level, layout, i, j, renderer, sections);
+    }
+  return true;
 }
 
 void Release(Level& level, XRenderer* renderer) {
@@ -170,7 +367,9 @@ void RenderSprite(const GameObject& object, XRenderer* renderer) {
   if (overlay) quad(0.25f, overlayImage);
 }
 
-void Render(Level& level, XRenderer* renderer) {
+void Render(Level& level, XRenderer* renderer) { Render(level, renderer, nullptr); }
+
+void Render(Level& level, XRenderer* renderer, const Layout* layout) {
   if (!renderer) return;
   renderer->SetState(XRenderer::RS_ZWRITEENABLE, XRenderer::RSV_TRUE, 0);
   renderer->SetState(XRenderer::RS_MINFILTER, XRenderer::RSV_POINT, 0);
@@ -194,7 +393,13 @@ void Render(Level& level, XRenderer* renderer) {
   renderer->SetState(XRenderer::RS_LIGHT, XRenderer::RSV_FALSE, 2);
 
   renderer->SetTexture(0, NorvikApp::Texture("Tiles.1"));
-  if (level.MeshBuffer) renderer->RenderVertexBuffer(level.MeshBuffer, 0, 0);
+  if (layout && layout->Describes(level, renderer)) {
+    // Only the triangles a chunk fills; its spare room is left out.
+    for (size_t c = 0; c < layout->Chunks.size(); ++c)
+      if (layout->Chunks[c] && layout->Used[c] > 0) renderer->RenderVertexBuffer(layout->Chunks[c], 0, layout->Used[c] * 2);
+  } else if (level.MeshBuffer) {
+    renderer->RenderVertexBuffer(level.MeshBuffer, 0, 0);
+  }
 
   renderer->SetState(XRenderer::RS_LIGHTING, XRenderer::RSV_FALSE, 0);
   // Equal y keep their spawn order.

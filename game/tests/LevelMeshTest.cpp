@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
 
 #include "PlayTestSupport.h"
 #include "game/LevelMesh.h"
@@ -357,4 +360,227 @@ TEST(LevelDrawing, AnOverlayIsDrawnBehindAndInFrontAtTheMainImagesSize) {
   object.Section.clear();
   LevelMesh::RenderSprite(object, &w.Renderer);
   EXPECT_TRUE(w.Renderer.Quads.empty());
+}
+
+namespace {
+
+// A vertex buffer in memory: 36-byte vertices of the level format, read back by the test.
+class MemoryBuffer : public XVertexBuffer {
+ public:
+  explicit MemoryBuffer(int primitives) : Vertices(size_t(primitives) * 3) {}
+  struct tVertex {
+    float Position[3] = {0, 0, 0};
+    float Normal[3] = {0, 0, 0};
+    uint32_t Diffuse = 0;
+    float UV[2] = {0, 0};
+  };
+  bool Create(uint32_t) override { return true; }
+  bool Create(int, uint32_t) override { return true; }
+  bool CopyFrom(XVertexBuffer*) override { return false; }
+  void Release() override {}
+  bool Restore() override { return true; }
+  void FillFromMesh(Mesh::IMesh*) override {}
+  void AddVertex(const float[3], float, uint32_t, const float[2]) override {}
+  void AddVertex(const float[3], uint32_t, const float[2]) override {}
+  void SetVertex(int index, const float position[3], const float normal[3], float, uint32_t diffuse,
+                 const float uv[2]) override {
+    ASSERT_GE(index, 0);
+    ASSERT_LT(size_t(index), Vertices.size());
+    tVertex& v = Vertices[size_t(index)];
+    std::copy(position, position + 3, v.Position);
+    std::copy(normal, normal + 3, v.Normal);
+    v.Diffuse = diffuse;
+    std::copy(uv, uv + 2, v.UV);
+  }
+  int CalcVertexSize(uint32_t) override { return 36; }
+  int GetVertexCount() override { return int(Vertices.size()); }
+  int GetPrimitiveCount() override { return int(Vertices.size() / 3); }
+  uint32_t GetFormat() override { return LevelMesh::VertexFormat; }
+  float* GetPosition(float out[3], int) override { return out; }
+  float* GetNormal(float out[3], int) override { return out; }
+  float GetRHW(int) override { return 1.0f; }
+  uint32_t GetDiffuse(int) override { return 0; }
+  float* GetTexCoord(float out[2], int) override { return out; }
+  void Update() override { ++Updates; }
+  void* GetData() override { return Vertices.data(); }
+
+  std::vector<tVertex> Vertices;
+  int Updates = 0;
+};
+
+class BufferRenderer : public MeshRenderer {
+ public:
+  ~BufferRenderer() override {
+    for (MemoryBuffer* b : Buffers) delete b;
+  }
+  XVertexBuffer* CreateVertexBuffer(int primitives, uint32_t format) override {
+    Formats.push_back(format);
+    Buffers.push_back(new MemoryBuffer(primitives));
+    return Buffers.back();
+  }
+  void DestroyVertexBuffer(XVertexBuffer* buffer) override {
+    for (auto it = Buffers.begin(); it != Buffers.end(); ++it)
+      if (*it == buffer) {
+        delete *it;
+        Buffers.erase(it);
+        return;
+      }
+    MeshRenderer::DestroyVertexBuffer(buffer);
+  }
+  std::vector<MemoryBuffer*> Buffers;
+};
+
+// A triangle as text: corners with position, UV and colour, then the normal.
+using Triangles = std::multiset<std::string>;
+
+std::string Key(const float p[3], const float uv[2], uint32_t colour) {
+  char text[160];
+  std::snprintf(text, sizeof text, "(%.3f %.3f %.3f | %.4f %.4f | %08X)", p[0], p[1], p[2], uv[0], uv[1],
+                unsigned(colour));
+  return text;
+}
+
+Triangles FromBuffer(const MemoryBuffer& buffer) {
+  Triangles out;
+  for (size_t t = 0; t + 2 < buffer.Vertices.size(); t += 3) {
+    const MemoryBuffer::tVertex* v = &buffer.Vertices[t];
+    bool degenerate = true;
+    for (int i = 1; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) degenerate &= v[i].Position[j] == v[0].Position[j];
+    if (degenerate) continue;
+    std::string key;
+    for (int i = 0; i < 3; ++i) key += Key(v[i].Position, v[i].UV, v[i].Diffuse);
+    char normal[64];
+    std::snprintf(normal, sizeof normal, " n(%.3f %.3f %.3f)", v[0].Normal[0], v[0].Normal[1], v[0].Normal[2]);
+    out.insert(key + normal);
+  }
+  return out;
+}
+
+// What a full build of the level as it now is uploads.
+Triangles FromFullBuild(Level& level) {
+  level.PrepareFaces();
+  XMesh mesh;
+  LevelMesh::FillMesh(level, mesh);
+  Triangles out;
+  for (int f = 0; f < mesh.FaceCount(); ++f) {
+    Mesh::Face& face = mesh.Face(f);
+    face.CalculateNormal(&mesh.Vertex(0), mesh.VertexCount());
+    std::string key;
+    for (int i = 0; i < 3; ++i) {
+      const Mesh::Vertex& v = mesh.Vertex(int(face.Index[i]));
+      const float p[3] = {v.X, v.Y, v.Z}, uv[2] = {face.TU[i], face.TV[i]};
+      key += Key(p, uv, face.Colour[i]);
+    }
+    char normal[64];
+    std::snprintf(normal, sizeof normal, " n(%.3f %.3f %.3f)", face.Normal[0].x, face.Normal[0].y, face.Normal[0].z);
+    out.insert(key + normal);
+  }
+  return out;
+}
+
+}  // namespace
+
+Triangles FromChunks(const LevelMesh::Layout& layout) {
+  Triangles out;
+  for (XVertexBuffer* chunk : layout.Chunks)
+    if (chunk) {
+      const Triangles t = FromBuffer(*static_cast<MemoryBuffer*>(chunk));
+      out.insert(t.begin(), t.end());
+    }
+  return out;
+}
+
+// The editor's builds: the level in chunks of cells, one buffer each. After every edit of
+// a stack, building again the chunks of that stack and its neighbours gives exactly what a
+// full build would, and the other chunks keep their buffers.
+TEST(LevelMesh, AnEditBuildsOnlyItsChunksAndTheyMatchAFullBuild) {
+  DrawWorld w;
+  BufferRenderer renderer;
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  AddNamedSections(w.Sections);
+  Level level;
+  MakeLevel(level, {{"G", "GG", "", "G", "G"}, {"", "G", "GGG", "G", ""}, {"G", "G", "G", "", "GG"}});
+  LevelMesh::Layout layout;
+  layout.ChunkSide = 2;  // chunks of 2 x 2 cells: 3 x 2 of them
+  LevelMesh::Build(level, layout, &renderer);
+  ASSERT_EQ(layout.Chunks.size(), 6u);
+  EXPECT_EQ(level.MeshBuffer, nullptr);
+  EXPECT_EQ(renderer.Buffers.size(), 6u);
+  EXPECT_EQ(FromChunks(layout), FromFullBuild(level));
+
+  // Edits a designer makes: a tile added, a face changed, a stack emptied, a Barrier, a tile
+  // on top shading the one below, named tiles with six faces, on chunk edges and inside.
+  const struct {
+    int X, Y;
+    std::function<void(TileStack&)> Edit;
+  } edits[] = {
+      {0, 0, [](TileStack& s) { s.push_back(s.back()); }},
+      {1, 1, [](TileStack& s) { s[0].North.clear(); }},
+      {2, 1, [](TileStack& s) { s.clear(); }},
+      {3, 0, [](TileStack& s) { s[0].Barrier = true; s.push_back(s[0]); }},
+      {1, 0, [](TileStack& s) { s.push_back(tLevelTile()); s.push_back(s[0]); }},
+      {2, 0, [](TileStack& s) { s.push_back(NamedTile()); }},
+      {4, 2, [](TileStack& s) { for (int i = 0; i < 4; ++i) s.push_back(NamedTile()); }},
+  };
+  for (const auto& e : edits) {
+    const std::vector<XVertexBuffer*> before = layout.Chunks;
+    e.Edit(*level.GetStack(e.X, e.Y));
+    EXPECT_TRUE(LevelMesh::UpdateStacks(level, layout, e.X - 1, e.Y - 1, e.X + 1, e.Y + 1, &renderer))
+        << e.X << "," << e.Y;
+    EXPECT_EQ(FromChunks(layout), FromFullBuild(level)) << e.X << "," << e.Y;
+    // Chunks away from the edit and its neighbours keep their buffers.
+    for (int i = 0; i < layout.ChunksX; ++i)
+      for (int j = 0; j < layout.ChunksY; ++j) {
+        const bool touched = i * 2 <= e.X + 1 && e.X - 1 < i * 2 + 2 && j * 2 <= e.Y + 1 && e.Y - 1 < j * 2 + 2;
+        if (!touched && before[size_t(i + 3 * j)])
+          EXPECT_EQ(layout.Chunks[size_t(i + 3 * j)], before[size_t(i + 3 * j)]) << e.X << "," << e.Y;
+      }
+  }
+  // An edit whose chunk still fits its buffer writes it in place, and sends only it.
+  XVertexBuffer* inPlace = layout.Chunks[0];
+  ASSERT_NE(inPlace, nullptr);
+  const int updates = static_cast<MemoryBuffer*>(inPlace)->Updates;
+  level.GetStack(0, 0)->pop_back();
+  EXPECT_TRUE(LevelMesh::UpdateStacks(level, layout, -1, -1, 1, 1, &renderer));
+  EXPECT_EQ(layout.Chunks[0], inPlace);
+  EXPECT_EQ(static_cast<MemoryBuffer*>(inPlace)->Updates, updates + 1);
+  EXPECT_EQ(FromChunks(layout), FromFullBuild(level));
+
+  // The drawing draws the chunks, one call each that has faces.
+  w.Renderer.Drawn.clear();
+  renderer.Drawn.clear();
+  LevelMesh::Render(level, &renderer, &layout);
+  size_t withFaces = 0;
+  for (XVertexBuffer* chunk : layout.Chunks) withFaces += chunk != nullptr;
+  EXPECT_EQ(renderer.Drawn.size(), withFaces);
+
+  // A buffer the level built of its own (a load, a resize, a renderer switch) ends the
+  // layout: the next edit builds it all again, in chunks.
+  level.BuildMesh();
+  EXPECT_FALSE(layout.Describes(level, &renderer));
+  level.GetStack(0, 0)->clear();
+  EXPECT_FALSE(LevelMesh::UpdateStacks(level, layout, 0, 0, 0, 0, &renderer));
+  EXPECT_EQ(level.MeshBuffer, nullptr);
+  EXPECT_EQ(FromChunks(layout), FromFullBuild(level));
+  LevelMesh::Release(layout);
+  EXPECT_TRUE(renderer.Buffers.empty());
+  EXPECT_EQ(renderer.Unknown, 0);
+}
+
+// A level no bigger than a chunk is one buffer drawn in one call.
+TEST(LevelMesh, ASmallLevelInTheEditorIsOneBufferAndOneCall) {
+  DrawWorld w;
+  BufferRenderer renderer;
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  Level level;
+  MakeLevel(level, {{"G", "GG"}, {"G", "G"}});
+  LevelMesh::Layout layout;
+  LevelMesh::Build(level, layout);
+  EXPECT_EQ(renderer.Buffers.size(), 1u);
+  LevelMesh::Render(level, &renderer, &layout);
+  EXPECT_EQ(renderer.Drawn.size(), 1u);
+  LevelMesh::Release(layout);
 }

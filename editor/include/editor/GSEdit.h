@@ -9,6 +9,7 @@
 #include "foundation/EventListener.h"
 #include "framework/GameState.h"
 #include "game/Level.h"
+#include "game/LevelMesh.h"
 #include "gui/OutputEvent.h"
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/ListBox.h"
@@ -30,6 +31,8 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
     ID_UNIT_TYPE = 30, ID_UNIT_PARAMETER = 31, ID_TITLE = 35, ID_NEXT_LEVEL = 36,
     ID_COPY_CELL = 50, ID_FILL_REGION = 51, ID_COPY_REGION = 52, ID_PASTE_REGION = 53,
     ID_TILE_PRESET = 60,
+    // A label that tells the designer what the last operation did or why it failed.
+    ID_STATUS = 70,
   };
 
   // Width of the 3-D view; the dialog stands right of it.
@@ -50,6 +53,9 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   void Exit() override;
   void Render(XRenderer* renderer) override;
   void Update(float elapsedSeconds) override;
+  // A test play covers the editor: its dialog is hidden and the clear colour put back, so
+  // the play looks as it does from the menu.
+  void OnSuspend() override;
   // Back from a test play, with the level and clipboards as they were.
   void OnResume() override;
   bool ProcessEvent(const GUI::OutputEvent&) override { return false; }
@@ -117,6 +123,17 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
 
   // Resize limits: each side 1..256, at most 65536 cells.
   static bool IsValidSize(int64_t width, int64_t height);
+  // Reads data/<name>.dat into level; false with the reason when there is no such file, or
+  // it is empty, damaged or cut short, or holds no grid.
+  static bool ReadLevelFile(const std::string& name, Level& level, std::string& reason);
+  // Tiles of the level that carry a "player" unit.
+  static int CountPlayers(const Level& level);
+  // The text of the status label.
+  std::string GetStatus() const;
+  // With a builder, every edit builds the whole mesh with it, as edits did before they
+  // rewrote only their stacks (the benchmark's reference); null: stacks rewritten in place.
+  using MeshBuilder = void (*)(Level& level);
+  void SetMeshBuilder(MeshBuilder builder) { m_MeshBuilder = builder; }
 
  private:
   GUI::Component* Control(int32_t id) const;
@@ -125,9 +142,21 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   AbstractListBox* LayerList() const;
   AbstractComboBox* Combo(int32_t id) const;
   // The level name of control 1, or "" (with a log line) when it cannot be a file name.
-  std::string CheckedLevelName(const char* operation) const;
-  void BuildMesh();
-  void Rebuild();
+  std::string CheckedLevelName(const char* operation);
+  // Logs the line and shows it, or the shorter shown text, in the status label.
+  void Tell(const std::string& text, bool problem, const std::string& shown = std::string());
+  // Saves under the name of control 1 after checking the names; false when not saved.
+  bool SaveLevel(const char* operation);
+  // The mesh after an edit of the cells x0..x1, y0..y1 (and so of their neighbours' faces).
+  void BuildMesh(int x0, int y0, int x1, int y1);
+  void BuildMesh(int x, int y) { BuildMesh(x, y, x, y); }
+  // The whole mesh, laid out for later edits.
+  void BuildWholeMesh();
+  void Respawn();
+  void Rebuild(int x0, int y0, int x1, int y1);
+  void Rebuild(int x, int y) { Rebuild(x, y, x, y); }
+  // The cursor's layers listed again, the selected layer kept where it still exists.
+  void RelistKeepingLayer();
   void SetFace(int32_t id, std::string tLevelTile::*face);
   void AddLayerRow(int index);
   void Marked(int& x0, int& y0, int& x1, int& y1) const;
@@ -142,4 +171,8 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   int m_ViewRotation = 0;
   int m_MeshBuilds = 0;
   int m_Spawns = 0;
+  LevelMesh::Layout m_MeshLayout;
+  MeshBuilder m_MeshBuilder = nullptr;
+  // While the dialog is set from the level: the combo boxes' events are not edits.
+  bool m_ShowingTile = false;
 };

@@ -100,10 +100,10 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   // Add a layer, then a face and a unit chosen with the mouse.
   ASSERT_TRUE(Click(game, 600 + 124 + 34, 224 + 10));
   ASSERT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
-  ASSERT_TRUE(ChooseInCombo(game, log, 58, 314, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 296, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
   const std::string face = LastValue(log, "CGSEdit face 20 of 5,1 layer 0: ");
   // Row 3 of the unit list: "", door, guard, player.
-  ASSERT_TRUE(ChooseInCombo(game, log, 58, 450, 3, "CGSEdit unit of 5,1 layer 0: player"));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 432, 3, "CGSEdit unit of 5,1 layer 0: player"));
 
   // The posts stand on the picked cell's corners: the mark's red ones over the cursor's
   // (a click puts both on the cell), brightest at the foot.
@@ -147,6 +147,118 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   EXPECT_EQ(FrameworkTest::ReadBytes(game.Path("data\\edtest2.dat")), saved);
 
   // Esc leaves for the menu; Esc there quits.
+  ASSERT_TRUE(game.Press("Escape"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));
+  EXPECT_TRUE(game.PressUntilExit("Escape"));
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of the frame with exactly that colour, inside x0 <= x < x1.
+int CountColour(const Screenshot& shot, uint32_t colour, int x0, int x1) {
+  int n = 0;
+  for (int y = 0; y < shot.Height; ++y)
+    for (int x = x0; x < x1; ++x) n += shot.Pixel(x, y) == colour;
+  return n;
+}
+
+TEST_F(EditorApp, AFailedLoadKeepsTheWorkAndATestPlayLooksLikePlay) {
+  TestSupport::LogCapture log;
+  KestrunProcess game("EditorPlay");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  ASSERT_TRUE(game.Press("e"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSEdit::Init editor"));
+  game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00; });
+
+  // A tile with a face and the player on it at (5, 1).
+  int mx, my;
+  ScreenOf(5.5f, 1.5f, mx, my);
+  bool picked = false;
+  for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+    Click(game, mx, my);
+    picked = game.WaitForLog(log, "CGSEdit cell 5,1: 0 layers", 1, 3000);
+  }
+  ASSERT_TRUE(picked);
+  ASSERT_TRUE(Click(game, 600 + 124 + 34, 224 + 10));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 296, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
+  const std::string face = LastValue(log, "CGSEdit face 20 of 5,1 layer 0: ");
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 432, 3, "CGSEdit unit of 5,1 layer 0: player"));
+
+  // Loading a name without a file keeps all of it and says why in the dialog.
+  ASSERT_TRUE(Click(game, 600 + 120, 34));
+  ASSERT_TRUE(Type(game, "nosuch"));
+  ASSERT_TRUE(Click(game, 600 + 52, 59));
+  ASSERT_TRUE(game.WaitForLog(log, "Not loaded: no file data/nosuch.dat; the level being edited is kept"));
+  // The status line shows dark text on the dialog's face.
+  Screenshot shot = game.ShotUntil([](const Screenshot& s) {
+    int dark = 0;
+    for (int y = 558; y < 594; ++y)
+      for (int x = 606; x < 794; ++x) dark += (s.Pixel(x, y) & 0xFF) < 0x60;
+    return dark > 40;
+  });
+  ASSERT_EQ(shot.Width, 800);
+  int dark = 0;
+  for (int y = 558; y < 594; ++y)
+    for (int x = 606; x < 794; ++x) dark += (shot.Pixel(x, y) & 0xFF) < 0x60;
+  EXPECT_GT(dark, 40) << "the reason is written in the dialog";
+
+  // Saved under a name of its own: the tile and the player are still there.
+  ASSERT_TRUE(Click(game, 600 + 120, 34));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(game.Press("BackSpace"));
+  ASSERT_TRUE(Type(game, "edplay"));
+  ASSERT_TRUE(Click(game, 600 + 148, 59));
+  ASSERT_TRUE(game.WaitForLog(log, "saved level edplay"));
+  KestrunRules rules;
+  rules.RegisterGameTypes();
+  const std::vector<uint8_t> saved = FrameworkTest::ReadBytes(game.Path("data\\edplay.dat"));
+  Level level;
+  ASSERT_TRUE(level.LoadFromMemory(saved.data(), saved.size()));
+  ASSERT_EQ(level.Width, 10);
+  ASSERT_EQ(level.GetStack(5, 1)->size(), 1u);
+  EXPECT_EQ((*level.GetStack(5, 1))[0].Top, face);
+  EXPECT_EQ((*level.GetStack(5, 1))[0].UnitType, "player");
+
+  // Test play: the whole 800 pixels are the play's, on its own black, not the editor's yellow.
+  ASSERT_TRUE(Click(game, 600 + 100, 161));
+  ASSERT_TRUE(game.WaitForLog(log, "GSGame: level edplay started"));
+  shot = game.ShotUntil([](const Screenshot& s) {
+    return CountColour(s, 0xD4D0C8, 600, 800) < 200 && CountColour(s, 0xFFFF00, 0, 800) == 0;
+  });
+  ASSERT_EQ(shot.Width, 800);
+  EXPECT_LT(CountColour(shot, 0xD4D0C8, 600, 800), 200) << "no dialog over the right 200 pixels";
+  EXPECT_EQ(CountColour(shot, 0xFFFF00, 0, 800), 0) << "no yellow sky";
+  EXPECT_GT(CountColour(shot, 0x000000, 600, 800), 200 * 300) << "the play's black sky right of 600";
+  EXPECT_EQ(shot.Pixel(799, 0), 0x000000u);
+
+  // Back with the Menu key: the editor's view, dialog and yellow again.
+  ASSERT_TRUE(game.Press("Escape"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSEdit::OnResume back in the editor"));
+  shot = game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00 && s.Pixel(603, 300) == 0xD4D0C8; });
+  EXPECT_EQ(shot.Pixel(300, 580), 0xFFFF00u);
+  EXPECT_EQ(shot.Pixel(603, 300), 0xD4D0C8u);
+
+  // Shift+Left with the y box emptied moves the x box only: the y box stays empty.
+  ASSERT_TRUE(Click(game, 600 + 160, 210));
+  ASSERT_TRUE(game.Press("End BackSpace BackSpace"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSEdit cell 5,0: 0 layers"));
+  // A Ctrl-click in the view gives it the keys and moves only the mark.
+  const unsigned long window = FrameworkTest::XWindowOf(game.Window());
+  ASSERT_EQ(FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(),
+                                      "mousemove --window " + std::to_string(window) + " " + std::to_string(mx) +
+                                          " " + std::to_string(my) +
+                                          " sleep 0.15 keydown ctrl sleep 0.1 click 1 sleep 0.1 keyup ctrl sleep 0.15"),
+            0);
+  bool moved = false;
+  for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+    game.Press("shift+Left");
+    moved = game.WaitForLog(log, "CGSEdit cursor boxes \"4\", \"\"", 1, 3000);
+  }
+  EXPECT_TRUE(moved) << LastValue(log, "CGSEdit cursor boxes ");
+
   ASSERT_TRUE(game.Press("Escape"));
   ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));
   EXPECT_TRUE(game.PressUntilExit("Escape"));

@@ -60,6 +60,9 @@ class XMesh : public Mesh::IMesh {
   // True when the face exists and all its corners name vertices; the renderer's buffer
   // build and the intersection tests skip every other face.
   bool IsFaceValid(int index) const;
+  // Room for that many vertices and faces in one allocation each, for a caller that knows
+  // the size before it adds.
+  void Reserve(int vertices, int faces);
 
   BoundingBox& GetBoundingBox() { return m_Bounds; }
   const BoundingBox& GetBoundingBox() const { return m_Bounds; }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class GameObject;
 class Level;
 class XMesh;
 class XRenderer;
+class XVertexBuffer;
 
 namespace LevelMesh {
 
@@ -27,6 +29,46 @@ void FillMesh(const Level& level, XMesh& mesh);
 // BuildMesh and ReleaseMesh go through these.
 void Build(Level& level, XRenderer* renderer = nullptr);
 
+// The level's mesh in square chunks of cells, one vertex buffer each, for the editor: an
+// edit writes again only the chunks of the stacks it touched, in place while they fit. A
+// level of up to ChunkSide cells a side is one buffer drawn in one call. The layout owns
+// its buffers; the level's own buffer is released while a layout describes it.
+struct Layout {
+  int ChunkSide = 32;
+  XRenderer* Renderer = nullptr;  // the buffers' renderer; null: describes nothing
+  int Width = 0;
+  int Height = 0;
+  int ChunksX = 0;
+  int ChunksY = 0;
+  std::vector<XVertexBuffer*> Chunks;  // chunk (i, j) at i + ChunksX * j; null: no faces
+  std::vector<int> Used;  // quads a chunk's buffer holds, from its start
+  std::vector<int> Room;  // quads it has room for; the rest are degenerate and not drawn
+
+  // True while this describes the level's grid with that renderer and the level has no
+  // buffer of its own (a load, resize or renderer switch that built one needs a new layout).
+  bool Describes(const Level& level, const XRenderer* renderer) const;
+};
+
+// Level::PrepareFaces for the stacks of x0..x1, y0..y1 only (clipped to the grid), for an
+// edit that changed nothing outside them but their neighbours' view of them.
+void PrepareFacesIn(Level& level, int x0, int y0, int x1, int y1);
+
+// Number of quads the stack at (x, y) adds to the mesh; the level's flags must be current.
+int CountQuads(const Level& level, int x, int y);
+
+// PrepareFaces, the level's own buffer released, and every chunk built.
+void Build(Level& level, Layout& layout, XRenderer* renderer = nullptr);
+
+// After an edit that changed only stacks inside x0..x1, y0..y1 (clipped to the grid; the
+// caller includes the neighbours whose hidden faces the edit may change): their faces
+// prepared again (PrepareFacesIn) and the chunks holding them written again. A layout that
+// no longer describes the level gets the full Build. True when only touched chunks were.
+bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1,
+                  XRenderer* renderer = nullptr);
+
+// Gives the layout's buffers back to its renderer (or renderer, or the service).
+void Release(Layout& layout, XRenderer* renderer = nullptr);
+
 // Releases the level's buffer through renderer (or the "Renderer" service) and forgets it.
 void Release(Level& level, XRenderer* renderer = nullptr);
 
@@ -35,6 +77,8 @@ void Release(Level& level, XRenderer* renderer = nullptr);
 // order of their pixel y. Leaves the renderer in the alpha-tested textured mode, lighting
 // off.
 void Render(Level& level, XRenderer* renderer);
+// The same with the mesh of layout's chunks while it describes the level.
+void Render(Level& level, XRenderer* renderer, const Layout* layout);
 
 // One object's sprite (and overlay quads) in its local frame; the caller sets the world
 // transform. Nothing when the object has no section.

@@ -1,0 +1,230 @@
+// Levels crowded with units: one player per level, and touches and door collisions that look
+// only at the objects near the player yet find every one a walk through the whole list finds,
+// wherever the objects stand and however they got there.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "testsupport/LogCapture.h"
+
+using namespace GameTest;
+
+namespace {
+
+bool Overlap(const tBox& a, const tBox& b) {
+  return a.x < b.x + b.Width && b.x < a.x + a.Width && a.y < b.y + b.Height &&
+         b.y < a.y + a.Height && a.z < b.z + b.Depth && b.z < a.z + a.Depth;
+}
+
+// A width x height floor with the unit on every cell.
+void MakeCrowd(Level& level, int width, int height, const std::string& unit) {
+  std::vector<std::vector<std::string>> rows(size_t(height),
+                                             std::vector<std::string>(size_t(width), "G"));
+  MakeLevel(level, rows);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) PlaceUnit(level, x, y, 0, unit);
+}
+
+// An object of type "door" that slides one pixel west on every update, without any test:
+// the way steps and turns move objects, by writing the position.
+struct SlidingDoor : GameObject {
+  SlidingDoor() {
+    Type = "door";
+    Floating = true;
+  }
+  void Update(Level&, float) override { --PixelX; }
+};
+
+}  // namespace
+
+TEST(Crowds, OnlyTheFirstPlayerUnitSpawnsTheOthersAreLogged) {
+  World world;
+  Level level;
+  MakeCrowd(level, 8, 8, "player");
+  PlaceUnit(level, 3, 5, 0, "trinket");
+  TestSupport::LogCapture capture;
+  EXPECT_TRUE(TestSupport::LogsLine(capture,
+                                    "Level: 62 more player units refused (the first at 1,0,0); "
+                                    "the player is the one at 0,0,0",
+                                    [&] { world.Spawn(level); }));
+  ASSERT_NE(level.Player, nullptr);
+  EXPECT_EQ(level.Player->TileX, 0);
+  EXPECT_EQ(level.Player->TileY, 0);
+  ASSERT_EQ(level.Objects.size(), 2u);
+  EXPECT_EQ(level.Objects.front(), level.Player);
+  EXPECT_EQ(level.Objects.back()->Type, "trinket");
+  EXPECT_EQ(level.TrinketTotal, 1);
+
+  // A level with one player logs nothing.
+  MakeCrowd(level, 4, 4, "trinket");
+  PlaceUnit(level, 2, 2, 0, "player");
+  capture.Clear();
+  world.Spawn(level);
+  EXPECT_FALSE(capture.Contains("player units refused"));
+  EXPECT_EQ(level.Player->TileX, 2);
+  EXPECT_EQ(level.Objects.size(), 16u);
+}
+
+// The player in the middle of a crowd of trinkets with a door among them, moved by every
+// offset that matters (touching, one pixel apart, across cell borders, above and below):
+// CheckTouches takes exactly the objects whose boxes overlap the player's, and the player's
+// collision test hits exactly the first overlapping door in list order.
+TEST(Crowds, TouchesAndDoorsAtEveryRelativePosition) {
+  World world;
+  Level level;
+  std::vector<int> offsets;
+  for (int d = -45; d <= 45; d += 3) offsets.push_back(d);
+  for (int d : {-21, -20, -19, 19, 20, 21}) offsets.push_back(d);
+  int touched = 0, doorsHit = 0;
+  for (int dz : {-20, -19, 0, 19, 20}) {
+    for (int dx : offsets) {
+      for (int dy : offsets) {
+        MakeCrowd(level, 5, 5, "trinket");
+        PlaceUnit(level, 2, 2, 0, "player");
+        // Two doors among the trinkets: the north-west one comes first in the list.
+        PlaceUnit(level, 1, 1, 0, "door");
+        PlaceUnit(level, 3, 2, 0, "door");
+        world.Spawn(level);
+        GameObject* player = level.Player;
+        level.ShiftObject(player, float(dx), float(dy), float(dz));
+
+        // What a walk through the whole list finds.
+        const tBox box = player->GetBox(0, 0, 0);
+        std::set<GameObject*> expected;
+        GameObject* firstDoor = nullptr;
+        for (GameObject* o : level.Objects) {
+          if (o == player || !Overlap(box, o->GetBox(0, 0, 0))) continue;
+          expected.insert(o);
+          if (o->Type == "door" && !firstDoor) firstDoor = o;
+        }
+        const tBox probe = player->GetBox(1, 0, 0);
+        GameObject* firstDoorAhead = nullptr;
+        for (GameObject* o : level.Objects)
+          if (o->Type == "door" && Overlap(probe, o->GetBox(0, 0, 0))) {
+            firstDoorAhead = o;
+            break;
+          }
+        GameObject* hit = nullptr;
+        const bool tilesBlock = level.TestCollision(nullptr, probe, 1, 0, 0, &hit);
+        const bool blocked = level.TestCollision(player, probe, 1, 0, 0, &hit);
+        if (!tilesBlock) {
+          EXPECT_EQ(blocked, firstDoorAhead != nullptr) << dx << "," << dy << "," << dz;
+          EXPECT_EQ(hit, firstDoorAhead) << dx << "," << dy << "," << dz;
+          doorsHit += hit != nullptr;
+        }
+
+        level.CheckTouches(player);
+        std::set<GameObject*> taken;
+        for (GameObject* o : level.Objects)
+          if (o->Type == "trinket" && o->Removed) taken.insert(o);
+        std::set<GameObject*> expectedTrinkets;
+        for (GameObject* o : expected)
+          if (o->Type == "trinket") expectedTrinkets.insert(o);
+        EXPECT_EQ(taken, expectedTrinkets) << dx << "," << dy << "," << dz;
+        EXPECT_EQ(level.ExitReached, firstDoor != nullptr) << dx << "," << dy << "," << dz;
+        EXPECT_EQ(world.Coins, 50 * int(expectedTrinkets.size()));
+        touched += int(expected.size());
+        world.Coins = 0;
+      }
+    }
+  }
+  // The offsets reach every neighbour, and both doors.
+  EXPECT_GT(touched, 1000);
+  EXPECT_GT(doorsHit, 100);
+}
+
+// An object that moves from cell to cell is found where it is now: moved by the level pixel
+// by pixel, written from outside, slid by its own update before or after the player's in the
+// same pass, or added to the list by hand.
+TEST(Crowds, ObjectsThatMoveBetweenCellsAreFound) {
+  World world;
+  Level level;
+  MakeCrowd(level, 6, 3, "");
+  PlaceUnit(level, 1, 1, 0, "player");
+  PlaceUnit(level, 4, 1, 0, "trinket");
+  world.Spawn(level);
+  GameObject* player = level.Player;
+  GameObject* trinket = level.Objects.back();
+  // Moved west by the level, a pixel at a time: taken on the first pixel of overlap.
+  int moves = 0;
+  while (!trinket->Removed && moves < 200) {
+    ASSERT_TRUE(level.MoveObject(trinket, -1.0f, 0.0f, 0.0f));
+    ++moves;
+    level.CheckTouches(player);
+  }
+  EXPECT_EQ(moves, 3 * 32 - 19);
+  EXPECT_EQ(level.TrinketsCollected, 1);
+
+  // Written from outside, into the player's box from three cells away.
+  GameObject* distant = level.SpawnObject("trinket", 5, 2, 0, "");
+  level.CheckTouches(player);
+  EXPECT_FALSE(distant->Removed);
+  distant->PixelX = player->PixelX + 5;
+  distant->PixelY = player->PixelY - 7;
+  level.CheckTouches(player);
+  EXPECT_TRUE(distant->Removed);
+
+  // Put into the list by hand, beside the player.
+  GameObject* byHand = new GameObject();
+  byHand->Type = "trinket";
+  byHand->Floating = true;
+  byHand->PixelX = player->PixelX - 10;
+  byHand->PixelY = player->PixelY;
+  level.Objects.push_back(byHand);
+  level.CheckTouches(player);
+  EXPECT_TRUE(byHand->Removed);
+
+  // A door sliding west from two cells away by its own update: with the door before the
+  // player in the list, the player's touch sees this pass's position; after it, the last.
+  for (bool doorFirst : {true, false}) {
+    world.Spawn(level);
+    player = level.Player;
+    SlidingDoor* door = new SlidingDoor();
+    door->PixelX = player->PixelX + 60;
+    door->PixelY = player->PixelY;
+    door->PixelZ = player->PixelZ;
+    if (doorFirst)
+      level.Objects.push_front(door);
+    else
+      level.Objects.push_back(door);
+    int updates = 0;
+    while (!level.ExitReached && updates < 100) {
+      level.Update(0.02f);
+      ++updates;
+    }
+    // The boxes overlap once the door is 19 pixels away: 41 pixels of sliding.
+    EXPECT_EQ(updates, doorFirst ? 41 : 42) << doorFirst;
+    EXPECT_LT(door->PixelX + door->Box.x, 64);  // from the fourth cell into the second
+    level.ExitReached = false;
+  }
+}
+
+// A crowd in play: the player walks a row of trinkets through a level of guards and
+// trinkets, taking those it passes and no other, while the guards stand on their floor.
+TEST(Crowds, APlayerWalksThroughACrowd) {
+  World world;
+  Level level;
+  MakeCrowd(level, 24, 24, "guard");
+  for (int x = 2; x < 12; ++x) PlaceUnit(level, x, 5, 0, "trinket");
+  PlaceUnit(level, 1, 5, 0, "player");
+  PlaceUnit(level, 1, 6, 0, "trinket");  // beside the start, one cell south
+  world.Spawn(level);
+  ASSERT_NE(level.Player, nullptr);
+  world.Run(level, 8 * 0.25f - 0.1f, {ACTION_MOVE_RIGHT});
+  world.Run(level, 0.3f);
+  EXPECT_EQ(level.Player->TileX, 9);
+  EXPECT_EQ(level.TrinketsCollected, 8);
+  EXPECT_EQ(world.Coins, 400);
+  for (GameObject* o : level.Objects) {
+    if (o->Type == "trinket") {
+      EXPECT_TRUE(o->TileX > 9 || o->TileY != 5) << o->TileX;
+    }
+    if (o->Type == "guard") {
+      EXPECT_TRUE(o->Standing);
+    }
+  }
+  EXPECT_TRUE(world.Messages.empty());
+}

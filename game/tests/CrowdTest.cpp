@@ -28,14 +28,14 @@ void MakeCrowd(Level& level, int width, int height, const std::string& unit) {
     for (int x = 0; x < width; ++x) PlaceUnit(level, x, y, 0, unit);
 }
 
-// An object of type "door" that slides one pixel west on every update, without any test:
+// An object of type "door" that jumps 40 pixels west on every update, without any test:
 // the way steps and turns move objects, by writing the position.
-struct SlidingDoor : GameObject {
-  SlidingDoor() {
+struct JumpingDoor : GameObject {
+  JumpingDoor() {
     Type = "door";
     Floating = true;
   }
-  void Update(Level&, float) override { --PixelX; }
+  void Update(Level&, float) override { PixelX -= 40; }
 };
 
 }  // namespace
@@ -68,17 +68,19 @@ TEST(Crowds, OnlyTheFirstPlayerUnitSpawnsTheOthersAreLogged) {
   EXPECT_EQ(level.Objects.size(), 16u);
 }
 
-// The player in the middle of a crowd of trinkets with a door among them, moved by every
-// offset that matters (touching, one pixel apart, across cell borders, above and below):
+// The player in the middle of a crowd of trinkets with two doors among them, moved by every
+// offset that matters (touching, one pixel apart, across cell borders, above and below),
+// with the crowd at rest inside its cells or shifted across the cell borders:
 // CheckTouches takes exactly the objects whose boxes overlap the player's, and the player's
 // collision test hits exactly the first overlapping door in list order.
 TEST(Crowds, TouchesAndDoorsAtEveryRelativePosition) {
   World world;
   Level level;
   std::vector<int> offsets;
-  for (int d = -45; d <= 45; d += 3) offsets.push_back(d);
+  for (int d = -44; d <= 44; d += 4) offsets.push_back(d);
   for (int d : {-21, -20, -19, 19, 20, 21}) offsets.push_back(d);
   int touched = 0, doorsHit = 0;
+  for (int crowdShift : {0, 13})
   for (int dz : {-20, -19, 0, 19, 20}) {
     for (int dx : offsets) {
       for (int dy : offsets) {
@@ -89,6 +91,8 @@ TEST(Crowds, TouchesAndDoorsAtEveryRelativePosition) {
         PlaceUnit(level, 3, 2, 0, "door");
         world.Spawn(level);
         GameObject* player = level.Player;
+        for (GameObject* o : level.Objects)
+          if (o != player) level.ShiftObject(o, float(crowdShift), float(crowdShift), 0.0f);
         level.ShiftObject(player, float(dx), float(dy), float(dz));
 
         // What a walk through the whole list finds.
@@ -111,7 +115,8 @@ TEST(Crowds, TouchesAndDoorsAtEveryRelativePosition) {
         const bool tilesBlock = level.TestCollision(nullptr, probe, 1, 0, 0, &hit);
         const bool blocked = level.TestCollision(player, probe, 1, 0, 0, &hit);
         if (!tilesBlock) {
-          EXPECT_EQ(blocked, firstDoorAhead != nullptr) << dx << "," << dy << "," << dz;
+          SCOPED_TRACE(crowdShift);
+        EXPECT_EQ(blocked, firstDoorAhead != nullptr) << dx << "," << dy << "," << dz;
           EXPECT_EQ(hit, firstDoorAhead) << dx << "," << dy << "," << dz;
           doorsHit += hit != nullptr;
         }
@@ -177,13 +182,14 @@ TEST(Crowds, ObjectsThatMoveBetweenCellsAreFound) {
   level.CheckTouches(player);
   EXPECT_TRUE(byHand->Removed);
 
-  // A door sliding west from two cells away by its own update: with the door before the
-  // player in the list, the player's touch sees this pass's position; after it, the last.
+  // A door jumping west by its own update, from three cells away into the player's box
+  // (19 pixels off) and out again on the far side: with the door before the player in the
+  // list, the player's touch sees this pass's position; after it, the last pass's.
   for (bool doorFirst : {true, false}) {
     world.Spawn(level);
     player = level.Player;
-    SlidingDoor* door = new SlidingDoor();
-    door->PixelX = player->PixelX + 60;
+    JumpingDoor* door = new JumpingDoor();
+    door->PixelX = player->PixelX + 99;
     door->PixelY = player->PixelY;
     door->PixelZ = player->PixelZ;
     if (doorFirst)
@@ -191,13 +197,12 @@ TEST(Crowds, ObjectsThatMoveBetweenCellsAreFound) {
     else
       level.Objects.push_back(door);
     int updates = 0;
-    while (!level.ExitReached && updates < 100) {
+    while (!level.ExitReached && updates < 5) {
       level.Update(0.02f);
       ++updates;
     }
-    // The boxes overlap once the door is 19 pixels away: 41 pixels of sliding.
-    EXPECT_EQ(updates, doorFirst ? 41 : 42) << doorFirst;
-    EXPECT_LT(door->PixelX + door->Box.x, 64);  // from the fourth cell into the second
+    EXPECT_TRUE(level.ExitReached) << doorFirst;
+    EXPECT_EQ(updates, doorFirst ? 2 : 3) << doorFirst;
     level.ExitReached = false;
   }
 }

@@ -243,21 +243,23 @@ void Render(Level& level, XRenderer* renderer) {
       entry.ground = level.GroundHeight(object->PixelX, object->PixelY, object->PixelZ);
       float depth = 0.0f;
       entry.shadow = MayBeSeen(view, x, y, entry.ground / 32.0f, depth);
-      if (entry.shadow && (!entry.sprite || depth < entry.depth)) entry.depth = depth;
+      if (entry.shadow && (!entry.sprite || std::fabs(depth) < std::fabs(entry.depth)))
+        entry.depth = depth;
     }
     if (entry.sprite || entry.shadow) byY.push_back(entry);
+  }
+  if (byY.size() > kMostSprites) {
+    std::nth_element(byY.begin(), byY.begin() + kMostSprites, byY.end(),
+                     [](const Sprite& a, const Sprite& b) {
+                       const float da = std::fabs(a.depth), db = std::fabs(b.depth);
+                       return da != db ? da < db : a.order < b.order;
+                     });
+    byY.resize(kMostSprites);
   }
   std::sort(byY.begin(), byY.end(), [](const Sprite& a, const Sprite& b) {
     return a.object->PixelY != b.object->PixelY ? a.object->PixelY < b.object->PixelY
                                                 : a.order < b.order;
   });
-  if (byY.size() > kMostSprites) {
-    std::nth_element(byY.begin(), byY.begin() + kMostSprites, byY.end(),
-                     [](const Sprite& a, const Sprite& b) {
-                       return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
-                     });
-    byY.resize(kMostSprites);
-  }
   renderer->SetRenderMode(XRenderer::RM_TEXTURED_ALPHATEST);
 
   const bool any = !level.Objects.empty();

@@ -3,11 +3,14 @@
 // wherever the objects stand and however they got there.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "PlayTestSupport.h"
+#include "game/LevelMesh.h"
 #include "testsupport/LogCapture.h"
 
 using namespace GameTest;
@@ -232,4 +235,65 @@ TEST(Crowds, APlayerWalksThroughACrowd) {
     }
   }
   EXPECT_TRUE(world.Messages.empty());
+}
+
+// Drawing a crowd: only the sprites around the view, and of those the nearest, are drawn,
+// still shadows first and then sprites in order of y.
+TEST(Crowds, DrawingACrowdDrawsTheNearestSpritesInView) {
+  World world;
+  PlayTest::SectionLoader sections(world.Assets);
+  PlayTest::MeshRenderer renderer;
+  Zor::IEnvironment* env = Zor::Service::Environment::Instance();
+  env->RemoveService("AssetLoader");
+  env->SetService("AssetLoader", &sections);
+  env->SetService("Renderer", &renderer);
+  sections.Add("Unit.Shadow", 32, 16);
+  sections.Add("Unit.Trinket", 16, 12);
+  sections.Add("Unit.Player.R.1", 24, 44);
+  {
+    Level level;
+    MakeCrowd(level, 40, 40, "trinket");
+    PlaceUnit(level, 20, 20, 0, "player");
+    world.Spawn(level);
+    // The game's camera: 3 tiles south of the player and 1.8 up, looking at it.
+    const float px = level.Player->PixelX / 32.0f, py = level.Player->PixelY / 32.0f;
+    level.CameraTarget[0] = px;
+    level.CameraTarget[1] = py;
+    level.CameraEye[0] = px;
+    level.CameraEye[1] = py + 3.0f;
+    level.CameraEye[2] = 1.8f;
+    level.UpVector[2] = 3.0f;
+    LevelMesh::Render(level, &renderer);
+
+    const auto& q = renderer.Quads;
+    ASSERT_GT(q.size(), 100u);
+    ASSERT_LE(q.size(), 400u);
+    std::set<std::pair<int, int>> drawn;  // cells of the sprites drawn
+    float lastY = -1.0f;
+    bool playerDrawn = false;
+    for (const PlayTest::tSpriteQuad& quad : q) {
+      if (quad.Width == 32) continue;  // a shadow
+      const float x = quad.World.at(3, 0), y = quad.World.at(3, 1);
+      EXPECT_GE(y, lastY);  // in order of y
+      lastY = y;
+      drawn.insert({int(x), int(y)});
+      playerDrawn |= quad.Height == 44;
+      // Nothing behind the eye.
+      EXPECT_LT(y, py + 3.0f + 2.5f);
+    }
+    EXPECT_TRUE(playerDrawn);
+    EXPECT_LE(drawn.size(), 200u);
+    // Every trinket less than five tiles ahead of the eye, within 45 degrees of where it
+    // looks, is among them.
+    for (int cy = 0; cy < 40; ++cy)
+      for (int cx = 0; cx < 40; ++cx) {
+        if (cx == 20 && cy == 20) continue;  // the player's cell
+        const float dx = cx + 0.47f - px, dy = cy + 0.47f - (py + 3.0f);
+        if (dy < -1.0f && std::fabs(dx) < -dy && dx * dx + dy * dy < 25.0f)
+          EXPECT_EQ(drawn.count({cx, cy}), 1u) << cx << "," << cy;
+      }
+  }
+  env->RemoveService("Renderer");
+  env->RemoveService("AssetLoader");
+  env->SetService("AssetLoader", &world.Assets);
 }

@@ -163,7 +163,10 @@ namespace {
 // Boxes reaching more cells past their corner than this live in the loose list.
 constexpr int kMaxIndexSpan = 4;
 
-int CellOf(long long pixel) { return static_cast<int>(pixel >= 0 ? pixel / 32 : -((31 - pixel) / 32)); }
+// The column or row of a pixel, rounding down also left of and above the grid.
+int CellOf(long long pixel) {
+  return static_cast<int>(pixel >= 0 ? pixel / 32 : -((31 - pixel) / 32));
+}
 
 }  // namespace
 

@@ -2,7 +2,8 @@
 // renderer. For each crowd it writes a generated level to data/crowdbench.dat, loads it as
 // a test play would, plays frames and prints the update and draw milliseconds per frame,
 // then the time the play state takes to go away. Run it from dist/ under Wine; an optional
-// argument caps the seconds spent on each measurement (default 20).
+// argument caps the seconds spent on each measurement (default 20), a second one keeps only
+// the crowds whose names contain it.
 #include <windows.h>
 
 #include <cstdio>
@@ -172,7 +173,10 @@ int main(int argc, char** argv) {
       {"guards 256x256", 256, 256, "guard", ""},
       {"walking guards 256x256", 256, 256, "guard", "ESWN"},
   };
-  for (const Crowd& crowd : crowds) Measure(renderer, rules, crowd, budget);
+  const std::string only = argc > 2 ? argv[2] : "";
+  for (const Crowd& crowd : crowds)
+    if (std::string(crowd.name).find(only) != std::string::npos)
+      Measure(renderer, rules, crowd, budget);
 
   DeleteFileW(Win::Util::NormalizePath(AppPath("data/%s.dat", kLevelName)).c_str());
   registry->RemoveService("Renderer");

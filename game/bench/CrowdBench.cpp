@@ -103,14 +103,20 @@ void Measure(XRenderer* renderer, KestrunRules& rules, const Crowd& crowd, doubl
   // A level starts with a half-second camera turn during which play waits: skip it.
   game->Update(0.5f);
 
+  // Play without drawing first, then drawing without play, each for up to kFrames frames
+  // within the budget: a frame of one does not eat the other's budget.
   Timing update, draw;
-  const double began = Now();
+  double began = Now();
   for (int i = 0; i < kFrames && Now() - began < budget; ++i) {
     Pump();
     start = Now();
     game->Update(1.0f / 60.0f);
     update.total += Now() - start;
     ++update.frames;
+  }
+  began = Now();
+  for (int i = 0; i < kFrames && Now() - began < budget; ++i) {
+    Pump();
     if (!renderer->BeginScene()) continue;
     renderer->Clear(true, true);
     start = Now();

@@ -27,14 +27,14 @@ bool Fits(uint32_t offset, uint32_t width, uint32_t size) {
 ByteBuffer::ByteBuffer(const ByteBuffer& other) {
   if (other.Data != nullptr && other.Size != 0) {
     Data = Reallocate(other.Data, other.Size, other.Size);
-    if (Data != nullptr) Size = Capacity = other.Size;
+    if (Data != nullptr) Size = Capacity = Allocated = other.Size;
   }
 }
 
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
-    : Data(other.Data), Size(other.Size), Capacity(other.Capacity) {
+    : Data(other.Data), Size(other.Size), Capacity(other.Capacity), Allocated(other.Allocated) {
   other.Data = nullptr;
-  other.Size = other.Capacity = 0;
+  other.Size = other.Capacity = other.Allocated = 0;
 }
 
 ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
@@ -51,8 +51,9 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     Data = other.Data;
     Size = other.Size;
     Capacity = other.Capacity;
+    Allocated = other.Allocated;
     other.Data = nullptr;
-    other.Size = other.Capacity = 0;
+    other.Size = other.Capacity = other.Allocated = 0;
   }
   return *this;
 }
@@ -71,14 +72,23 @@ void ByteBuffer::AppendData(const void* source, uint32_t count) {
       DebugLog("ByteBuffer::AppendData size overflow (%u + %u)", Size, count);
       return;
     }
-    uint8_t* fresh = Reallocate(Data, Size, Size + count);
-    if (fresh == nullptr) {
-      DebugLog("ByteBuffer::AppendData out of memory (%u bytes)", Size + count);
-      return;
+    const uint32_t needed = Size + count;
+    // Storage that Capacity does not cover yet was never shown, so growing into it needs no
+    // zero fill: the append writes every byte from Size to the new capacity.
+    if (Allocated < needed) {
+      const uint32_t doubled = Allocated > UINT32_MAX / 2 ? UINT32_MAX : Allocated * 2;
+      uint32_t grown = doubled > needed ? doubled : needed;
+      uint8_t* fresh = Reallocate(Data, Size, grown);
+      if (fresh == nullptr && grown != needed) fresh = Reallocate(Data, Size, grown = needed);
+      if (fresh == nullptr) {
+        DebugLog("ByteBuffer::AppendData out of memory (%u bytes)", needed);
+        return;
+      }
+      std::free(Data);
+      Data = fresh;
+      Allocated = grown;
     }
-    std::free(Data);
-    Data = fresh;
-    Capacity = Size + count;
+    Capacity = needed;
   }
   std::memcpy(Data + Size, source, count);
   Size += count;
@@ -93,7 +103,7 @@ void ByteBuffer::AppendU32(uint32_t value) {
 void ByteBuffer::Clear() {
   std::free(Data);
   Data = nullptr;
-  Size = Capacity = 0;
+  Size = Capacity = Allocated = 0;
 }
 
 void ByteBuffer::Reserve(uint32_t n) {
@@ -106,7 +116,7 @@ void ByteBuffer::Reserve(uint32_t n) {
   }
   std::free(Data);
   Data = fresh;
-  Capacity = n;
+  Capacity = Allocated = n;
 }
 
 void ByteBuffer::Truncate(uint32_t newSize) {

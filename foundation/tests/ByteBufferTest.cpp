@@ -1,8 +1,9 @@
-// ByteBuffer: exact growth, zero fill on reallocation, bounded stores; MemSet24.
+// ByteBuffer: exact capacity on geometric storage, zero fill, bounded stores; MemSet24.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,6 +93,97 @@ TEST(ByteBuffers, CopiesAreExactAndIndependent) {
   EXPECT_EQ(a.Data, nullptr);
   EXPECT_EQ(a.Size, 0u);
   EXPECT_EQ(a.Capacity, 0u);
+}
+
+// The buffer as exact growth defines it: storage of exactly Capacity bytes, replaced on an
+// append beyond it (the old Size bytes copied, the rest zero) and by Reserve.
+struct ExactBuffer {
+  std::vector<uint8_t> storage;
+  uint32_t size = 0;
+
+  void Replace(uint32_t n) {
+    std::vector<uint8_t> fresh(n, 0);
+    std::copy(storage.begin(), storage.begin() + size, fresh.begin());
+    storage.swap(fresh);
+  }
+  void Append(const uint8_t* bytes, uint32_t count) {
+    if (count == 0) return;
+    if (storage.size() - size < count) Replace(size + count);
+    std::copy(bytes, bytes + count, storage.begin() + size);
+    size += count;
+  }
+  void Reserve(uint32_t n) {
+    if (n >= storage.size() && n != 0) Replace(n);
+  }
+  void Truncate(uint32_t n) {
+    if (n > size) Reserve(n);
+    size = n;
+  }
+  std::vector<uint8_t> Contents() const {
+    return std::vector<uint8_t>(storage.begin(), storage.begin() + size);
+  }
+};
+
+// A long stream of small writes, with shrinks and regrowths between them, leaves the same
+// size, capacity and bytes (the ones Truncate uncovers included) as exact growth would;
+// appends alone replace the storage only a logarithmic number of times.
+TEST(ByteBuffers, SmallWritesGiveTheBytesOfExactGrowth) {
+  ByteBuffer b;
+  ExactBuffer exact;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  uint8_t bytes[16];
+  for (int step = 0; step < 20000; ++step) {
+    const uint32_t r = next() % 100;
+    if (r < 80) {
+      const uint32_t count = next() % 9;  // 0 to 8 bytes
+      for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(next());
+      b.AppendData(bytes, count);
+      exact.Append(bytes, count);
+    } else if (r < 90) {
+      const uint32_t value = next() << 16 | next();
+      b.AppendU32(value);
+      const uint8_t le[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                             uint8_t(value >> 24)};
+      exact.Append(le, 4);
+    } else if (r < 96) {
+      const uint32_t n = b.Size ? next() % b.Size : 0;  // shrink: the bytes stay behind
+      b.Truncate(n);
+      exact.Truncate(n);
+    } else if (r < 99) {
+      const uint32_t n = b.Capacity + next() % 3;  // uncover what the capacity holds
+      b.Truncate(n);
+      exact.Truncate(n);
+    } else {
+      const uint32_t n = b.Size + next() % 16;
+      b.Reserve(n);
+      exact.Reserve(n);
+    }
+    ASSERT_EQ(b.Size, exact.size) << step;
+    ASSERT_EQ(b.Capacity, exact.storage.size()) << step;
+    ASSERT_EQ(Contents(b), exact.Contents()) << step;
+  }
+  EXPECT_GT(b.Size, 10000u);
+
+  ByteBuffer bytewise;
+  int grown = 0;
+  for (uint32_t i = 0; i < 100000; ++i) {
+    const uint8_t* before = bytewise.Data;
+    const uint8_t byte = static_cast<uint8_t>(i * 7);
+    bytewise.AppendData(&byte, 1);
+    if (bytewise.Data != before) ++grown;
+    ASSERT_EQ(bytewise.Capacity, i + 1);
+  }
+  EXPECT_LE(grown, 20);
+  for (uint32_t i = 0; i < 100000; ++i) ASSERT_EQ(bytewise.Data[i], static_cast<uint8_t>(i * 7));
+  // A copy still holds exactly its size.
+  ByteBuffer copy(bytewise);
+  EXPECT_EQ(copy.Capacity, 100000u);
+  EXPECT_EQ(copy.Allocated, 100000u);
+  EXPECT_EQ(Contents(copy), Contents(bytewise));
 }
 
 TEST(ByteBuffers, DataAtStaysInside) {

@@ -124,7 +124,7 @@ void GameObject::Update(Level& level, float seconds) {
       SendMessage("You fell off!");
       return;
     }
-    const tLevelTile below = level.GetTile(TileX, TileY, TileZ - 1);
+    const tLevelTile& below = level.TileAt(TileX, TileY, TileZ - 1);
     if (!below.Solid) {
       StartStep(0, 0, -1);
       ++LevelsFallen;

@@ -13,6 +13,8 @@
 
 namespace {
 constexpr float kPi = 3.1415925f;
+// Beyond this distance in pixels no ray reaches the player (see CanSeePlayer).
+constexpr int kFarthestSeen = 400;
 
 // Direction code and step of a patrol character; -1 for characters that are no move.
 int MoveDirection(char c, bool& step) {
@@ -121,6 +123,10 @@ bool Guard::CanSeePlayer(Level& level) {
 
   XInputDevice* input = GameServices::Input();
   const bool verbose = input && input->IsShiftDown();
+  // Each step of the ray below moves its point by at most 32 * sqrt(2) pixels, so the ray
+  // gives up (360) before it can pass d + 25 when d is above 381: no march needed, unless
+  // the march is to be logged.
+  if (d > kFarthestSeen && !verbose) return false;
   const float theta = heading * kPi / 180.0f;
   const float c = std::cos(theta), s = std::sin(theta);
   int cx = PixelX / 32, cy = PixelY / 32;
@@ -166,7 +172,7 @@ bool Guard::CanSeePlayer(Level& level) {
     const int cz = static_cast<int>(flat * (toZ - fromZ) / float(d) + fromZ) / 32;
     examined.insert(examined.end(), {cx, cy, cz});
     if (verbose) DebugLog("Checked Tile %d,%d,%d", cx, cy, cz);
-    if (level.GetTile(cx, cy, cz).Solid) {
+    if (level.TileAt(cx, cy, cz).Solid) {
       if (verbose) DebugLog("hit wall");
       break;
     }

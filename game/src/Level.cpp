@@ -360,6 +360,13 @@ tLevelTile Level::GetTile(int x, int y, int z) const {
   return (*stack)[size_t(z)];
 }
 
+const tLevelTile& Level::TileAt(int x, int y, int z) const {
+  static const tLevelTile empty;
+  const TileStack* stack = GetStack(x, y);
+  if (!stack || z < 0 || z >= static_cast<int>(stack->size())) return empty;
+  return (*stack)[size_t(z)];
+}
+
 int Level::GroundHeight(int px, int py, int pz) const {
   if (px < 0 || px > Width * 32 - 1 || py < 0 || py > Height * 32 - 1) return 0;
   const TileStack* stack = GetStack(px / 32, py / 32);

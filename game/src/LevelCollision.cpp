@@ -28,13 +28,14 @@ bool Level::TestCollision(GameObject* mover, const tBox& box, int, int, int, Gam
       }
     }
   }
-  for (GameObject* other : Objects) {
-    if (other == mover) continue;
+  // Of all objects only a door blocks, and only the player; the first in list order is hit.
+  if (!mover || mover->Type != "player") return false;
+  FindObjectsNear(box, m_Near);
+  for (GameObject* other : m_Near) {
+    if (other == mover || other->Type != "door") continue;
     if (!Overlaps(box, other->GetBox(0, 0, 0))) continue;
-    if (mover && mover->Type == "player" && other->Type == "door") {
-      if (hit) *hit = other;
-      return true;
-    }
+    if (hit) *hit = other;
+    return true;
   }
   return false;
 }
@@ -60,6 +61,8 @@ void Level::MoveAxis(GameObject* object, float& rest, int axis, bool test, bool&
   }
   *pixel += step;
   rest -= float(step);
+  // Riders test against where their carrier is now.
+  RefreshInObjectIndex(object);
   object->MoveRiders(*this, d[0], d[1], d[2]);
 }
 

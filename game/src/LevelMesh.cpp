@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/Environment.h"
 #include "foundation/Log.h"
@@ -145,6 +146,30 @@ matrix4 Projection() {
   m.at(2, 3) = 1.0f;
   m.at(3, 2) = -zNear * zFar / (zFar - zNear);
   return m;
+}
+
+// False only when a sprite standing at (x, y, z) in tiles lies wholly outside the view of
+// Projection(): a sphere of kSpriteReach tiles around its middle is tested against the
+// frustum's planes in view space. A degenerate camera sees everything. depth: distance
+// along the view.
+constexpr float kSpriteReach = 2.5f;
+// Sprites drawn at most in one frame; a level's own handful never comes near it.
+constexpr size_t kMostSprites = 200;
+
+bool MayBeSeen(const matrix4& view, float x, float y, float z, float& depth) {
+  z += 1.0f;  // about the middle of a standing sprite
+  const float vx = x * view.at(0, 0) + y * view.at(1, 0) + z * view.at(2, 0) + view.at(3, 0);
+  const float vy = x * view.at(0, 1) + y * view.at(1, 1) + z * view.at(2, 1) + view.at(3, 1);
+  const float vz = x * view.at(0, 2) + y * view.at(1, 2) + z * view.at(2, 2) + view.at(3, 2);
+  depth = 0.0f;
+  if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vz)) return true;
+  depth = vz;
+  const float r = kSpriteReach;
+  if (vz < 0.01f - r || vz > 100.0f + r) return false;
+  // Side planes: |x| * 0.75 <= z (x scale 1 / 1.3333334) and |y| <= z, as unit normals.
+  if ((0.75f * std::fabs(vx) - vz) * 0.8f > r) return false;
+  if ((std::fabs(vy) - vz) * 0.70710678f > r) return false;
+  return true;
 }
 
 }  // namespace
@@ -402,33 +427,69 @@ void Render(Level& level, XRenderer* renderer, const Layout* layout) {
   }
 
   renderer->SetState(XRenderer::RS_LIGHTING, XRenderer::RSV_FALSE, 0);
-  // Equal y keep their spawn order.
-  std::multimap<int, GameObject*> byY;
-  for (GameObject* object : level.Objects) byY.emplace(object->PixelY, object);
+  // Only what may reach the view is sorted and drawn, and of that the kMostSprites nearest
+  // the eye: a level crowded with units has tens of thousands of objects, thousands of them
+  // inside the view up to its far plane. Equal y keep their spawn order.
+  struct Sprite {
+    GameObject* object;
+    size_t order;
+    int ground;
+    bool shadow, sprite;
+    float depth;
+  };
+  std::vector<Sprite> byY;
+  size_t order = 0;
+  for (GameObject* object : level.Objects) {
+    Sprite entry{object, order++, 0, false, false, 0.0f};
+    const float x = object->PixelX / 32.0f, y = object->PixelY / 32.0f;
+    entry.sprite = MayBeSeen(view, x, y, object->PixelZ / 32.0f, entry.depth);
+    if (object->CastsShadow) {
+      entry.ground = level.GroundHeight(object->PixelX, object->PixelY, object->PixelZ);
+      float depth = 0.0f;
+      entry.shadow = MayBeSeen(view, x, y, entry.ground / 32.0f, depth);
+      if (entry.shadow && (!entry.sprite || std::fabs(depth) < std::fabs(entry.depth)))
+        entry.depth = depth;
+    }
+    if (entry.sprite || entry.shadow) byY.push_back(entry);
+  }
+  if (byY.size() > kMostSprites) {
+    std::nth_element(byY.begin(), byY.begin() + kMostSprites, byY.end(),
+                     [](const Sprite& a, const Sprite& b) {
+                       const float da = std::fabs(a.depth), db = std::fabs(b.depth);
+                       return da != db ? da < db : a.order < b.order;
+                     });
+    byY.resize(kMostSprites);
+  }
+  std::sort(byY.begin(), byY.end(), [](const Sprite& a, const Sprite& b) {
+    return a.object->PixelY != b.object->PixelY ? a.object->PixelY < b.object->PixelY
+                                                : a.order < b.order;
+  });
   renderer->SetRenderMode(XRenderer::RM_TEXTURED_ALPHATEST);
 
-  const XTextureSection shadow = byY.empty() ? XTextureSection() : NorvikApp::Section("Unit.Shadow");
+  const bool any = !level.Objects.empty();
+  const XTextureSection shadow = any ? NorvikApp::Section("Unit.Shadow") : XTextureSection();
   const float sw = shadow.Width / 32.0f, sh = shadow.Height / 32.0f;
   // The shadow quad's corners run the other way round from the sprites' as seen from
   // above, so with the device's default culling not one shadow would show.
-  if (!byY.empty()) renderer->SetState(XRenderer::RS_CULLMODE, XRenderer::RSV_CULL_NONE, 0);
-  for (const auto& entry : byY) {
-    const GameObject& object = *entry.second;
-    if (!object.CastsShadow) continue;
-    const int ground = level.GroundHeight(object.PixelX, object.PixelY, object.PixelZ);
-    const matrix4 at = TurnAndMove(0.0f, object.PixelX / 32.0f, object.PixelY / 32.0f, ground / 32.0f);
+  if (any) renderer->SetState(XRenderer::RS_CULLMODE, XRenderer::RSV_CULL_NONE, 0);
+  for (const Sprite& entry : byY) {
+    const GameObject& object = *entry.object;
+    if (!entry.shadow) continue;
+    const matrix4 at =
+        TurnAndMove(0.0f, object.PixelX / 32.0f, object.PixelY / 32.0f, entry.ground / 32.0f);
     renderer->SetTransform(XRenderer::TS_WORLD, &at);
     const float p1[3] = {-sw / 2, sh, 0}, p2[3] = {sw / 2, sh, 0};
     const float p3[3] = {-sw / 2, 0, 0}, p4[3] = {sw / 2, 0, 0};
     renderer->RenderSection3d(p1, p2, p3, p4, &shadow, 0xFFFFFFFFu, 0, 0, 0, -1);
   }
-  if (!byY.empty()) renderer->SetState(XRenderer::RS_CULLMODE, XRenderer::RSV_CULL_CCW, 0);
+  if (any) renderer->SetState(XRenderer::RS_CULLMODE, XRenderer::RSV_CULL_CCW, 0);
 
   const float offset[3] = {level.CameraTarget[0] - level.CameraEye[0],
                            level.CameraTarget[1] - level.CameraEye[1],
                            level.CameraTarget[2] - level.CameraEye[2]};
-  for (const auto& entry : byY) {
-    GameObject& object = *entry.second;
+  for (const Sprite& entry : byY) {
+    if (!entry.sprite) continue;
+    GameObject& object = *entry.object;
     const matrix4 at = TurnAndMove(SpriteAngle(object, offset), object.PixelX / 32.0f,
                                    object.PixelY / 32.0f, object.PixelZ / 32.0f);
     renderer->SetTransform(XRenderer::TS_WORLD, &at);

@@ -239,17 +239,21 @@ TEST(RulesObjects, SetAnimationKeepsARunningAnimation) {
   EXPECT_EQ(o.AnimationPosition.Time, 0.0f);
 }
 
-TEST(RulesObjects, TheLastPlayerUnitIsThePlayer) {
+// A level has one player: the first unit in spawn order; the later ones spawn nothing.
+TEST(RulesObjects, TheFirstPlayerUnitIsThePlayer) {
   World world;
   Level level;
   MakeLevel(level, {{"G", "G"}, {"G", "G"}});
   PlaceUnit(level, 1, 0, 0, "player");
   PlaceUnit(level, 0, 1, 0, "player");
+  PlaceUnit(level, 1, 1, 0, "trinket");
   world.Spawn(level);
   ASSERT_NE(level.Player, nullptr);
-  EXPECT_EQ(level.Player->TileX, 0);
-  EXPECT_EQ(level.Player->TileY, 1);
-  EXPECT_EQ(level.Player, level.Objects.back());
+  EXPECT_EQ(level.Player->TileX, 1);
+  EXPECT_EQ(level.Player->TileY, 0);
+  EXPECT_EQ(level.Player, level.Objects.front());
+  ASSERT_EQ(level.Objects.size(), 2u);
+  EXPECT_EQ(level.Objects.back()->Type, "trinket");
 }
 
 // A trinket at these pixels from the player is taken only when the boxes overlap on every

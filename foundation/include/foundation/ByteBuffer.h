@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
-// Growth is exact (no doubling): every append beyond the capacity reallocates to the new
-// size, so writers size a buffer once with Reserve or Truncate when they know the total.
-// Copies allocate exactly Size bytes.
+// Capacity grows exactly: an append beyond it makes it Size + count, Reserve makes it n, and
+// what Truncate shows of the bytes past Size follows from that. The storage under it grows
+// geometrically on appends, so a stream of small writes costs linear time; Reserve and
+// copies still allocate exactly.
 struct ByteBuffer {
   uint8_t* Data = nullptr;  // owned storage, null when empty
   uint32_t Size = 0;        // bytes in use
-  uint32_t Capacity = 0;    // bytes allocated; Size <= Capacity
+  uint32_t Capacity = 0;    // Size <= Capacity <= Allocated
+  uint32_t Allocated = 0;   // bytes of storage behind Data
 
   ByteBuffer() = default;
   ByteBuffer(const ByteBuffer& other);
@@ -20,6 +22,7 @@ struct ByteBuffer {
 
   // Null when there is no storage or offset >= Size.
   uint8_t* DataAt(uint32_t offset) const;
+  // Beyond the capacity, the capacity becomes Size + count; the storage at least doubles.
   void AppendData(const void* source, uint32_t count);
   void AppendU32(uint32_t value);
   // Frees the storage.

@@ -88,4 +88,16 @@ class GameObject {
   void* MessageUserData = nullptr;
   MessageCallback OnMessage = nullptr;
   int LevelsFallen = 0;
+
+  // Where the level's object index keeps this object; only the level reads or writes it.
+  struct tIndexEntry {
+    bool Indexed = false;
+    bool Loose = false;        // in the list every query looks at, not in a cell
+    int CellX = 0, CellY = 0;  // cell of the box's north-west corner
+    int SpanX = 0, SpanY = 0;  // further cells the box reaches east and south
+    GameObject* Previous = nullptr;  // neighbours in the cell's list
+    GameObject* Next = nullptr;
+    size_t LooseSlot = 0;
+    unsigned int Order = 0;  // grows with the position in the level's object list
+  } IndexEntry;
 };

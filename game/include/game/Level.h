@@ -47,6 +47,9 @@ class Level {
   void Clear();
   // A default (empty, non-solid) tile outside the grid or above the stack.
   tLevelTile GetTile(int x, int y, int z) const;
+  // The same without the copy: the level's own tile, or a shared default one. Valid until
+  // the cells change.
+  const tLevelTile& TileAt(int x, int y, int z) const;
   int GroundHeight(int px, int py, int pz) const;
   // Null outside the grid.
   TileStack* GetStack(int x, int y);
@@ -60,6 +63,8 @@ class Level {
   // Objects.
   GameObject* SpawnObject(const std::string& type, int x, int y, int k,
                           const std::string& parameter);
+  // A level has one player: the first "player" unit in spawn order is spawned, later ones
+  // are refused with a log line.
   void SpawnObjects();
   void DeleteObjects();
   // The per-frame entry: call it once per frame with the frame's time. It counts the
@@ -75,7 +80,7 @@ class Level {
   bool MoveObject(GameObject* object, float dx, float dy, float dz);
   void ShiftObject(GameObject* object, float dx, float dy, float dz);
 
-  // Touches.
+  // Touches. Only the objects whose boxes may reach the toucher's are examined.
   void CheckTouches(GameObject* toucher);
   void HandleTouch(GameObject* toucher, GameObject* other);
 
@@ -108,4 +113,34 @@ class Level {
   // Deletes a removed object's links and the object; it must be unlinked by the caller.
   void DestroyObject(GameObject* object);
   void MoveAxis(GameObject* object, float& rest, int axis, bool test, bool& blocked);
+
+  // The object index: every object of the list sits in the grid cell of its box's
+  // north-west corner (or in a loose list when its box leaves the grid), so the touch and
+  // door tests of the player look at the objects around a box and not at the whole list.
+  // The level keeps it current as objects spawn, move and go; objects added to the list or
+  // moved from outside are taken in at the next pass of the update loop or the next query
+  // made outside one.
+  void ResetObjectIndex();
+  void RebuildObjectIndex();
+  void SyncObjectIndex();
+  // A spawned object, last in the list.
+  void AddToObjectIndex(GameObject* object);
+  void InsertIntoObjectIndex(GameObject* object);
+  // Puts an indexed object in the cell of its current box; nothing for other objects.
+  void RefreshInObjectIndex(GameObject* object);
+  void RemoveFromObjectIndex(GameObject* object);
+  void PlaceInObjectIndex(GameObject* object);
+  void UnlinkFromObjectIndex(GameObject* object);
+  // Objects whose boxes may overlap box, in the order of the object list.
+  void FindObjectsNear(const tBox& box, std::vector<GameObject*>& out);
+  bool ObjectIndexMatchesList() const;
+
+  std::vector<GameObject*> m_IndexCells;  // first object of each cell's list
+  std::vector<GameObject*> m_IndexLoose;
+  int m_IndexWidth = -1, m_IndexHeight = -1;  // grid the cells were made for; -1 none
+  int m_IndexSpanX = 0, m_IndexSpanY = 0;     // most cells a box reaches past its corner
+  size_t m_IndexCount = 0;
+  unsigned int m_IndexOrder = 0;
+  bool m_InUpdatePass = false;
+  std::vector<GameObject*> m_Near;  // scratch of TestCollision
 };

@@ -127,7 +127,9 @@ void FillMesh(const Level& level, XMesh& mesh) {
 
 void Release(Level& level, XRenderer* renderer) {
   if (!level.MeshBuffer) return;
-  if (XRenderer* r = RendererOrService(renderer)) r->DestroyVertexBuffer(level.MeshBuffer);
+  // A buffer of a renderer that was switched away is already gone with it.
+  if (level.MeshGeneration == NorvikApp::RendererGeneration())
+    if (XRenderer* r = RendererOrService(renderer)) r->DestroyVertexBuffer(level.MeshBuffer);
   level.MeshBuffer = nullptr;
 }
 
@@ -143,6 +145,7 @@ void Build(Level& level, XRenderer* renderer) {
   for (int f = 0; f < mesh.FaceCount(); ++f)
     mesh.Face(f).CalculateNormal(&mesh.Vertex(0), vertexCount);
   level.MeshBuffer = renderer->CreateVertexBufferFromMesh(&mesh, VertexFormat);
+  level.MeshGeneration = NorvikApp::RendererGeneration();
   if (!level.MeshBuffer)
     DebugError("Level: no vertex buffer for the mesh of %d faces", mesh.FaceCount());
 }
@@ -172,6 +175,9 @@ void RenderSprite(const GameObject& object, XRenderer* renderer) {
 
 void Render(Level& level, XRenderer* renderer) {
   if (!renderer) return;
+  // The renderer was switched since the buffer was made: the new one builds its own.
+  if (level.MeshBuffer && level.MeshGeneration != NorvikApp::RendererGeneration())
+    Build(level, renderer);
   renderer->SetState(XRenderer::RS_ZWRITEENABLE, XRenderer::RSV_TRUE, 0);
   renderer->SetState(XRenderer::RS_MINFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0);

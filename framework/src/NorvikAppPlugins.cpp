@@ -152,6 +152,8 @@ bool CNorvikApp::SwitchRenderer(const std::string& dllName) {
   // own states on the renderer, before the next frame is drawn.
   SetupLoadedAssets();
   OnRendererSwitched(m_Renderer);
+  DebugLog("NorvikApp: renderer %s started", dllName.c_str());
+  Print("Renderer %s started", dllName.c_str());
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PlayTestSupport.h"
+#include "framework/AppAssets.h"
 #include "game/LevelMesh.h"
 
 using namespace GameTest;
@@ -228,6 +229,39 @@ TEST(LevelMesh, EachBuildReleasesTheOldBufferAndAnEmptyLevelHasNone) {
   // The drawing then sets the texture but draws no mesh.
   LevelMesh::Render(level, &w.Renderer);
   EXPECT_TRUE(w.Renderer.Drawn.empty());
+}
+
+// The console switched the renderer: the old one took its buffers with it. The level never
+// hands its old buffer to the new renderer (neither to draw nor to destroy); its next
+// drawing builds one through the new renderer and draws that.
+TEST(LevelMesh, AfterARendererSwitchTheNextDrawingBuildsANewBuffer) {
+  Level level;
+  MakeLevel(level, {{"G", "G"}});
+  {
+    DrawWorld before;
+    LevelMesh::Build(level);
+    ASSERT_NE(level.MeshBuffer, nullptr);
+    // The old renderer is released and its buffers with it.
+    AppAssets::RendererDropped();
+  }
+  DrawWorld after;
+  LevelMesh::Render(level, &after.Renderer);
+  EXPECT_EQ(after.Renderer.Destroyed, 0);
+  ASSERT_EQ(after.Renderer.Alive.size(), 1u);
+  EXPECT_EQ(level.MeshBuffer, after.Renderer.Alive[0]);
+  EXPECT_EQ(after.Renderer.Drawn, std::vector<XVertexBuffer*>{level.MeshBuffer});
+  // Once made by this renderer, the buffer is kept from frame to frame and given back to it.
+  LevelMesh::Render(level, &after.Renderer);
+  EXPECT_EQ(after.Renderer.Alive.size(), 1u);
+  LevelMesh::Build(level);
+  EXPECT_EQ(after.Renderer.Destroyed, 1);
+  EXPECT_EQ(after.Renderer.Unknown, 0);
+
+  // A level cleared after a switch forgets the old buffer without a call.
+  AppAssets::RendererDropped();
+  level.Clear();
+  EXPECT_EQ(level.MeshBuffer, nullptr);
+  EXPECT_EQ(after.Renderer.Destroyed, 1);
 }
 
 TEST(LevelMesh, ClearingTheLevelGivesTheBufferBack) {

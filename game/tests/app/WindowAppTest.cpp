@@ -279,27 +279,47 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }
 
-// "SwitchRenderer Pentarch.dll" typed into the console in play: the old renderer's buffers,
-// textures and fonts are made again by the new one, so the level is drawn as before (lit as
-// before), and Esc still leads out of the game.
-TEST(WindowApp, SwitchRendererInPlayKeepsTheLevelDrawn) {
+// "SwitchRenderer Pentarch.dll" typed into the console, in the menu and then in play: the
+// old renderer's buffers, textures and fonts are made again by the new one, so the menu and
+// the level are drawn as before (the level lit as before), and Esc still leads out.
+TEST(WindowApp, SwitchRendererInTheMenuAndInPlayKeepsDrawing) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
   KestrunProcess game("window_switch");
-  ASSERT_TRUE(StartPlaying(game, log));
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  const std::string xdotool = FrameworkTest::FindXdotool();
+  int switches = 0;
+  auto switchRenderer = [&]() -> testing::AssertionResult {
+    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
+    if (FrameworkTest::TypeText(xdotool, game.Window(), "SwitchRenderer Pentarch.dll") != 0 ||
+        !game.Press("Return"))
+      return testing::AssertionFailure() << "typing";
+    if (!game.WaitForLog(log, "NorvikApp: renderer Pentarch.dll started", ++switches))
+      return testing::AssertionFailure() << "no switch" << LogTail(log);
+    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
+    return testing::AssertionSuccess();
+  };
+
+  const Screenshot menu = game.Shot();
+  ASSERT_GT(menu.Width, 0);
+  ASSERT_TRUE(switchRenderer());
+  const Screenshot menuAfter = game.Shot();
+  ASSERT_GT(menuAfter.Width, 0) << "no frame after the switch in the menu" << LogTail(log);
+  Keep(menuAfter, "window_switch_menu");
+  EXPECT_GE(SamePicture(menuAfter, menu), 0.8) << "the menu is not drawn as before";
+
+  bool playing = false;
+  for (int attempt = 0; attempt < 3 && !playing; ++attempt)
+    playing = game.Press("p") && game.WaitForLog(log, Started("tutdoor"), 1, 8000);
+  ASSERT_TRUE(playing) << LogTail(log);
   const Screenshot before = game.ShotUntil([](const Screenshot& s) { return LevelColours(s) > 8; });
   ASSERT_GT(LevelColours(before), 8u);
-  ASSERT_TRUE(game.Press("F11"));
-  ASSERT_EQ(FrameworkTest::TypeText(FrameworkTest::FindXdotool(), game.Window(),
-                                    "SwitchRenderer Pentarch.dll"),
-            0);
-  ASSERT_TRUE(game.Press("Return"));
-  ASSERT_TRUE(game.WaitForLog(log, "NorvikApp: renderer Pentarch.dll started")) << LogTail(log);
-  ASSERT_TRUE(game.Press("F11"));
+  ASSERT_TRUE(switchRenderer());
   const Screenshot after = game.ShotUntil([](const Screenshot& s) { return LevelColours(s) > 8; });
-  ASSERT_GT(after.Width, 0) << "no frame after the switch" << LogTail(log);
-  Keep(after, "window_switch_after");
+  ASSERT_GT(after.Width, 0) << "no frame after the switch in play" << LogTail(log);
+  Keep(after, "window_switch_play");
   EXPECT_GT(LevelColours(after), 8u) << "the level is not drawn after the switch";
   EXPECT_NEAR(Brightness(after), Brightness(before), Brightness(before) * 0.1);
   EXPECT_GE(SamePicture(after, before), 0.9);

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -262,19 +263,23 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
   ASSERT_TRUE(game.Start(log));
   ASSERT_GT(game.Shot().Width, 0);
   ASSERT_TRUE(game.Press("F11"));
-  size_t warm = 0;
+  // Wine's and the GL driver's own pools make the figure jump by tens of MB either way, so
+  // the highest figure of the first 250 resizes after a warm-up of 100 is compared with that
+  // of the last 250: a page left per reset (256 kB) would add some 64 MB between the two.
+  size_t firstHalf = 0, secondHalf = 0;
+  std::string trend;
   for (int i = 0; i < 600; ++i) {
     const int width = i % 2 ? 800 : 760, height = i % 2 ? 600 : 570;
     ASSERT_TRUE(ResizeClient(game.Window(), width, height)) << i << LogTail(log);
-    if (i == 99) warm = PrivateBytes(game.Process());
+    if (i < 99 || i % 25 != 24) continue;
+    const size_t bytes = PrivateBytes(game.Process());
+    ASSERT_GT(bytes, 0u);
+    (i < 350 ? firstHalf : secondHalf) = std::max(i < 350 ? firstHalf : secondHalf, bytes);
+    trend += " " + std::to_string(bytes / 1024);
   }
-  const size_t end = PrivateBytes(game.Process());
-  ASSERT_GT(warm, 0u);
-  // A page left behind per reset would be some 256 kB each, 125 MB over these 500.
-  EXPECT_LT(end, warm + 16u * 1024 * 1024)
-      << "memory grew from " << warm / 1024 << " kB to " << end / 1024 << " kB";
-  std::printf("private memory after 100 resizes %zu kB, after 600 %zu kB\n", warm / 1024,
-              end / 1024);
+  std::printf("private memory every 25 resizes from the 100th (kB):%s\n", trend.c_str());
+  EXPECT_LT(secondHalf, firstHalf + 16u * 1024 * 1024)
+      << "memory grew from " << firstHalf / 1024 << " kB to " << secondHalf / 1024 << " kB";
   ASSERT_TRUE(game.Press("F11"));
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }

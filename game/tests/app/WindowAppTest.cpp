@@ -183,6 +183,9 @@ TEST(WindowApp, TheLevelAndItsCountersFillTheWindowAtAnySize) {
     ASSERT_EQ(shot.Width, size.width) << LogTail(log);
     Keep(shot, "window_fill_" + std::to_string(size.width));
     EXPECT_LE(BlackShare(shot), blackBefore + 0.02) << "a black margin around the picture";
+    std::printf("%d x %d: %.0f%% of the picture as at 800 x 600, %.0f%% black (%.0f%% before)\n",
+                size.width, size.height, 100 * SamePicture(shot, before), 100 * BlackShare(shot),
+                100 * blackBefore);
     EXPECT_GE(SamePicture(shot, before), 0.85) << "not the same picture scaled to the window";
   }
   EXPECT_TRUE(QuitFromPlay(game));
@@ -208,6 +211,7 @@ TEST(WindowApp, TwentyResizesInPlayKeepTheLevelLit) {
   const Screenshot after = ResizeAndShoot(game, 800, 600);
   ASSERT_EQ(after.Width, 800) << LogTail(log);
   Keep(after, "window_lit_after");
+  std::printf("level brightness before 20 resizes %.3f, after %.3f\n", lit, Brightness(after));
   EXPECT_NEAR(Brightness(after), lit, lit * 0.1) << "the level's brightness changed";
   EXPECT_GE(SamePicture(after, before), 0.9);
   EXPECT_TRUE(QuitFromPlay(game));
@@ -326,6 +330,8 @@ TEST(WindowApp, SwitchRendererInTheMenuAndInPlayKeepsDrawing) {
   ASSERT_GT(after.Width, 0) << "no frame after the switch in play" << LogTail(log);
   Keep(after, "window_switch_play");
   EXPECT_GT(LevelColours(after), 8u) << "the level is not drawn after the switch";
+  std::printf("level brightness before the switch %.3f, after %.3f\n", Brightness(before),
+              Brightness(after));
   EXPECT_NEAR(Brightness(after), Brightness(before), Brightness(before) * 0.1);
   EXPECT_GE(SamePicture(after, before), 0.9);
   EXPECT_TRUE(QuitFromPlay(game)) << LogTail(log);

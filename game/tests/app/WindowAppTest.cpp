@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -267,10 +268,11 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
   ASSERT_TRUE(game.Start(log));
   ASSERT_GT(game.Shot().Width, 0);
   ASSERT_TRUE(game.Press("F11"));
-  // Wine's and the GL driver's own pools make the figure jump by tens of MB either way, so
-  // the highest figure of the first 250 resizes after a warm-up of 100 is compared with that
-  // of the last 250: a page left per reset (256 kB) would add some 64 MB between the two.
-  size_t firstHalf = 0, secondHalf = 0;
+  // Wine's and the GL driver's own pools make the figure jump by up to 130 MB and back
+  // again, so the lowest figure of the 250 resizes after a warm-up of 100 is compared with
+  // that of the last 250: memory left behind is never given back and lifts the low figures
+  // too, a page per reset (256 kB) by some 64 MB between the two.
+  size_t firstLow = SIZE_MAX, secondLow = SIZE_MAX;
   std::string trend;
   for (int i = 0; i < 600; ++i) {
     const int width = i % 2 ? 800 : 760, height = i % 2 ? 600 : 570;
@@ -278,12 +280,14 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
     if (i < 99 || i % 25 != 24) continue;
     const size_t bytes = PrivateBytes(game.Process());
     ASSERT_GT(bytes, 0u);
-    (i < 350 ? firstHalf : secondHalf) = std::max(i < 350 ? firstHalf : secondHalf, bytes);
+    size_t& low = i < 350 ? firstLow : secondLow;
+    low = std::min(low, bytes);
     trend += " " + std::to_string(bytes / 1024);
   }
   std::printf("private memory every 25 resizes from the 100th (kB):%s\n", trend.c_str());
-  EXPECT_LT(secondHalf, firstHalf + 16u * 1024 * 1024)
-      << "memory grew from " << firstHalf / 1024 << " kB to " << secondHalf / 1024 << " kB";
+  EXPECT_LT(secondLow, firstLow + 16u * 1024 * 1024)
+      << "the lowest figure grew from " << firstLow / 1024 << " kB to " << secondLow / 1024
+      << " kB";
   ASSERT_TRUE(game.Press("F11"));
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }

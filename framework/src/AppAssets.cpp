@@ -84,6 +84,12 @@ void ForEachTilesetTile(const std::function<void(Trevane::Asset::tTilesetTile&)>
 // ---------------------------------------------------------------------------------------
 // Accessors
 
+namespace {
+unsigned s_RendererGeneration = 0;
+}  // namespace
+
+void AppAssets::RendererDropped() { ++s_RendererGeneration; }
+
 namespace NorvikApp {
 
 XTextureSection Section(const std::string& name) {
@@ -110,6 +116,8 @@ XTexture* Texture(const std::string& name) {
   if (!texture) DebugLog("NorvikApp::Texture Texture %s not found", name.c_str());
   return texture;
 }
+
+unsigned RendererGeneration() { return s_RendererGeneration; }
 
 XFont* Font(const std::string& name) {
   IAssetLoader* loader = FindLoader();

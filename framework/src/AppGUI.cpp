@@ -71,7 +71,27 @@ void CAppGUI::ActivateAll() { m_StateManager.ActivateAll(); }
 
 void CAppGUI::DeactivateAll() { m_StateManager.DeactivateAll(); }
 
-void CAppGUI::SetSize(int width, int height) { m_Root->Resize(width, height); }
+void CAppGUI::SetSize(int width, int height) {
+  FitLayout(width, height);
+  m_Root->Resize(width, height);
+}
+
+void CAppGUI::SetLayoutSize(int width, int height) {
+  m_LayoutWidth = width > 0 && height > 0 ? width : 0;
+  m_LayoutHeight = width > 0 && height > 0 ? height : 0;
+  m_Root->SetVirtualSize(m_LayoutWidth, m_LayoutHeight);
+  if (m_LayoutWidth == 0) {
+    m_Root->SetTargetSize(0, 0);
+    m_StateManager.SetStateScale(1.0f, 1.0f);
+  }
+}
+
+void CAppGUI::FitLayout(int width, int height) {
+  if (m_LayoutWidth == 0 || width <= 0 || height <= 0) return;
+  m_Root->SetTargetSize(width, height);
+  m_StateManager.SetStateScale(static_cast<float>(width) / static_cast<float>(m_LayoutWidth),
+                               static_cast<float>(height) / static_cast<float>(m_LayoutHeight));
+}
 
 void CAppGUI::DeleteAllTopLevel() { m_Root->DeleteAll(false); }
 
@@ -89,8 +109,12 @@ void CAppGUI::InitLoader(Zor::Strings::XMLElement& group, Zor::Database::Table* 
 void CAppGUI::Display(XRenderer* renderer, int width, int height) {
   if (!renderer) return;
   m_Root->SetRenderer(renderer);
+  FitLayout(width, height);
   m_Root->Resize(width, height);
+  // The background picture is drawn at its own pixels, laid out like the screens.
+  m_StateManager.Begin2dScale(renderer);
   m_Root->DisplayBackground();
+  renderer->Set2dScale(1.0f, 1.0f);
   const tViewport kept = renderer->GetViewport();
   // Drawing a component ends with the root's pending deletions, so every pointer below is
   // checked against the live lists before it is used.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "framework/AppAssets.h"
 #include "framework/NorvikApp.h"
 #include "imaging/ImageData.h"
 #include "interfaces/XInputDevice.h"
@@ -23,6 +24,9 @@ bool CNorvikApp::LoadRenderer(const char* dllName) {
   if (m_Renderer) {
     registry->RemoveService("Renderer");
     m_Renderer->Release();
+    // Its vertex buffers and textures are gone: their holders must not hand them to the
+    // next renderer.
+    AppAssets::RendererDropped();
   }
   m_Renderer = nullptr;
   // The font belongs to the renderer's list, which goes with its DLL.
@@ -112,9 +116,12 @@ bool CNorvikApp::InitPlugins() {
   }
 }
 
+void CNorvikApp::OnRendererSwitched(XRenderer*) {}
+
 void CNorvikApp::ExitPlugins() {
   if (m_Renderer) {
     m_Renderer->Release();
+    AppAssets::RendererDropped();
     GetRegistry()->RemoveService("Renderer");
     m_Renderer = nullptr;
     m_ConsoleFont = nullptr;
@@ -140,7 +147,14 @@ bool CNorvikApp::SwitchRenderer(const std::string& dllName) {
   if (m_GUI) m_GUI->ForgetRenderer();
   if (m_Renderer) m_Renderer->ReleaseAssets();
   if (!LoadRenderer(dllName.c_str())) return false;
-  return StartRenderer();
+  if (!StartRenderer()) return false;
+  // The game-side assets hold the new renderer's objects again, and the game puts its
+  // own states on the renderer, before the next frame is drawn.
+  SetupLoadedAssets();
+  OnRendererSwitched(m_Renderer);
+  DebugLog("NorvikApp: renderer %s started", dllName.c_str());
+  Print("Renderer %s started", dllName.c_str());
+  return true;
 }
 
 void CNorvikApp::ClientAreaToScreenCentre(int width, int height, DWORD style, bool menu,

@@ -101,7 +101,11 @@ LRESULT CNorvikApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // A minimised window has a 0 x 0 frame: the mode kept (and saved) stays the last
         // usable one, and the GUI keeps its size for the restore.
         if (message != WM_SIZE || wParam != SIZE_MINIMIZED) {
-          if (TakeRendererSize()) m_Frame.Send(1, m_Frame.Width, m_Frame.Height, 0);
+          if (TakeRendererSize()) {
+            // The GUI takes the new target size before it hears of the new frame.
+            if (m_GUI) m_GUI->SetSize(m_Frame.Width, m_Frame.Height);
+            m_Frame.Send(1, m_Frame.Width, m_Frame.Height, 0);
+          }
         }
         SendFrameworkEvent(NE_DISPLAY_CHANGED);
       }

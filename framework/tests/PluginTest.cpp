@@ -10,6 +10,7 @@
 
 #include "app/TestApp.h"
 #include "foundation/Environment.h"
+#include "framework/AppAssets.h"
 #include "framework/NullMusic.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "framework/NullSound.h"
@@ -344,7 +345,10 @@ TEST_F(Plugins, SwitchRendererLeavesNothingOfTheOldOne) {
   root->SetRenderer(m_App.GetRenderer());
 
   FrameworkTest::ClearFakeCalls();
+  const unsigned generation = NorvikApp::RendererGeneration();
   m_App.ExecuteConsoleCommand("SwitchRenderer Quillet.dll");
+  // Holders of the old renderer's buffers and textures see that they are gone.
+  EXPECT_NE(NorvikApp::RendererGeneration(), generation);
   EXPECT_EQ(root->GetRenderer(), nullptr);
   EXPECT_EQ(m_App.GetConsoleFont(), nullptr);
   EXPECT_FALSE(m_Stage->IsLoaded("Pentarch.dll"));

@@ -37,6 +37,8 @@ Kestrun* Kestrun::GetKestrun() { return dynamic_cast<Kestrun*>(CNorvikApp::GetAp
 
 bool Kestrun::InitInstance() {
   SetLayoutDisplayMode(*this);
+  // Whatever size the window takes, the screens keep their 800 x 600 layout, scaled to it.
+  GetAppGUI().SetLayoutSize(800, 600);
   if (!InitPlugins()) return false;
   SetupLoadedAssets();
   SetupRenderer(m_Renderer);
@@ -59,6 +61,8 @@ void Kestrun::UpdateFrame(float elapsedSeconds) {
 bool Kestrun::ProcessEvent(const Zor::Gamebase::tNorvikEvent& event) {
   return CNorvikApp::ProcessEvent(event);
 }
+
+void Kestrun::OnRendererSwitched(XRenderer* renderer) { SetupRenderer(renderer); }
 
 void Kestrun::PlayMusic(const std::string& name) {
   if (Kestrun* app = GetKestrun()) app->m_Music.Play(name);

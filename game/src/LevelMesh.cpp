@@ -349,7 +349,9 @@ bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1, 
 
 void Release(Level& level, XRenderer* renderer) {
   if (!level.MeshBuffer) return;
-  if (XRenderer* r = RendererOrService(renderer)) r->DestroyVertexBuffer(level.MeshBuffer);
+  // A buffer of a renderer that was switched away is already gone with it.
+  if (level.MeshGeneration == NorvikApp::RendererGeneration())
+    if (XRenderer* r = RendererOrService(renderer)) r->DestroyVertexBuffer(level.MeshBuffer);
   level.MeshBuffer = nullptr;
 }
 
@@ -365,6 +367,7 @@ void Build(Level& level, XRenderer* renderer) {
   for (int f = 0; f < mesh.FaceCount(); ++f)
     mesh.Face(f).CalculateNormal(&mesh.Vertex(0), vertexCount);
   level.MeshBuffer = renderer->CreateVertexBufferFromMesh(&mesh, VertexFormat);
+  level.MeshGeneration = NorvikApp::RendererGeneration();
   if (!level.MeshBuffer)
     DebugError("Level: no vertex buffer for the mesh of %d faces", mesh.FaceCount());
 }
@@ -396,6 +399,9 @@ void Render(Level& level, XRenderer* renderer) { Render(level, renderer, nullptr
 
 void Render(Level& level, XRenderer* renderer, const Layout* layout) {
   if (!renderer) return;
+  // The renderer was switched since the buffer was made: the new one builds its own.
+  if (level.MeshBuffer && level.MeshGeneration != NorvikApp::RendererGeneration())
+    Build(level, renderer);
   renderer->SetState(XRenderer::RS_ZWRITEENABLE, XRenderer::RSV_TRUE, 0);
   renderer->SetState(XRenderer::RS_MINFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0);

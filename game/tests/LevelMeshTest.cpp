@@ -8,6 +8,7 @@
 #include <set>
 
 #include "PlayTestSupport.h"
+#include "framework/AppAssets.h"
 #include "game/LevelMesh.h"
 
 using namespace GameTest;
@@ -231,6 +232,41 @@ TEST(LevelMesh, EachBuildReleasesTheOldBufferAndAnEmptyLevelHasNone) {
   // The drawing then sets the texture but draws no mesh.
   LevelMesh::Render(level, &w.Renderer);
   EXPECT_TRUE(w.Renderer.Drawn.empty());
+}
+
+// The console switched the renderer: the old one took its buffers with it. The level never
+// hands its old buffer to the new renderer (neither to draw nor to destroy); its next
+// drawing builds one through the new renderer and draws that.
+TEST(LevelMesh, AfterARendererSwitchTheNextDrawingBuildsANewBuffer) {
+  DrawWorld w;
+  Level level;
+  MakeLevel(level, {{"G", "G"}});
+  LevelMesh::Build(level);
+  ASSERT_NE(level.MeshBuffer, nullptr);
+  // The old renderer is released and its buffers with it; another one takes its place.
+  AppAssets::RendererDropped();
+  MeshRenderer fresh;
+  Zor::Service::Environment::Instance()->SetService("Renderer", &fresh);
+  LevelMesh::Render(level, &fresh);
+  EXPECT_EQ(w.Renderer.Destroyed, 0);
+  EXPECT_TRUE(w.Renderer.Drawn.empty());
+  EXPECT_EQ(fresh.Destroyed, 0);
+  ASSERT_EQ(fresh.Alive.size(), 1u);
+  EXPECT_EQ(level.MeshBuffer, fresh.Alive[0]);
+  EXPECT_EQ(fresh.Drawn, std::vector<XVertexBuffer*>{level.MeshBuffer});
+  // Once made by this renderer, the buffer is kept from frame to frame and given back to it.
+  LevelMesh::Render(level, &fresh);
+  EXPECT_EQ(fresh.Alive.size(), 1u);
+  LevelMesh::Build(level, &fresh);
+  EXPECT_EQ(fresh.Destroyed, 1);
+  EXPECT_EQ(fresh.Unknown, 0);
+
+  // A level cleared after a switch forgets the old buffer without a call.
+  AppAssets::RendererDropped();
+  level.Clear();
+  EXPECT_EQ(level.MeshBuffer, nullptr);
+  EXPECT_EQ(fresh.Destroyed, 1);
+  Zor::Service::Environment::Instance()->SetService("Renderer", &w.Renderer);
 }
 
 TEST(LevelMesh, ClearingTheLevelGivesTheBufferBack) {

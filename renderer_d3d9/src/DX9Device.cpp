@@ -471,6 +471,16 @@ HRESULT CDX9RenderClass::Resize3DEnvironment() {
   }
   m_d3dpp.hDeviceWindow = m_hWnd;
 
+  // Every light that is on goes off before the reset. Direct3D keeps a light switched on
+  // across a reset in one of its few active-light places (Wine does), and the restore below
+  // switches it on again in another: from about the fourth reset no place is left, and the
+  // level is drawn without its lights.
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kLightCount); ++i) {
+    auto light = m_StateCache.find(StateKey(RS_LIGHT, i));
+    if (light != m_StateCache.end() && light->second == RSV_TRUE)
+      m_pd3dDevice->LightEnable(static_cast<DWORD>(i), FALSE);
+  }
+
   HRESULT hr = m_pd3dDevice->Reset(&m_d3dpp);
   if (FAILED(hr)) {
     DebugLog("Resize3DEnvironment: m_pd3dDevice->Reset failed");

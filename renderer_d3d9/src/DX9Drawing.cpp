@@ -108,15 +108,21 @@ void CDX9RenderClass::RenderText3d(XFont* font, const float position[3], const c
 // --------------------------------------------------------------------------------------
 // Screen space
 
+void CDX9RenderClass::Set2dScale(float scaleX, float scaleY) {
+  m_Scale2dX = std::isfinite(scaleX) && scaleX > 0.0f ? scaleX : 1.0f;
+  m_Scale2dY = std::isfinite(scaleY) && scaleY > 0.0f ? scaleY : 1.0f;
+}
+
 void CDX9RenderClass::RenderLine2d(const int p1[2], const int p2[2], uint32_t c1, uint32_t c2,
                                    float z) {
   if (!m_pd3dDevice) return;
   if (c2 == 0) c2 = c1;
   // Subtracted, where quads add it: the placement the GUI's outlines are drawn for.
   const float ox = m_PixelOffset.X, oy = m_PixelOffset.Y;
+  const float sx = m_Scale2dX, sy = m_Scale2dY;
   const tLine2dVertex v[2] = {
-      {static_cast<float>(p1[0]) - ox, static_cast<float>(p1[1]) - oy, z, 1.0f, c1},
-      {static_cast<float>(p2[0]) - ox, static_cast<float>(p2[1]) - oy, z, 1.0f, c2}};
+      {static_cast<float>(p1[0]) * sx - ox, static_cast<float>(p1[1]) * sy - oy, z, 1.0f, c1},
+      {static_cast<float>(p2[0]) * sx - ox, static_cast<float>(p2[1]) * sy - oy, z, 1.0f, c2}};
   m_pd3dDevice->SetFVF(kLine2dFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_LINELIST, 1, v, sizeof(tLine2dVertex));
 }
@@ -142,9 +148,10 @@ void CDX9RenderClass::RenderQuad2dUV(int x, int y, int width, int height, const 
   uint32_t c[4] = {c1, c2, c3, c4};
   QuadColours(c);
   const float ox = m_PixelOffset.X, oy = m_PixelOffset.Y;
-  const float left = static_cast<float>(x) + ox, top = static_cast<float>(y) + oy;
-  const float right = static_cast<float>(x + width) + ox;
-  const float bottom = static_cast<float>(y + height) + oy;
+  const float sx = m_Scale2dX, sy = m_Scale2dY;
+  const float left = static_cast<float>(x) * sx + ox, top = static_cast<float>(y) * sy + oy;
+  const float right = static_cast<float>(x + width) * sx + ox;
+  const float bottom = static_cast<float>(y + height) * sy + oy;
   // rhw 0.9 rather than 1.0: the quads have always been drawn so.
   const tScreenVertex v[4] = {{left, top, z, 0.9f, c[0], uv1[0], uv1[1]},
                               {right, top, z, 0.9f, c[1], uv2[0], uv2[1]},
@@ -166,10 +173,12 @@ void CDX9RenderClass::RenderQuad2dFloat(float x, float y, float width, float hei
   if (!m_pd3dDevice) return;
   uint32_t c[4] = {c1, c2, c3, c4};
   QuadColours(c);
-  const tScreenVertex v[4] = {{x, y, z, 1.0f, c[0], uv1[0], uv1[1]},
-                              {x + width, y, z, 1.0f, c[1], uv2[0], uv2[1]},
-                              {x, y + height, z, 1.0f, c[2], uv3[0], uv3[1]},
-                              {x + width, y + height, z, 1.0f, c[3], uv4[0], uv4[1]}};
+  const float sx = m_Scale2dX, sy = m_Scale2dY;
+  const float left = x * sx, top = y * sy, right = (x + width) * sx, bottom = (y + height) * sy;
+  const tScreenVertex v[4] = {{left, top, z, 1.0f, c[0], uv1[0], uv1[1]},
+                              {right, top, z, 1.0f, c[1], uv2[0], uv2[1]},
+                              {left, bottom, z, 1.0f, c[2], uv3[0], uv3[1]},
+                              {right, bottom, z, 1.0f, c[3], uv4[0], uv4[1]}};
   m_pd3dDevice->SetFVF(kScreenFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(tScreenVertex));
 }
@@ -182,10 +191,11 @@ void CDX9RenderClass::RenderQuad2dCorners(const float p1[2], const float p2[2],
   if (!m_pd3dDevice) return;
   uint32_t c[4] = {c1, c2, c3, c4};
   QuadColours(c);
-  const tScreenVertex v[4] = {{p1[0], p1[1], z, 1.0f, c[0], uv1[0], uv1[1]},
-                              {p2[0], p2[1], z, 1.0f, c[1], uv2[0], uv2[1]},
-                              {p3[0], p3[1], z, 1.0f, c[2], uv3[0], uv3[1]},
-                              {p4[0], p4[1], z, 1.0f, c[3], uv4[0], uv4[1]}};
+  const float sx = m_Scale2dX, sy = m_Scale2dY;
+  const tScreenVertex v[4] = {{p1[0] * sx, p1[1] * sy, z, 1.0f, c[0], uv1[0], uv1[1]},
+                              {p2[0] * sx, p2[1] * sy, z, 1.0f, c[1], uv2[0], uv2[1]},
+                              {p3[0] * sx, p3[1] * sy, z, 1.0f, c[2], uv3[0], uv3[1]},
+                              {p4[0] * sx, p4[1] * sy, z, 1.0f, c[3], uv4[0], uv4[1]}};
   m_pd3dDevice->SetFVF(kScreenFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(tScreenVertex));
 }
@@ -198,10 +208,12 @@ void CDX9RenderClass::RenderTriangle2dUV(const int p1[2], const int p2[2], const
   uint32_t c[3] = {c1, c2, c3};
   TriangleColours(c);
   const float ox = m_PixelOffset.X, oy = m_PixelOffset.Y;
-  const tScreenVertex v[3] = {
-      {static_cast<float>(p1[0]) + ox, static_cast<float>(p1[1]) + oy, z, 1.0f, c[0], uv1[0], uv1[1]},
-      {static_cast<float>(p2[0]) + ox, static_cast<float>(p2[1]) + oy, z, 1.0f, c[1], uv2[0], uv2[1]},
-      {static_cast<float>(p3[0]) + ox, static_cast<float>(p3[1]) + oy, z, 1.0f, c[2], uv3[0], uv3[1]}};
+  const float sx = m_Scale2dX, sy = m_Scale2dY;
+  auto px = [&](const int p[2]) { return static_cast<float>(p[0]) * sx + ox; };
+  auto py = [&](const int p[2]) { return static_cast<float>(p[1]) * sy + oy; };
+  const tScreenVertex v[3] = {{px(p1), py(p1), z, 1.0f, c[0], uv1[0], uv1[1]},
+                              {px(p2), py(p2), z, 1.0f, c[1], uv2[0], uv2[1]},
+                              {px(p3), py(p3), z, 1.0f, c[2], uv3[0], uv3[1]}};
   m_pd3dDevice->SetFVF(kScreenFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(tScreenVertex));
 }

@@ -1,5 +1,7 @@
 // Font creation: font files, glyph grids and the default font drawn with GDI.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "imaging/ContextDescriptor.h"
@@ -21,6 +23,14 @@ XFont* CDX9RenderClass::LoadFont(const char* file, uint32_t colorKey) {
   if (!font->Load(file, 0, colorKey)) return nullptr;
   AddFont(font.get());
   return font.release();
+}
+
+void CDX9RenderClass::DestroyFont(XFont* font) {
+  if (!font || std::find(m_Fonts.begin(), m_Fonts.end(), font) == m_Fonts.end()) return;
+  // Every font of this renderer is an XBasicFont.
+  const std::vector<XTexture*> pages = static_cast<XBasicFont*>(font)->Pages();
+  XBasicRenderer::DestroyFont(font);
+  for (XTexture* page : pages) DestroyTexture(page);
 }
 
 XFont* CDX9RenderClass::CreateDefaultFont() {

@@ -49,6 +49,27 @@ TEST_F(ResetTest, ResizeResetsToTheClientSizeAndReplaysStates) {
   EXPECT_EQ(backBuffer.Refs, 1u);
 }
 
+// The lights that are on go off just before the reset and on again in the replay after it:
+// Direct3D keeps an active light's place across a reset, and a light switched on again
+// without letting go of the old place runs out of places after a few resets.
+TEST_F(ResetTest, LightsThatAreOnGoOffBeforeTheResetAndOnAfterIt) {
+  renderer.SetState(R::RS_LIGHT, R::RSV_TRUE, 0);
+  renderer.SetState(R::RS_LIGHT, R::RSV_TRUE, 3);
+  renderer.SetState(R::RS_LIGHT, R::RSV_FALSE, 2);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    device.Forget();
+    EXPECT_TRUE(renderer.OnResize());
+    ASSERT_GE(device.Calls.size(), 3u);
+    EXPECT_EQ(device.Calls[0], "LIGHTENABLE 0 0");
+    EXPECT_EQ(device.Calls[1], "LIGHTENABLE 3 0");
+    EXPECT_EQ(device.Calls[2], "RESET 320 200");
+    const Strings after(device.Calls.begin() + 3, device.Calls.end());
+    for (const char* call : {"LIGHTENABLE 0 1", "LIGHTENABLE 2 0", "LIGHTENABLE 3 1"})
+      EXPECT_EQ(std::count(after.begin(), after.end(), call), 1) << call;
+  }
+}
+
 // A failed reset after a resize used to leave the renderer stuck until the next size
 // message; the next frame now tries again.
 TEST_F(ResetTest, FailedResizeResetIsRetriedByBeginScene) {

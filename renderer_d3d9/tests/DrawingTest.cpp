@@ -200,6 +200,53 @@ TEST_F(Drawing, TrianglesInScreenSpaceAddTheOffsetWithRhwOne) {
   EXPECT_EQ(d.Vertex<VT>(2).V, 1.0f);
 }
 
+// A picture laid out for one frame size drawn on a back buffer of another: every
+// screen-space position is scaled before the pixel offset; world space is left alone, and
+// 1, 1 (or a factor that is no positive number) draws in target pixels again.
+TEST_F(Drawing, ScreenSpaceScaleMultipliesPositionsBeforeTheOffset) {
+  renderer.Set2dScale(2.0f, 1.5f);
+  renderer.RenderQuad2d(10, 20, 30, 40, 0xFF112233, 0, 0, 0, 0.0f);
+  const float quad[4][2] = {{19.5f, 29.5f}, {79.5f, 29.5f}, {19.5f, 89.5f}, {79.5f, 89.5f}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Only().Vertex<VT>(i).X, quad[i][0]) << i;
+    EXPECT_EQ(Only().Vertex<VT>(i).Y, quad[i][1]) << i;
+  }
+  device.Draws.clear();
+  const float f[2] = {0, 0};
+  renderer.RenderQuad2dFloat(1.0f, 2.0f, 10.0f, 20.0f, f, f, f, f, 1, 0, 0, 0, 0.0f);
+  EXPECT_EQ(Only().Vertex<VT>(3).X, 22.0f);
+  EXPECT_EQ(Only().Vertex<VT>(3).Y, 33.0f);
+  device.Draws.clear();
+  const float p1[2] = {5, 6}, p2[2] = {7, 8};
+  renderer.RenderQuad2dCorners(p1, p2, p1, p2, f, f, f, f, 1, 0, 0, 0, 0.0f);
+  EXPECT_EQ(Only().Vertex<VT>(1).X, 14.0f);
+  EXPECT_EQ(Only().Vertex<VT>(1).Y, 12.0f);
+  device.Draws.clear();
+  const int a[2] = {0, 0}, b[2] = {10, 4};
+  renderer.RenderLine2d(a, b, 1, 0, 0.0f);
+  EXPECT_EQ(Only().Vertex<V2>(1).X, 20.5f);
+  EXPECT_EQ(Only().Vertex<V2>(1).Y, 6.5f);
+  device.Draws.clear();
+  const int t[3][2] = {{10, 10}, {20, 10}, {10, 30}};
+  renderer.RenderTriangle2d(t[0], t[1], t[2], 1, 0, 0, 0.0f);
+  EXPECT_EQ(Only().Vertex<VT>(1).X, 39.5f);
+  EXPECT_EQ(Only().Vertex<VT>(2).Y, 44.5f);
+  device.Draws.clear();
+  const float w[4][3] = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {3, 3, 0}};
+  renderer.RenderQuad3dFull(w[0], w[1], w[2], w[3], 1, 0, 0, 0);
+  EXPECT_EQ(Only().Vertex<VL>(3).X, 3.0f);
+  EXPECT_EQ(Only().Vertex<VL>(3).Y, 3.0f);
+
+  for (float bad : {0.0f, -2.0f, std::nanf("")}) {
+    device.Draws.clear();
+    renderer.Set2dScale(bad, bad);
+    renderer.RenderQuad2d(10, 20, 30, 40, 1, 0, 0, 0, 0.0f);
+    EXPECT_EQ(Only().Vertex<VT>(3).X, 39.5f) << bad;
+    EXPECT_EQ(Only().Vertex<VT>(3).Y, 59.5f) << bad;
+  }
+  renderer.Set2dScale(1.0f, 1.0f);
+}
+
 TEST_F(Drawing, WorldQuadNormalsAreNormalisedExceptForTheUVForm) {
   const float p0[3] = {0, 0, 0}, p1[3] = {2, 0, 0}, p2[3] = {0, 2, 0}, p3[3] = {2, 2, 0};
   const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
@@ -659,6 +706,61 @@ TEST_F(DrawingDevice3d, WorldPrimitivesThroughIdentityTransforms) {
   uint32_t line = 0;
   for (int x = 62; x <= 66; ++x) line |= t.Pixel(x, 160);
   EXPECT_EQ(line, 0xFFFFFFu);
+}
+
+// The lights, the material and the lighting states set once at the start are what every
+// reset restores: a lit quad is as bright after many size changes as before them.
+TEST_F(DrawingDevice3d, LightsAndMaterialOutlastEveryReset) {
+  tLight light = {};
+  light.Type = LIGHT_DIRECTIONAL;
+  light.Diffuse = 0xFFC0C0C0;
+  light.Ambient = 0xFF101010;
+  light.Direction[0] = 0.75f;
+  light.Direction[1] = -0.75f;
+  light.Direction[2] = 2.0f;
+  ASSERT_TRUE(renderer->SetLight(0, &light));
+  renderer->SetState(XRenderer::RS_LIGHT, XRenderer::RSV_TRUE, 0);
+  light.Diffuse = 0xFF101010;
+  light.Ambient = 0xFF707070;
+  light.Direction[2] = -2.0f;
+  ASSERT_TRUE(renderer->SetLight(1, &light));
+  renderer->SetState(XRenderer::RS_LIGHT, XRenderer::RSV_TRUE, 1);
+  tMaterial material = {};
+  material.Ambient = 0xFF404040;
+  ASSERT_TRUE(renderer->SetMaterial(&material));
+  renderer->SetState(XRenderer::RS_AMBIENT, static_cast<XRenderer::eStateValue>(0xFF404040u), 0);
+  auto lit = [&](const char* name, int w = kWidth, int h = kHeight) {
+    return Frame(
+        name,
+        [&] {
+          Plain();
+          renderer->SetState(XRenderer::RS_LIGHTING, XRenderer::RSV_TRUE, 0);
+          const float a[3] = {-1.0f, 1.0f, 0.5f}, b[3] = {1.0f, 1.0f, 0.5f};
+          const float c[3] = {-1.0f, -1.0f, 0.5f}, d[3] = {1.0f, -1.0f, 0.5f};
+          renderer->RenderQuad3dFull(a, b, c, d, 0xFFFFFFFF, 0, 0, 0);
+          renderer->SetState(XRenderer::RS_LIGHTING, XRenderer::RSV_FALSE, 0);
+        },
+        w, h);
+  };
+  const auto before = lit("draw_lit_before.tga");
+  ASSERT_EQ(before.Width, kWidth);
+  const uint32_t centre = before.Pixel(kWidth / 2, kHeight / 2);
+  ASSERT_GT(centre & 0xFF, 0x20u) << std::hex << centre;
+  for (int i = 0; i < 12; ++i) {
+    DllHarness::SetClientSize(window, i % 2 ? kWidth : kWidth - 32, i % 2 ? kHeight : kHeight - 24);
+    DllHarness::Pump();
+    ASSERT_TRUE(renderer->OnResize()) << i;
+    // A frame between the resets, as the game draws one: lit as the first.
+    const int w = i % 2 ? kWidth : kWidth - 32, h = i % 2 ? kHeight : kHeight - 24;
+    const auto between = lit("draw_lit_between.tga", w, h);
+    ASSERT_EQ(between.Width, w);
+    EXPECT_TRUE(DllHarness::Near(between.Pixel(w / 2, h / 2), centre, 2))
+        << i << ": " << std::hex << between.Pixel(w / 2, h / 2);
+  }
+  const auto after = lit("draw_lit_after.tga");
+  ASSERT_EQ(after.Width, kWidth);
+  EXPECT_TRUE(DllHarness::Near(after.Pixel(kWidth / 2, kHeight / 2), centre, 2))
+      << std::hex << after.Pixel(kWidth / 2, kHeight / 2) << " after, " << centre << " before";
 }
 
 // The letters' shapes come from Wine's GUI font, so only where ink lands is checked.

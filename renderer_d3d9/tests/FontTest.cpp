@@ -754,6 +754,45 @@ TEST_F(FontDll, DefaultFontAndResetsKeepTheTextureCount) {
   EXPECT_EQ(TextureCount(), textures);
 }
 
+// The console's font cycle: made on demand, destroyed at every size change. Its page goes
+// with it, so the texture list (and each reset's work) stays the same however often.
+TEST_F(FontDll, DestroyedFontsTakeTheirPagesAlong) {
+  TempFile file("font_dll_destroy.fnt", DllFontBytes());
+  XFont* kept = renderer->LoadFont(file.Name(), 0);
+  ASSERT_NE(kept, nullptr);
+  const size_t textures = TextureCount();
+  for (int i = 0; i < 12; ++i) {
+    XFont* console = renderer->CreateDefaultFont();
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(TextureCount(), textures + 1);
+    DllHarness::SetClientSize(window, i % 2 ? kWidth : kWidth - 40, kHeight);
+    DllHarness::Pump();
+    EXPECT_TRUE(renderer->OnResize());
+    renderer->DestroyFont(console);
+    EXPECT_EQ(TextureCount(), textures) << i;
+  }
+  XFont* other = renderer->LoadFont(file.Name(), 0);
+  ASSERT_NE(other, nullptr);
+  renderer->DestroyFont(other);
+  EXPECT_EQ(TextureCount(), textures);
+  // An unlisted font destroys nothing.
+  renderer->DestroyFont(other);
+  EXPECT_EQ(TextureCount(), textures);
+  // The font that stays still draws after all this.
+  DllHarness::SetClientSize(window, kWidth, kHeight);
+  DllHarness::Pump();
+  renderer->OnResize();
+  auto after = Frame("font_dll_destroy.tga", [&] {
+    Textured();
+    renderer->SetRenderMode(R::RM_ALPHABLEND_ALPHATEST);
+    renderer->SetState(R::RS_MINFILTER, R::RSV_POINT, 0);
+    renderer->SetState(R::RS_MAGFILTER, R::RSV_POINT, 0);
+    renderer->RenderText(kept, 10, 20, "AB", 0xFF00FF00u, 0.0f);
+  });
+  ASSERT_GT(after.Width, 0);
+  EXPECT_EQ(after.Pixel(12, 24), 0x00FF00u);
+}
+
 // The console's line in the default font, pixel by pixel: every letter is exactly the ink of
 // its character, the letters two pixels apart. A glyph that reaches into the cell before
 // it ('j' into 'i', 'J' into 'I') must not widen that letter or leave a stray pixel.

@@ -155,14 +155,15 @@ TEST(RendererInterface, OperationsSitInTheirSlots) {
       {Slot(&R::GetDisplayModeCount), 101},
       {Slot(&R::GetDisplayModes), 102},
       {Slot(&R::GetPixelOffset), 103},
-      {Slot(&CDX9RenderClass::InitDeviceObjects), 104},
-      {Slot(&CDX9RenderClass::InvalidateDeviceObjects), 105},
-      {Slot(&CDX9RenderClass::RestoreDeviceObjects), 106},
-      {Slot(&CDX9RenderClass::DeleteDeviceObjects), 107},
-      {Slot(&CDX9RenderClass::ConfirmDevice), 108},
-      {Slot(&CDX9RenderClass::FindDepthStencilFormat), 109},
-      {Slot(&CDX9RenderClass::SelectDefaultMode), 110},
-      {Slot(&CDX9RenderClass::MsgProc), 111},
+      {Slot(&R::Set2dScale), 104},
+      {Slot(&CDX9RenderClass::InitDeviceObjects), 105},
+      {Slot(&CDX9RenderClass::InvalidateDeviceObjects), 106},
+      {Slot(&CDX9RenderClass::RestoreDeviceObjects), 107},
+      {Slot(&CDX9RenderClass::DeleteDeviceObjects), 108},
+      {Slot(&CDX9RenderClass::ConfirmDevice), 109},
+      {Slot(&CDX9RenderClass::FindDepthStencilFormat), 110},
+      {Slot(&CDX9RenderClass::SelectDefaultMode), 111},
+      {Slot(&CDX9RenderClass::MsgProc), 112},
   };
   long expected = 2;
   for (const auto& entry : slots) {

@@ -30,6 +30,9 @@ XTexture* Texture(const std::string& name);
 XFont* Font(const std::string& name);
 // The "Sound" asset's pointer-sized handle for XSound::Play; 0 when missing.
 intptr_t Sound(const std::string& name);
+// Goes up every time the renderer plug-in is dropped or replaced. Whatever a renderer made
+// (a vertex buffer, a texture) is gone with it once this number has changed since.
+unsigned RendererGeneration();
 }  // namespace NorvikApp
 
 // Animation cursors. The forms without a list use the framework's animation list, bound
@@ -99,5 +102,7 @@ void OnEnvironmentEvent(int event, const char* name, const char* text, const tGu
 // Framework::ReleaseAssets: deletes the objects of the seven executable types, removes the
 // "AssetLoader" service and unloads the project. The text base and the animation list stay.
 void ReleaseAssets();
+// The renderer plug-in was released: NorvikApp::RendererGeneration moves on.
+void RendererDropped();
 
 }  // namespace AppAssets

@@ -48,6 +48,11 @@ class CAppGUI : public Zor::Gamebase::IAppGUI {
   void PopState(const tGlobalEvent& event);
   void PopAnyState(const tGlobalEvent& event);
 
+  // The frame size the game's screens are laid out for (0, 0: none, the GUI works in
+  // target pixels). With one, the GUI root's coordinates are that size whatever the back
+  // buffer's, and the states draw scaled to fill it.
+  void SetLayoutSize(int width, int height);
+
   GUIComponentDisplayer* GetRoot() const { return m_Root; }
   GUI::Loader& GetLoader() { return m_Loader; }
   StateManager& GetStateManager() { return m_StateManager; }
@@ -66,4 +71,9 @@ class CAppGUI : public Zor::Gamebase::IAppGUI {
   GUI::Loader m_Loader;
   StateManager m_StateManager;
   CNorvikApp* m_App = nullptr;
+  int m_LayoutWidth = 0;
+  int m_LayoutHeight = 0;
+
+  // The root's target size and the states' 2-D scale for a back buffer of this size.
+  void FitLayout(int width, int height);
 };

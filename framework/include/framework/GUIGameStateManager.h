@@ -89,9 +89,24 @@ class GUIGameStateManager : public IGameStateManager<R> {
   }
 
   // The screen's OET_CUSTOM_DRAW: the state renders with the renderer of the draw record.
+  // Its screen-space drawing is scaled by the manager's state scale.
   static void DrawState(IGameState<R>* state, const GUI::OutputEvent& e) {
     const GUI::tDrawInfo* info = GUI::FromParam<const GUI::tDrawInfo>(e.Param1);
-    if (state && info && info->Renderer) state->Render(info->Renderer);
+    if (!state || !info || !info->Renderer) return;
+    auto* manager = dynamic_cast<GUIGameStateManager*>(state->GetManager());
+    if (manager) manager->Begin2dScale(info->Renderer);
+    state->Render(info->Renderer);
+    if (manager) info->Renderer->Set2dScale(1.0f, 1.0f);
+  }
+
+  // The factors by which the states' screen-space drawing fills the back buffer (the
+  // screens are laid out for a fixed frame size).
+  void SetStateScale(float x, float y) {
+    m_ScaleX = x;
+    m_ScaleY = y;
+  }
+  void Begin2dScale(R* renderer) const {
+    if (renderer) renderer->Set2dScale(m_ScaleX, m_ScaleY);
   }
 
   // The screen a state on this stack is drawn through; null for a state without one or one
@@ -147,6 +162,8 @@ class GUIGameStateManager : public IGameStateManager<R> {
   }
 
   std::map<State*, GUIComponent*> m_Screens;
+  float m_ScaleX = 1.0f;
+  float m_ScaleY = 1.0f;
 };
 
 template <class R>

@@ -97,6 +97,9 @@ class CNorvikApp : public Console,
   virtual void UpdateFrame(float elapsedSeconds) = 0;
   virtual void FixedStep();
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // The console switched to a new renderer and started it: the states, lights and material
+  // the game keeps on its renderer are set again here. Empty in the base.
+  virtual void OnRendererSwitched(XRenderer* renderer);
 
   bool LoadRenderer(const char* dllName) override;
   bool InitPlugins() override;

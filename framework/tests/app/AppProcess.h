@@ -93,6 +93,8 @@ class AppProcess {
   }
 
   std::string Path(const std::string& file) const { return m_Folder + "\\" + file; }
+  // The running program's process handle (null before Start).
+  HANDLE Process() const { return m_Process.hProcess; }
 
   bool Ok = true;
 

@@ -29,6 +29,8 @@ class Kestrun : public CNorvikApp, public KestrunRules {
   // The music fade, then the GUI root.
   void UpdateFrame(float elapsedSeconds) override;
   bool ProcessEvent(const Zor::Gamebase::tNorvikEvent& event) override;
+  // A console "SwitchRenderer": the new renderer gets the game's states and lights.
+  void OnRendererSwitched(XRenderer* renderer) override;
 
   // Starts the named music on the application's track with the cross-fade; an empty name
   // fades the current music out. Nothing without an application object.

@@ -90,6 +90,9 @@ class Level {
   std::string NextLevel;
   std::string Title;
   XVertexBuffer* MeshBuffer = nullptr;
+  // NorvikApp::RendererGeneration when MeshBuffer was made: a buffer of an earlier
+  // renderer died with it.
+  unsigned MeshGeneration = 0;
   std::list<GameObject*> Objects;  // owned, in spawn order
   float StepAccumulator = 0.0f;
   float CameraEye[3] = {0, 0, 0};

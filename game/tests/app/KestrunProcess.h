@@ -147,6 +147,7 @@ class KestrunProcess {
   }
   std::string Path(const std::string& file) const { return m_App.Path(file); }
   HWND Window() const { return m_Window; }
+  HANDLE Process() const { return m_App.Process(); }
 
  private:
   std::vector<std::pair<std::string, std::string>> Files(

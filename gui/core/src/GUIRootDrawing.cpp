@@ -113,8 +113,9 @@ void GUIComponentDisplayer::ScreenToVirtualRect(int32_t& x, int32_t& y, int32_t&
 // --- clip and offset ------------------------------------------------------------------
 
 void GUIComponentDisplayer::SetClipRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-  const int32_t width = TargetWidth();
-  const int32_t height = TargetHeight();
+  // The clip is in GUI coordinates: with a virtual size the target spans that size.
+  const int32_t width = HasVirtualSize() ? m_VirtualSize.x : TargetWidth();
+  const int32_t height = HasVirtualSize() ? m_VirtualSize.y : TargetHeight();
   if (x < 0) {
     w += x;
     x = 0;

@@ -261,6 +261,10 @@ class XRenderer : public Zor::IService {
   // Copies the mode list, 16 bytes a record; false (partial copy) when it does not fit.
   virtual bool GetDisplayModes(tDisplayMode* buffer, int capacityBytes) = 0;
   virtual tPixelOffset GetPixelOffset() = 0;
+  // Screen-space drawing (the 2-D lines, quads, triangles, sections and text) multiplies
+  // its positions and sizes by these factors from now on; 1, 1 draws in target pixels.
+  // A picture laid out for one frame size fills a back buffer of another this way.
+  virtual void Set2dScale(float scaleX, float scaleY) {}
 };
 
 // The plug-in's exports (plain C names).

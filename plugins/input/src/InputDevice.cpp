@@ -16,6 +16,7 @@ namespace {
 
 // Mouse moves keep arriving while the application is inactive and no pass runs.
 constexpr size_t kMaxPending = 1024;
+constexpr int kNumpadEnter = 156;
 
 int16_t Clamp16(int value) {
   return static_cast<int16_t>(std::clamp(value, -32768, 32767));
@@ -77,6 +78,7 @@ void InputDevice::ResetState() {
   std::fill(std::begin(m_Held), std::end(m_Held), false);
   std::fill(std::begin(m_Pressed), std::end(m_Pressed), false);
   std::fill(std::begin(m_Released), std::end(m_Released), false);
+  std::fill(std::begin(m_AltEnter), std::end(m_AltEnter), false);
   m_PressOrder.clear();
   m_PassPresses.clear();
   m_Pending.clear();
@@ -173,6 +175,14 @@ void InputDevice::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 void InputDevice::OnKey(bool down, WPARAM wParam, LPARAM lParam) {
   const int code = ScanCodeFromKeyMessage(wParam, lParam);
   if (!Valid(code)) return;
+  // Alt+Enter belongs to the window (it switches the window mode): a menu that saw its
+  // Enter would also start a game or change a setting. Bit 29 is set while Alt is held.
+  const bool enter = code == INPUT_KEY_RETURN || code == kNumpadEnter;
+  if (enter && down && !m_Down[code] && (lParam & (1 << 29)) != 0) m_AltEnter[code] = true;
+  if (m_AltEnter[code]) {
+    if (!down) m_AltEnter[code] = false;
+    return;
+  }
   if (down) {
     // Auto-repeat is no new press; bit 30 also catches a key held since before Initialize.
     const bool repeat = m_Down[code] || (lParam & (1 << 30)) != 0;
@@ -243,6 +253,7 @@ void InputDevice::Queue(tInputEvent&& record, bool move) {
 }
 
 void InputDevice::ReleaseAll() {
+  std::fill(std::begin(m_AltEnter), std::end(m_AltEnter), false);
   bool button = false;
   for (int code = 1; code < kCodeCount; ++code) {
     if (!m_Down[code]) continue;

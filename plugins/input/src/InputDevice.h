@@ -94,6 +94,9 @@ class InputDevice : public Zor::Service::ServiceImpl<XInputDevice> {
   bool m_WasDown[kCodeCount] = {};
   // Key codes in the order they went down since the last pass.
   std::vector<int> m_PressOrder;
+  // An Enter pressed with Alt held: the window-mode switch's, seen by nobody until its
+  // key goes up again.
+  bool m_AltEnter[kCodeCount] = {};
 
   // This pass's state, taken by Update.
   bool m_Held[kCodeCount] = {};

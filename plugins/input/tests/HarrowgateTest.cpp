@@ -214,6 +214,52 @@ TEST_F(HarrowgateTest, PressIsOnePassAndHeldLastsUntilRelease) {
   EXPECT_TRUE(device_->IsKeyPressed(0x30));
 }
 
+// Alt+Enter switches the window mode: its Enter is no press, no held key, no pressed key
+// and no record, however Alt and Enter are let go; a plain Enter afterwards is one.
+TEST_F(HarrowgateTest, AltEnterIsNotSeenAsEnter) {
+  const LPARAM alt = 1 << 29;
+  struct Case {
+    const char* name;
+    int scan;
+    bool extended;
+    bool altUpFirst;  // Alt let go before Enter: the Enter's key-up is a plain WM_KEYUP
+  } cases[] = {{"Enter", 0x1C, false, false},
+               {"Enter, Alt up first", 0x1C, false, true},
+               {"numeric-pad Enter", 0x1C, true, false}};
+  device_->AddListener(&listener_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int code = c.extended ? 156 : 28;
+    listener_.records.clear();
+    Post(WM_SYSKEYDOWN, VK_MENU, KeyParam(0x38, false, false) | alt);
+    Pass();
+    listener_.records.clear();
+    Post(WM_SYSKEYDOWN, VK_RETURN, KeyParam(c.scan, c.extended, false) | alt);
+    Post(WM_SYSKEYDOWN, VK_RETURN, KeyParam(c.scan, c.extended, false, true) | alt);
+    Pass();
+    EXPECT_FALSE(device_->IsKeyPressed(code));
+    EXPECT_FALSE(device_->IsButtonPressed(code));
+    EXPECT_FALSE(device_->IsKeyDown(code));
+    EXPECT_EQ(device_->GetPressedKey(), 0);
+    if (c.altUpFirst) {
+      Post(WM_KEYUP, VK_MENU, KeyParam(0x38, false, true));
+      Post(WM_KEYUP, VK_RETURN, KeyParam(c.scan, c.extended, true));
+    } else {
+      Post(WM_SYSKEYUP, VK_RETURN, KeyParam(c.scan, c.extended, true) | alt);
+      Post(WM_KEYUP, VK_MENU, KeyParam(0x38, false, true));
+    }
+    Pass();
+    EXPECT_FALSE(device_->IsKeyPressed(code));
+    for (const tInputEvent& record : listener_.records) EXPECT_NE(record.KeyOrY, code);
+
+    Post(WM_KEYDOWN, VK_RETURN, KeyParam(c.scan, c.extended, false));
+    Pass();
+    EXPECT_TRUE(device_->IsKeyPressed(code));
+    Post(WM_KEYUP, VK_RETURN, KeyParam(c.scan, c.extended, true));
+    Pass();
+  }
+}
+
 TEST_F(HarrowgateTest, PressedKeyAndClearButton) {
   EXPECT_EQ(device_->GetPressedKey(), 0);
   KeyDown(0x13);  // R

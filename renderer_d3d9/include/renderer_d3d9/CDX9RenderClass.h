@@ -125,6 +125,9 @@ class CDX9RenderClass : public XBasicRenderer {
   XFont* LoadFontSquare(const char* file, uint32_t flags, uint32_t colorKey) override;
   XFont* LoadFont(const char* file, uint32_t colorKey) override;
   XFont* CreateDefaultFont() override;
+  // A listed font goes with the page textures it made: they belong to no one else, and
+  // left in the texture list each would be kept and restored at every later reset.
+  void DestroyFont(XFont* font) override;
 
   // --- Drawing: text, lines, quads, sections, boxes (DX9Drawing.cpp) ---
   void RenderTextScaled(XFont* font, int x, int y, const char* text, float scaleX, float scaleY,
@@ -192,6 +195,8 @@ class CDX9RenderClass : public XBasicRenderer {
 
   // Does nothing.
   void EmptyHook(intptr_t value) override;
+  // Factors of 0 or below (or not finite) are taken as 1.
+  void Set2dScale(float scaleX, float scaleY) override;
 
   // --- Operations of this class only (DX9Device.cpp) ---
   virtual bool InitDeviceObjects();        // RestoreDeviceObjects; true
@@ -280,6 +285,9 @@ class CDX9RenderClass : public XBasicRenderer {
   uint8_t m_WindowStyledFullScreen = 0;
   int m_BackBufferWidth = 0;
   int m_BackBufferHeight = 0;
+  // Applied to screen-space positions before the pixel offset.
+  float m_Scale2dX = 1.0f;
+  float m_Scale2dY = 1.0f;
   bool m_ScreenshotPending = false;
   std::string m_ScreenshotFile;
   std::vector<tD3DAdapterInfo> m_Adapters;

@@ -52,7 +52,8 @@ class XBasicFont : public XFont {
   // Largest letter height among the text's characters; null measures "ÄÖÜßyg".
   int TextHeight(const char* text) override;
   int LetterSpacing() override { return 2; }
-  // Deletes the letter records; the page textures stay in the renderer's list.
+  // Deletes the letter records; the page textures stay in the renderer's list until the
+  // renderer destroys the font (DestroyFont takes its pages along).
   ~XBasicFont() override;
 
   // After a device reset. The pages are restored in place by the renderer, so a font

@@ -1,0 +1,342 @@
+// The game's window as a player treats it: resized while playing, with the console left
+// open, switched with Alt+Enter in the menus, and its renderer switched from the console.
+// Each step waits for its effect (a screenshot of a later frame, the window's new size, a
+// message the game has handled), never for a fixed time.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KestrunProcess.h"
+
+using KestrunTest::KestrunProcess;
+using KestrunTest::Screenshot;
+
+namespace {
+
+#define SKIP_WITHOUT_GAME()                                \
+  do {                                                     \
+    const std::string missing = KestrunProcess::Missing(); \
+    if (!missing.empty()) GTEST_SKIP() << missing;         \
+  } while (0)
+
+std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
+  const std::vector<std::string>& lines = log.Lines();
+  std::string out = "\n--- the game's last log lines:\n";
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += lines[i];
+  return out;
+}
+
+std::string Started(const std::string& level) { return "GSGame: level " + level + " started"; }
+
+testing::AssertionResult StartPlaying(KestrunProcess& game, TestSupport::LogCapture& log) {
+  if (!game.Ok()) return testing::AssertionFailure() << "the game folder was not copied";
+  if (!game.Start(log)) return testing::AssertionFailure() << "no main menu" << LogTail(log);
+  // A press that falls before the window takes keys is pressed again.
+  for (int attempt = 0; attempt < 3; ++attempt)
+    if (game.Press("p") && game.WaitForLog(log, Started("tutdoor"), 1, 8000))
+      return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "P did not start tutdoor" << LogTail(log);
+}
+
+// Mean brightness (0..1) of the level's part of the picture: the middle, above the banners.
+double Brightness(const Screenshot& shot) {
+  double sum = 0;
+  int count = 0;
+  for (int y = shot.Height / 4; y < shot.Height * 3 / 4; y += 2)
+    for (int x = shot.Width / 8; x < shot.Width * 7 / 8; x += 2) {
+      const uint32_t p = shot.Pixel(x, y);
+      sum += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 765.0;
+      ++count;
+    }
+  return count ? sum / count : 0;
+}
+
+size_t LevelColours(const Screenshot& shot) {
+  std::set<uint32_t> colours;
+  for (int y = shot.Height / 4; y < shot.Height * 3 / 4; y += 2)
+    for (int x = shot.Width / 8; x < shot.Width * 7 / 8; x += 2) colours.insert(shot.Pixel(x, y));
+  return colours.size();
+}
+
+// The picture in 20 x 15 blocks, each the mean colour of its pixels: the same picture at
+// another size gives nearly the same blocks.
+std::vector<double> Blocks(const Screenshot& shot) {
+  const int columns = 20, rows = 15;
+  std::vector<double> blocks(columns * rows * 3, 0.0);
+  std::vector<int> counts(columns * rows, 0);
+  for (int y = 0; y < shot.Height; ++y)
+    for (int x = 0; x < shot.Width; ++x) {
+      const int b = (y * rows / shot.Height) * columns + x * columns / shot.Width;
+      const uint32_t p = shot.Pixel(x, y);
+      blocks[3 * b] += p >> 16 & 0xFF;
+      blocks[3 * b + 1] += p >> 8 & 0xFF;
+      blocks[3 * b + 2] += p & 0xFF;
+      ++counts[b];
+    }
+  for (size_t b = 0; b < counts.size(); ++b)
+    for (int c = 0; c < 3; ++c) blocks[3 * b + c] /= counts[b] ? counts[b] : 1;
+  return blocks;
+}
+
+// Share of the blocks whose mean colour is within 24 of the other picture's, every channel.
+double SamePicture(const Screenshot& a, const Screenshot& b) {
+  const std::vector<double> x = Blocks(a), y = Blocks(b);
+  int same = 0;
+  const int count = static_cast<int>(x.size() / 3);
+  for (int i = 0; i < count; ++i) {
+    bool close = true;
+    for (int c = 0; c < 3; ++c) close = close && std::fabs(x[3 * i + c] - y[3 * i + c]) < 24.0;
+    same += close;
+  }
+  return double(same) / count;
+}
+
+// Share of the blocks that are black: a picture that stays in a corner leaves the rest so.
+double BlackShare(const Screenshot& shot) {
+  const std::vector<double> x = Blocks(shot);
+  int black = 0;
+  const int count = static_cast<int>(x.size() / 3);
+  for (int i = 0; i < count; ++i) black += x[3 * i] + x[3 * i + 1] + x[3 * i + 2] < 6.0;
+  return double(black) / count;
+}
+
+// The window's client area resized by the window manager's path (xdotool, as a player's
+// drag), then a screenshot of a frame drawn at that size.
+Screenshot ResizeAndShoot(KestrunProcess& game, int width, int height) {
+  const std::string window = std::to_string(FrameworkTest::XWindowOf(game.Window()));
+  if (FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(), "windowsize " + window + " " +
+                                                                  std::to_string(width) + " " +
+                                                                  std::to_string(height)) != 0)
+    return Screenshot();
+  return game.ShotUntil([&](const Screenshot& s) { return s.Width == width && s.Height == height; });
+}
+
+// The client area resized from here: SetWindowPos on another program's window returns once
+// that program has handled it. Two messages after it come back once a pass of its main loop
+// has gone by, so a frame has been drawn at the new size.
+bool ResizeClient(HWND window, int width, int height) {
+  RECT area = {0, 0, width, height};
+  AdjustWindowRectEx(&area, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+  if (!SetWindowPos(window, nullptr, 0, 0, area.right - area.left, area.bottom - area.top,
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+    return false;
+  DWORD_PTR result = 0;
+  for (int i = 0; i < 2; ++i)
+    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result)) return false;
+  RECT client;
+  return GetClientRect(window, &client) && client.right == width && client.bottom == height;
+}
+
+// The game process's private memory in bytes; 0 when it cannot be read.
+size_t PrivateBytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
+  // The committed private bytes (Windows reports them under this name too).
+  return counters.PagefileUsage;
+}
+
+// Esc opens the options, Up wraps to "Back to Main Menu", Esc in the menu quits.
+bool QuitFromPlay(KestrunProcess& game) { return game.PressUntilExit("Escape Up Return Escape"); }
+
+// The screenshot written beside the test, to look at.
+void Keep(const Screenshot& shot, const std::string& name) {
+  if (shot.Width == 0) return;
+  std::vector<uint8_t> bytes = shot.Header;
+  bytes.insert(bytes.end(), shot.Pixels.begin(), shot.Pixels.end());
+  if (FILE* file = std::fopen((name + ".tga").c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+}
+
+}  // namespace
+
+// Growing and shrinking the window scales the whole picture to it: no black margin right
+// or below, nothing cut off (the coin counter at the right stays), the same picture.
+TEST(WindowApp, TheLevelAndItsCountersFillTheWindowAtAnySize) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("window_fill");
+  ASSERT_TRUE(StartPlaying(game, log));
+  const Screenshot before = game.ShotUntil([](const Screenshot& s) { return LevelColours(s) > 8; });
+  ASSERT_EQ(before.Width, 800);
+  ASSERT_EQ(before.Height, 600);
+  Keep(before, "window_fill_800");
+  const double blackBefore = BlackShare(before);
+  struct Size {
+    int width, height;
+  } sizes[] = {{1100, 800}, {560, 420}, {960, 540}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    const Screenshot shot = ResizeAndShoot(game, size.width, size.height);
+    ASSERT_EQ(shot.Width, size.width) << LogTail(log);
+    Keep(shot, "window_fill_" + std::to_string(size.width));
+    EXPECT_LE(BlackShare(shot), blackBefore + 0.02) << "a black margin around the picture";
+    std::printf("%d x %d: %.0f%% of the picture as at 800 x 600, %.0f%% black (%.0f%% before)\n",
+                size.width, size.height, 100 * SamePicture(shot, before), 100 * BlackShare(shot),
+                100 * blackBefore);
+    EXPECT_GE(SamePicture(shot, before), 0.85) << "not the same picture scaled to the window";
+  }
+  EXPECT_TRUE(QuitFromPlay(game));
+}
+
+// Every size change resets the device; the lights, the material and the render states come
+// back with it each time, so the level keeps its brightness.
+TEST(WindowApp, TwentyResizesInPlayKeepTheLevelLit) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("window_lit");
+  ASSERT_TRUE(StartPlaying(game, log));
+  const Screenshot before = game.ShotUntil([](const Screenshot& s) { return LevelColours(s) > 8; });
+  ASSERT_EQ(before.Width, 800);
+  const double lit = Brightness(before);
+  ASSERT_GT(lit, 0.1);
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    const int width = 640 + 16 * (i % 10), height = width * 3 / 4;
+    ASSERT_EQ(ResizeAndShoot(game, width, height).Width, width) << LogTail(log);
+  }
+  const Screenshot after = ResizeAndShoot(game, 800, 600);
+  ASSERT_EQ(after.Width, 800) << LogTail(log);
+  Keep(after, "window_lit_after");
+  std::printf("level brightness before 20 resizes %.3f, after %.3f\n", lit, Brightness(after));
+  EXPECT_NEAR(Brightness(after), lit, lit * 0.1) << "the level's brightness changed";
+  EXPECT_GE(SamePicture(after, before), 0.9);
+  EXPECT_TRUE(QuitFromPlay(game));
+}
+
+// Alt+Enter switches the window mode (under Xvfb the switch to full screen fails and the
+// game stays in its window); its Enter starts no game in the main menu and changes no
+// volume in the options. A plain Enter still does.
+TEST(WindowApp, AltEnterInTheMenusIsNoEnter) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("window_altenter");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  ASSERT_TRUE(game.Press("alt+Return"));
+  // The screenshot is taken in a pass after the one that saw Alt+Enter.
+  ASSERT_GT(game.Shot().Width, 0);
+  EXPECT_FALSE(log.Contains("GSGame: level")) << "Alt+Enter started a game" << LogTail(log);
+  EXPECT_EQ(KestrunProcess::CountLines(log, "CGSMenu::Init"), 1);
+
+  ASSERT_TRUE(game.Press("o"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSOptions::Init"));
+  // The options open on "Sound Volume": Enter would take it from 100 to 0.
+  ASSERT_TRUE(game.Press("alt+Return"));
+  ASSERT_GT(game.Shot().Width, 0);
+  // Esc closes the options, then quits from the menu.
+  ASSERT_TRUE(game.PressUntilExit("Escape"));
+  const std::vector<uint8_t> config = FrameworkTest::ReadBytes(KestrunTest::ConfigPath());
+  // After the header, the count and nine bindings: the effects volume, then the music's.
+  ASSERT_GE(config.size(), 6u + 4u + 72u + 8u);
+  EXPECT_EQ(config[82], 100) << "Alt+Enter changed the effects volume";
+  EXPECT_EQ(config[86], 80);
+
+  // Plain Enter in the main menu starts the game.
+  TestSupport::LogCapture again;
+  KestrunProcess second("window_altenter2");
+  ASSERT_TRUE(second.Start(again));
+  ASSERT_TRUE(second.Press("Return"));
+  EXPECT_TRUE(second.WaitForLog(again, Started("tutdoor"))) << LogTail(again);
+  EXPECT_TRUE(QuitFromPlay(second));
+}
+
+// The console open (F11) while the window is resized 600 times: the console's font is made
+// again after every size change and the old one must go with its page, so the game's
+// memory stays flat.
+TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("window_console");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  ASSERT_GT(game.Shot().Width, 0);
+  ASSERT_TRUE(game.Press("F11"));
+  // Wine's and the GL driver's own pools make the figure jump by up to 130 MB and back
+  // again, so the lowest figure of the 250 resizes after a warm-up of 100 is compared with
+  // that of the last 250: memory left behind is never given back and lifts the low figures
+  // too, a page per reset (256 kB) by some 64 MB between the two.
+  size_t firstLow = SIZE_MAX, secondLow = SIZE_MAX;
+  std::string trend;
+  for (int i = 0; i < 600; ++i) {
+    const int width = i % 2 ? 800 : 760, height = i % 2 ? 600 : 570;
+    ASSERT_TRUE(ResizeClient(game.Window(), width, height)) << i << LogTail(log);
+    if (i < 99 || i % 25 != 24) continue;
+    const size_t bytes = PrivateBytes(game.Process());
+    ASSERT_GT(bytes, 0u);
+    size_t& low = i < 350 ? firstLow : secondLow;
+    low = std::min(low, bytes);
+    trend += " " + std::to_string(bytes / 1024);
+  }
+  std::printf("private memory every 25 resizes from the 100th (kB):%s\n", trend.c_str());
+  EXPECT_LT(secondLow, firstLow + 16u * 1024 * 1024)
+      << "the lowest figure grew from " << firstLow / 1024 << " kB to " << secondLow / 1024
+      << " kB";
+  ASSERT_TRUE(game.Press("F11"));
+  EXPECT_TRUE(game.PressUntilExit("Escape"));
+}
+
+// "SwitchRenderer Pentarch.dll" typed into the console, in the menu and then in play: the
+// old renderer's buffers, textures and fonts are made again by the new one, so the menu and
+// the level are drawn as before (the level lit as before), and Esc still leads out.
+TEST(WindowApp, SwitchRendererInTheMenuAndInPlayKeepsDrawing) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("window_switch");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  const std::string xdotool = FrameworkTest::FindXdotool();
+  int switches = 0;
+  auto switchRenderer = [&]() -> testing::AssertionResult {
+    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
+    if (FrameworkTest::TypeText(xdotool, game.Window(), "SwitchRenderer Pentarch.dll") != 0 ||
+        !game.Press("Return"))
+      return testing::AssertionFailure() << "typing";
+    if (!game.WaitForLog(log, "NorvikApp: renderer Pentarch.dll started", ++switches))
+      return testing::AssertionFailure() << "no switch" << LogTail(log);
+    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
+    return testing::AssertionSuccess();
+  };
+
+  const Screenshot menu = game.Shot();
+  ASSERT_GT(menu.Width, 0);
+  ASSERT_TRUE(switchRenderer());
+  const Screenshot menuAfter = game.Shot();
+  ASSERT_GT(menuAfter.Width, 0) << "no frame after the switch in the menu" << LogTail(log);
+  Keep(menuAfter, "window_switch_menu");
+  EXPECT_GE(SamePicture(menuAfter, menu), 0.8) << "the menu is not drawn as before";
+
+  bool playing = false;
+  for (int attempt = 0; attempt < 3 && !playing; ++attempt)
+    playing = game.Press("p") && game.WaitForLog(log, Started("tutdoor"), 1, 8000);
+  ASSERT_TRUE(playing) << LogTail(log);
+  const Screenshot before = game.ShotUntil([](const Screenshot& s) { return LevelColours(s) > 8; });
+  ASSERT_GT(LevelColours(before), 8u);
+  ASSERT_TRUE(switchRenderer());
+  const Screenshot after = game.ShotUntil([](const Screenshot& s) { return LevelColours(s) > 8; });
+  ASSERT_GT(after.Width, 0) << "no frame after the switch in play" << LogTail(log);
+  Keep(after, "window_switch_play");
+  EXPECT_GT(LevelColours(after), 8u) << "the level is not drawn after the switch";
+  std::printf("level brightness before the switch %.3f, after %.3f\n", Brightness(before),
+              Brightness(after));
+  EXPECT_NEAR(Brightness(after), Brightness(before), Brightness(before) * 0.1);
+  EXPECT_GE(SamePicture(after, before), 0.9);
+  EXPECT_TRUE(QuitFromPlay(game)) << LogTail(log);
+}

@@ -612,8 +612,9 @@ TEST_F(EditorTest, ALoadThatFailsKeepsTheEditedLevelAndSaysWhy) {
     const char* Reason;
   } cases[] = {
       {"nosuchlevel", nullptr, "no file data/nosuchlevel.dat"},
-      {"nul", nullptr, "data/nul.dat"},
-      {"con", nullptr, "data/con.dat"},
+      // Device names: Windows would open the null device or the console, not a file.
+      {"nul", nullptr, "\"nul\" is no level name"},
+      {"con", nullptr, "\"con\" is no level name"},
       {"edcutinside", &cutInside, "data/edcutinside.dat is damaged"},
       {"edcutatcell", &cutAtCell, "data/edcutatcell.dat is cut short (5 of 12 cells)"},
       {"edgarbage", &garbage, "data/edgarbage.dat"},
@@ -633,9 +634,10 @@ TEST_F(EditorTest, ALoadThatFailsKeepsTheEditedLevelAndSaysWhy) {
     SetText(CGSEdit::ID_LEVEL_NAME, c.Name);
     Press(CGSEdit::ID_LOAD);
     EXPECT_EQ(edit.GetLevel().ToBytes(), before) << c.Name;
-    EXPECT_TRUE(log.Contains("Not loaded: ")) << c.Name;
-    EXPECT_TRUE(log.Contains("the level being edited is kept")) << c.Name;
-    EXPECT_NE(edit.GetStatus().find("Not loaded"), std::string::npos) << c.Name;
+    const bool refusedName = std::string(c.Reason).find("no level name") != std::string::npos;
+    EXPECT_EQ(log.Contains("Not loaded: "), !refusedName) << c.Name;
+    EXPECT_EQ(log.Contains("the level being edited is kept"), !refusedName) << c.Name;
+    EXPECT_EQ(edit.GetStatus().find("Not loaded") != std::string::npos, !refusedName) << c.Name;
     EXPECT_NE(edit.GetStatus().find(c.Reason), std::string::npos) << c.Name << ": " << edit.GetStatus();
     if (c.Bytes) DeleteFileA(path.c_str());
   }

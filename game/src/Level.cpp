@@ -155,6 +155,15 @@ bool Level::IsValidName(const std::string& name) {
                     c == '_' || c == '-';
     if (!ok) return false;
   }
+  // Windows opens a device, not a file, for these names whatever their extension:
+  // "data/con.dat" would be the console, and a level saved there would be lost.
+  std::string upper;
+  for (char c : name) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+    if (upper == device) return false;
+  if (upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+      upper[3] >= '0' && upper[3] <= '9')
+    return false;
   return true;
 }
 

@@ -241,7 +241,8 @@ void PrepareFacesIn(Level& level, int x0, int y0, int x1, int y1) {
 
 bool Layout::Describes(const Level& level, const XRenderer* renderer) const {
   const size_t chunks = size_t(ChunksX) * size_t(ChunksY);
-  return Renderer && Renderer == renderer && !level.MeshBuffer && Width == level.Width &&
+  return Renderer && Renderer == renderer && Generation == NorvikApp::RendererGeneration() &&
+         !level.MeshBuffer && Width == level.Width &&
          Height == level.Height && Chunks.size() == chunks && Used.size() == chunks && Room.size() == chunks;
 }
 
@@ -299,8 +300,9 @@ void BuildChunk(const Level& level, Layout& layout, int i, int j, XRenderer* ren
 
 void Release(Layout& layout, XRenderer* renderer) {
   renderer = layout.Renderer ? layout.Renderer : RendererOrService(renderer);
-  for (XVertexBuffer* chunk : layout.Chunks)
-    if (chunk && renderer) renderer->DestroyVertexBuffer(chunk);
+  if (layout.Generation == NorvikApp::RendererGeneration())
+    for (XVertexBuffer* chunk : layout.Chunks)
+      if (chunk && renderer) renderer->DestroyVertexBuffer(chunk);
   const int side = layout.ChunkSide;
   layout = Layout();
   layout.ChunkSide = side;
@@ -314,6 +316,7 @@ void Build(Level& level, Layout& layout, XRenderer* renderer) {
   if (!renderer || level.Width <= 0 || level.Height <= 0) return;
   if (layout.ChunkSide < 1) layout.ChunkSide = 1;
   layout.Renderer = renderer;
+  layout.Generation = NorvikApp::RendererGeneration();
   layout.Width = level.Width;
   layout.Height = level.Height;
   layout.ChunksX = (level.Width + layout.ChunkSide - 1) / layout.ChunkSide;
@@ -397,10 +400,12 @@ void RenderSprite(const GameObject& object, XRenderer* renderer) {
 
 void Render(Level& level, XRenderer* renderer) { Render(level, renderer, nullptr); }
 
-void Render(Level& level, XRenderer* renderer, const Layout* layout) {
+void Render(Level& level, XRenderer* renderer, Layout* layout) {
   if (!renderer) return;
-  // The renderer was switched since the buffer was made: the new one builds its own.
-  if (level.MeshBuffer && level.MeshGeneration != NorvikApp::RendererGeneration())
+  // The renderer was switched since the buffers were made: the new one builds its own.
+  if (layout && layout->Renderer && layout->Generation != NorvikApp::RendererGeneration())
+    Build(level, *layout, renderer);
+  else if (level.MeshBuffer && level.MeshGeneration != NorvikApp::RendererGeneration())
     Build(level, renderer);
   renderer->SetState(XRenderer::RS_ZWRITEENABLE, XRenderer::RSV_TRUE, 0);
   renderer->SetState(XRenderer::RS_MINFILTER, XRenderer::RSV_POINT, 0);

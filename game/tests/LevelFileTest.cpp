@@ -330,7 +330,8 @@ TEST(LevelFile, LevelNamesThatWouldLeaveTheDataFolderAreRefused) {
   EnsureDataFolder();
   const std::vector<std::string> bad = {"", "..", "../x", "a/b", "a\\b", "C:x", "c:\\x",
                                         "\\\\server\\x", "a..b", "a b", std::string(65, 'a'),
-                                        "name.dat", std::string("a\0b", 3)};
+                                        "name.dat", std::string("a\0b", 3), "con", "NUL",
+                                        "Aux", "prn", "com1", "LPT9"};
   for (const std::string& name : bad) {
     EXPECT_FALSE(Level::IsValidName(name)) << name;
     Level level;
@@ -342,7 +343,8 @@ TEST(LevelFile, LevelNamesThatWouldLeaveTheDataFolderAreRefused) {
     EXPECT_EQ(level.Width, 0);
   }
   for (const std::string& name :
-       std::vector<std::string>{"tutdoor", "done", "Level_2-b", std::string(64, 'z')})
+       std::vector<std::string>{"tutdoor", "done", "Level_2-b", std::string(64, 'z'), "console",
+                               "com", "com10", "lpt", "nul1"})
     EXPECT_TRUE(Level::IsValidName(name)) << name;
 }
 

@@ -620,3 +620,34 @@ TEST(LevelMesh, ASmallLevelInTheEditorIsOneBufferAndOneCall) {
   EXPECT_EQ(renderer.Drawn.size(), 1u);
   LevelMesh::Release(layout);
 }
+
+// A renderer switched in may sit at the old one's address (the same DLL loaded again): the
+// editor's chunks went with the old renderer, so the next drawing builds them anew and
+// never hands the old ones to the new renderer.
+TEST(LevelMesh, AfterARendererSwitchTheEditorsChunksAreBuiltAgain) {
+  DrawWorld w;
+  BufferRenderer renderer;
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  Level level;
+  MakeLevel(level, {{"G", "GG"}, {"G", "G"}});
+  LevelMesh::Layout layout;
+  LevelMesh::Build(level, layout);
+  ASSERT_EQ(renderer.Buffers.size(), 1u);
+  XVertexBuffer* old = renderer.Buffers[0];
+  // The old renderer's release took its buffers; this object now stands for the new one.
+  renderer.Buffers.clear();
+  delete static_cast<MemoryBuffer*>(old);
+  AppAssets::RendererDropped();
+  EXPECT_FALSE(layout.Describes(level, &renderer));
+  LevelMesh::Render(level, &renderer, &layout);
+  ASSERT_EQ(renderer.Buffers.size(), 1u);
+  EXPECT_EQ(renderer.Drawn, std::vector<XVertexBuffer*>{renderer.Buffers[0]});
+  EXPECT_EQ(renderer.Unknown, 0);
+  EXPECT_TRUE(layout.Describes(level, &renderer));
+  // Edits after the switch write into the new buffers.
+  EXPECT_TRUE(LevelMesh::UpdateStacks(level, layout, 0, 0, 0, 0, &renderer));
+  LevelMesh::Release(layout);
+  EXPECT_TRUE(renderer.Buffers.empty());
+  EXPECT_EQ(renderer.Unknown, 0);
+}

@@ -96,7 +96,7 @@ class GUIGameStateManager : public IGameStateManager<R> {
     auto* manager = dynamic_cast<GUIGameStateManager*>(state->GetManager());
     if (manager) manager->Begin2dScale(info->Renderer);
     state->Render(info->Renderer);
-    if (manager) info->Renderer->Set2dScale(1.0f, 1.0f);
+    if (manager) manager->End2dScale(info->Renderer);
   }
 
   // The factors by which the states' screen-space drawing fills the back buffer (the
@@ -107,6 +107,9 @@ class GUIGameStateManager : public IGameStateManager<R> {
   }
   void Begin2dScale(R* renderer) const {
     if (renderer) renderer->Set2dScale(m_ScaleX, m_ScaleY);
+  }
+  void End2dScale(R* renderer) const {
+    if (renderer) renderer->Set2dScale(1.0f, 1.0f);
   }
 
   // The screen a state on this stack is drawn through; null for a state without one or one

@@ -36,6 +36,9 @@ void Build(Level& level, XRenderer* renderer = nullptr);
 struct Layout {
   int ChunkSide = 32;
   XRenderer* Renderer = nullptr;  // the buffers' renderer; null: describes nothing
+  // NorvikApp::RendererGeneration when the buffers were made: a switched renderer may sit
+  // at the old one's address, and the old buffers went with the old renderer.
+  unsigned Generation = 0;
   int Width = 0;
   int Height = 0;
   int ChunksX = 0;
@@ -78,7 +81,7 @@ void Release(Level& level, XRenderer* renderer = nullptr);
 // off.
 void Render(Level& level, XRenderer* renderer);
 // The same with the mesh of layout's chunks while it describes the level.
-void Render(Level& level, XRenderer* renderer, const Layout* layout);
+void Render(Level& level, XRenderer* renderer, Layout* layout);
 
 // One object's sprite (and overlay quads) in its local frame; the caller sets the world
 // transform. Nothing when the object has no section.

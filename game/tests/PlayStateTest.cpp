@@ -393,6 +393,7 @@ TEST(PlayState, TheDoorReachedUnderADeathMessageDoesNotWin) {
   auto game = w.Start();
   w.Run(*game, 0.05f);
   w.Run(*game, 0.1f, {ACTION_MOVE_RIGHT});
+  ASSERT_NE(game->GetLevel().Player, nullptr);
   Say(game->GetLevel().Player, "You fell to your death!");
   w.Run(*game, 0.3f);
   EXPECT_TRUE(game->GetLevel().ExitReached);
@@ -400,6 +401,7 @@ TEST(PlayState, TheDoorReachedUnderADeathMessageDoesNotWin) {
   EXPECT_EQ(game->Coins(), 0);
   w.Run(*game, 3.0f);
   EXPECT_FALSE(game->IsCaught());
+  ASSERT_NE(game->GetLevel().Player, nullptr);
   EXPECT_EQ(game->GetLevel().Player->TileX, 0);
   EXPECT_EQ(game->Coins(), 0);
 }
@@ -449,6 +451,7 @@ TEST(PlayState, LeavingTheLastLevelMidClimbStopsTheClimbSound) {
   w.Run(*game, 0.04f);
   w.Run(*game, 0.02f, {ACTION_MOVE_RIGHT});  // grabs the wall
   w.Run(*game, 0.6f);
+  ASSERT_NE(game->GetLevel().Player, nullptr);
   ASSERT_TRUE(game->GetLevel().Player->Floating);
   w.Run(*game, 0.02f, {ACTION_MOVE_UP});
   ASSERT_TRUE(game->GetLevel().Player->Stepping);

@@ -170,6 +170,11 @@ TEST(CaptionBanner, DrawsFrameTextAndIconWhereEachKindWantsThem) {
 
   CaptionBanner counter("12", "Unit.Coin", 602);
   counter.Draw(&r);
+  // The frame alpha-tested, the text and the icon blended over it.
+  const auto modes = r.CallsOf("SetRenderMode");
+  ASSERT_EQ(modes.size(), 2u);
+  EXPECT_EQ(modes[0].Ints[0], XRenderer::RM_TEXTURED_ALPHATEST);
+  EXPECT_EQ(modes[1].Ints[0], XRenderer::RM_ALPHABLEND_ALPHATEST);
   ASSERT_EQ(r.Count("RenderTextScaled"), 1u);
   const auto text = r.CallsOf("RenderTextScaled")[0];
   EXPECT_EQ(text.Text, "12");

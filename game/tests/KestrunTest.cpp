@@ -95,6 +95,23 @@ TEST(Music, AChangeFadesTheOldTrackOutBeforeTheNewOneStarts) {
   EXPECT_EQ(t.Music.Volume, 80);
 }
 
+// Long frames take the fade-out below 0; the new track still comes in from silence, one
+// step of 50 a second at a time.
+TEST(Music, TheNextTrackFadesInFromSilenceAfterLongFrames) {
+  Track t;
+  t.Fader.Play("title");
+  t.Run(2.0f);
+  t.Fader.Play("ingame");
+  for (int i = 0; i < 6; ++i) t.Fader.Update(0.25f);  // 80 down to 5
+  EXPECT_EQ(t.Music.Volume, 5);
+  EXPECT_EQ(t.Fader.CurrentMusic(), "title");
+  t.Fader.Update(0.25f);  // -7.5: the switch
+  EXPECT_EQ(t.Fader.CurrentMusic(), "ingame");
+  EXPECT_EQ(t.Music.Volume, 0);
+  t.Fader.Update(0.25f);
+  EXPECT_EQ(t.Music.Volume, 12);
+}
+
 TEST(Music, AnEmptyNameFadesOutAndStillAsksForItsPath) {
   Track t;
   t.Fader.Play("title");

@@ -1,7 +1,12 @@
 // The text menu (selection, highlight, layout) and the main menu state's keys.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include "GameTestSupport.h"
 #include "ScreenTestSupport.h"
+#include "foundation/Paths.h"
+#include "foundation/WinUtil.h"
 #include "game/GameKeys.h"
 #include "game/TextMenu.h"
 
@@ -109,6 +114,31 @@ struct MainMenu : App {
     Stack().PushState(new CGSMenu());
     Menu = Top<CGSMenu>();
   }
+  // The play state took the menu's place: it plays the first level, or, where the play
+  // tests have not left that level in the data folder, it gave way to a new menu that
+  // names it. Either way the stack holds the one state and the menu is gone.
+  ::testing::AssertionResult PlayReplacedTheMenu(const TestSupport::LogCapture& log) {
+    if (StateClasses().size() != 1 || Top<CGSMenu>() == Menu)
+      return ::testing::AssertionFailure() << ::testing::PrintToString(StateClasses());
+    if (!log.Contains("GSGame: level tutdoor started") && !log.Contains("Level without player!"))
+      return ::testing::AssertionFailure() << "the play state did not run";
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// A level file in the game's data folder while it lives: a 3 x 3 floor with the player on
+// cell (1, 2).
+struct LevelFile {
+  explicit LevelFile(const std::string& name) : Path(AppPath("data/%s.dat", name.c_str())) {
+    Win::Util::CreateSubDir(AppPath("data"));
+    Level level;
+    GameTest::MakeLevel(level, {{"G", "G", "G"}, {"G", "G", "G"}, {"G", "G", "G"}});
+    GameTest::PlaceUnit(level, 1, 2, 0, "player");
+    Saved = level.Save(name);
+  }
+  ~LevelFile() { DeleteFileA(Path.c_str()); }
+  std::string Path;
+  bool Saved = false;
 };
 
 TEST(MainMenu, StartsWithTheThreeItemsOverTheTitleBackdrop) {
@@ -125,22 +155,67 @@ TEST(MainMenu, StartsWithTheThreeItemsOverTheTitleBackdrop) {
   EXPECT_FLOAT_EQ(backdrop.CameraEye[2] - backdrop.CameraTarget[2], 4.0f);
   EXPECT_FLOAT_EQ(backdrop.UpVector[2], 3.0f);
 
+  EXPECT_EQ(app.Game.GetMusicTrack().CurrentMusic(), "title");
+
   app.Menu->Render(&app.Renderer);
   ASSERT_FALSE(app.Renderer.Sections.empty());
   EXPECT_EQ(app.Renderer.Sections.front(),
             (ScreenTest::tDrawnSection{"Title.1", 20, 100, 760, 127}));
-  EXPECT_EQ(app.Renderer.Count("RenderText"), 3u);
+  // The title picture's pixels stay sharp.
+  const auto states = app.Renderer.CallsOf("SetState");
+  ASSERT_GE(states.size(), 3u);
+  const std::vector<std::vector<int64_t>> point = {
+      {XRenderer::RS_MINFILTER, XRenderer::RSV_POINT, 0},
+      {XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0},
+      {XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT, 0}};
+  for (size_t i = 0; i < point.size(); ++i) EXPECT_EQ(states[i].Ints, point[i]) << i;
+  // The menu's frame (200, 400)-(600, 560) under the title, its three lines in it.
+  EXPECT_EQ(app.Renderer.Sections[1], (ScreenTest::tDrawnSection{"GUI.TL", 200, 400, 32, 32}));
+  const auto lines = app.Renderer.CallsOf("RenderText");
+  ASSERT_EQ(lines.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[i].Ints[1], 440 + 30 * i) << i;
+}
+
+TEST(MainMenu, TheTitleLevelIsSeenFromSouthOfItsPlayerAlsoOnTheClosingScreen) {
+  App app;
+  LevelFile title("title");
+  ASSERT_TRUE(title.Saved);
+  app.Stack().PushState(new CGSMenu());
+  // The player at pixel (47, 79, 0): the camera looks 3 tiles north of it from 7 tiles
+  // further south and 4 above.
+  const float target[3] = {47 / 32.0f, 79 / 32.0f - 3.0f, 0.0f};
+  for (int screen = 0; screen < 2; ++screen) {
+    const Level* backdrop = screen == 0 ? &app.Top<CGSMenu>()->GetBackdrop()
+                                        : &app.Top<CGSDone>()->GetBackdrop();
+    ASSERT_NE(backdrop->Player, nullptr) << screen;
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(backdrop->CameraTarget[i], target[i]) << screen;
+    EXPECT_FLOAT_EQ(backdrop->CameraEye[0], target[0]) << screen;
+    EXPECT_FLOAT_EQ(backdrop->CameraEye[1], target[1] + 7.0f) << screen;
+    EXPECT_FLOAT_EQ(backdrop->CameraEye[2], target[2] + 4.0f) << screen;
+    app.Pass({GameKeys::D});
+    ASSERT_EQ(app.StateClasses(), std::vector<std::string>{"Done"});
+  }
 }
 
 TEST(MainMenu, ConfirmOnEachItem) {
   {
+    // Play Game: the play state takes the menu's place.
+    MainMenu app;
+    TestSupport::LogCapture log;
+    app.Pass();
+    app.Pass({GameKeys::Return});
+    EXPECT_TRUE(app.PlayReplacedTheMenu(log));
+    EXPECT_EQ(app.Sound.Played, std::vector<std::string>{"Menu"});
+  }
+  {
     MainMenu app;
     app.Pass({GameKeys::Down});
+    app.Sound.Played.clear();
     app.Pass({GameKeys::Return});
     // Options over the menu, without "Resume Game".
     EXPECT_EQ(app.StateClasses(), (std::vector<std::string>{"Menu", "Options"}));
     EXPECT_EQ(app.Top<CGSOptions>()->GetMenu().Items[0].Text, "Sound Volume 100%");
-    EXPECT_EQ(app.Sound.Played.back(), "Menu");
+    EXPECT_EQ(app.Sound.Played, std::vector<std::string>{"Menu"});
   }
   {
     MainMenu app;
@@ -157,6 +232,12 @@ TEST(MainMenu, EscapeQuits) {
 }
 
 TEST(MainMenu, DirectKeysForScreensThatExistAndNotForTheOthers) {
+  {
+    MainMenu app;
+    TestSupport::LogCapture log;
+    app.Pass({GameKeys::P});
+    EXPECT_TRUE(app.PlayReplacedTheMenu(log));
+  }
   MainMenu app;
   app.Pass({GameKeys::O});
   // Pushed like the menu line does, so leaving the options comes back here.

@@ -78,13 +78,17 @@ TEST(OptionsScreen, VolumesChangeTheRegistryAndTheirLine) {
   app.Select(0);
   app.Pass({GameKeys::Right});  // at 100 it stays
   EXPECT_EQ(app.Game.GetInt("FX.Volume"), 100);
+  app.Sound.Played.clear();
   app.Pass({GameKeys::Return});  // wraps
   EXPECT_EQ(app.Game.GetInt("FX.Volume"), 0);
+  EXPECT_EQ(app.Sound.Played, std::vector<std::string>{"Menu"});
   EXPECT_EQ(app.Texts()[0], "Sound Volume 0%");
   app.Pass({GameKeys::PadLeft});  // at 0 it stays
   EXPECT_EQ(app.Game.GetInt("FX.Volume"), 0);
+  app.Sound.Played.clear();
   app.Pass({GameKeys::PadRight});
   EXPECT_EQ(app.Texts()[0], "Sound Volume 10%");
+  EXPECT_EQ(app.Sound.Played, std::vector<std::string>{"Menu"});
 
   app.Pass({GameKeys::Down});
   app.Pass({GameKeys::Left});
@@ -107,7 +111,9 @@ TEST(OptionsScreen, RebindingTakesTheNextNewKeyEvenEscape) {
   EXPECT_EQ(app.Game.GetKeyBinding(ACTION_JUMP), 29u);
   app.Pass();
   // Nothing else reacts meanwhile: Space confirms nothing, it is the new key.
+  app.Sound.Played.clear();
   app.Pass({GameKeys::Space});
+  EXPECT_EQ(app.Sound.Played, std::vector<std::string>{"Menu"});
   EXPECT_EQ(app.Screen->GetMenu().Selected, 8);
   EXPECT_FALSE(app.Screen->IsWaitingForKey());
   EXPECT_EQ(app.Game.GetKeyBinding(ACTION_JUMP), 57u);
@@ -162,6 +168,28 @@ TEST(OptionsScreen, ToggleWindowModeSwitchesTheRendererOnConfirmLeftAndRight) {
   app.Pass({GameKeys::Up});
   app.Pass({GameKeys::Right});
   EXPECT_EQ(app.Renderer.Count("SetMode"), 3u);
+}
+
+// The controller's left and right step the volume and its confirm wraps it, as the keys do.
+TEST(OptionsScreen, AControllerStepsAndWrapsTheVolume) {
+  Options app(true);
+  app.Select(1);
+  const int left = 500 + GameKeys::ControlLeft, right = 500 + GameKeys::ControlRight,
+            confirm = 500 + GameKeys::ControlConfirm;
+  app.Pass({left});
+  EXPECT_EQ(app.Game.GetInt("Music.Volume"), 70);
+  app.Pass();
+  app.Pass({right});
+  app.Pass();
+  app.Pass({right});
+  EXPECT_EQ(app.Game.GetInt("Music.Volume"), 90);
+  app.Pass();
+  app.Pass({confirm});
+  EXPECT_EQ(app.Game.GetInt("Music.Volume"), 100);
+  app.Pass();
+  app.Pass({confirm});
+  EXPECT_EQ(app.Game.GetInt("Music.Volume"), 0);
+  EXPECT_EQ(app.Texts()[1], "Music Volume 0%");
 }
 
 TEST(OptionsScreen, EscapeLeavesTheScreen) {

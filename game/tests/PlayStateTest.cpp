@@ -105,8 +105,11 @@ TEST(PlayState, TheDoorGivesItsBonusAndTheNextLevelStartsWithTheCoins) {
     EXPECT_EQ(game->LevelName(), "tutdoor");
     EXPECT_TRUE(game->IsTitleShown());
     EXPECT_EQ(game->TitleBanner().Text(), "Row");
+    const int stops = w.Base.Sound.Count("Stop Climb");
     WalkEast(w, *game, 2);
     ASSERT_TRUE(game->IsCompleted()) << c.what;
+    // The door ends any climbing loop.
+    EXPECT_EQ(w.Base.Sound.Count("Stop Climb"), stops + 1) << c.what;
     EXPECT_EQ(game->CompletionBanner().Text(), c.banner) << c.what;
     EXPECT_EQ(game->Coins(), c.coins) << c.what;
     EXPECT_EQ(game->CoinBanner().Text(), std::to_string(c.coins)) << c.what;
@@ -150,7 +153,11 @@ TEST(PlayState, RestartsAndDeathsGoBackToTheCoinsOfTheLevelStart) {
   EXPECT_EQ(game->MessageBanner().Text(), "You fell to your death!");
   WalkEast(w, *game, 1);
   EXPECT_EQ(game->GetLevel().Player->TileX, 3);
-  w.Run(*game, 2.9f);
+  // The banner takes 3 s (0.5 in, 2 held, 0.5 out) before the restart.
+  w.Run(*game, 2.4f);
+  EXPECT_TRUE(game->IsCaught());
+  EXPECT_EQ(game->GetLevel().Player->TileX, 3);
+  w.Run(*game, 0.5f);
   EXPECT_FALSE(game->IsCaught());
   EXPECT_EQ(game->Coins(), 0);
   EXPECT_EQ(game->GetLevel().Player->TileX, 0);
@@ -171,14 +178,23 @@ TEST(PlayState, ACaptureSpinsTheCameraWithTheLevelStoppedThenRestarts) {
   PlaceUnit(level, 5, 0, 0, "door");
   ASSERT_TRUE(level.Save("tutdoor"));
   auto game = w.Start();
+  const int stops = w.Base.Sound.Count("Stop Climb");
   w.Run(*game, 0.1f);
   ASSERT_TRUE(game->IsSpinning());
+  EXPECT_EQ(w.Base.Sound.Count("Stop Climb"), stops + 1) << "a capture ends any climbing loop";
   EXPECT_TRUE(game->IsCaught());
   EXPECT_EQ(game->MessageBanner().Text(), "You got caught!");
   const float target[2] = {game->GetLevel().CameraTarget[0], game->GetLevel().CameraTarget[1]};
   // The spin centre is the guard's place.
   EXPECT_NEAR(target[0], (4 * 32 + 15) / 32.0f, 1e-4f);
+  // The eye's bearing about the centre, in degrees.
+  auto bearing = [&] {
+    const float* e = game->GetLevel().CameraEye;
+    return std::atan2(-(e[0] - target[0]), e[1] - target[1]) * 180.0f / 3.14159265f;
+  };
+  const float before = bearing();
   w.Run(*game, 1.0f, {ACTION_MOVE_RIGHT});
+  EXPECT_NEAR(bearing() - before, 45.0f, 0.1f);
   EXPECT_EQ(game->GetLevel().Player->TileX, 0);
   EXPECT_FALSE(game->GetLevel().Player->Stepping);
   // The eye has turned 45 degrees a second about the centre, 3 tiles away in the plane.
@@ -357,5 +373,165 @@ TEST(PlayState, ACaptureAfterTheDoorDoesNotUndoTheWin) {
   CGSGame::OnCaught(game.get(), at);
   EXPECT_FALSE(game->IsSpinning());
   EXPECT_FALSE(game->IsCaught());
+  // Nor a death message of the player standing in the door.
+  GameObject* player = nullptr;
+  for (GameObject* o : game->GetLevel().Objects)
+    if (o->Type == "player") player = o;
+  ASSERT_NE(player, nullptr);
+  Say(player, "You drowned!");
+  EXPECT_FALSE(game->IsCaught());
   EXPECT_EQ(game->Coins(), 500);
+  w.Run(*game, 1.6f);
+  EXPECT_EQ(w.Requests.Take(), std::vector<std::string>({"Change GSDone"}));
+}
+
+// A death whose banner runs while the player steps into the door wins: no bonus, and the
+// level restarts with the coins of its start.
+TEST(PlayState, TheDoorReachedUnderADeathMessageDoesNotWin) {
+  PlayWorld w;
+  SaveRow("tutdoor", "done", 1);
+  auto game = w.Start();
+  w.Run(*game, 0.05f);
+  w.Run(*game, 0.1f, {ACTION_MOVE_RIGHT});
+  ASSERT_NE(game->GetLevel().Player, nullptr);
+  Say(game->GetLevel().Player, "You fell to your death!");
+  w.Run(*game, 0.3f);
+  EXPECT_TRUE(game->GetLevel().ExitReached);
+  EXPECT_FALSE(game->IsCompleted());
+  EXPECT_EQ(game->Coins(), 0);
+  w.Run(*game, 3.0f);
+  EXPECT_FALSE(game->IsCaught());
+  ASSERT_NE(game->GetLevel().Player, nullptr);
+  EXPECT_EQ(game->GetLevel().Player->TileX, 0);
+  EXPECT_EQ(game->Coins(), 0);
+}
+
+// The camera keeps its height while the player is in the air and glides to the floor it
+// lands on at 3.5 tiles a second, never past it.
+TEST(PlayState, TheCameraHeightWaitsForTheLandingThenEases) {
+  PlayWorld w;
+  Level level;
+  MakeLevel(level, {{"G", "G"}});
+  PlaceUnit(level, 0, 0, 2, "player");  // two floors above the grass
+  ASSERT_TRUE(level.Save("tutdoor"));
+  auto game = w.Start();
+  const GameObject* player = game->GetLevel().Player;
+  const float* target = game->GetLevel().CameraTarget;
+  const float* eye = game->GetLevel().CameraEye;
+  EXPECT_FLOAT_EQ(target[2], 2.0f);
+  int updates = 0;
+  while (!player->Standing && updates < 100) {
+    game->Update(0.02f);
+    ++updates;
+    if (!player->Standing) EXPECT_FLOAT_EQ(target[2], 2.0f) << "in the air, update " << updates;
+  }
+  ASSERT_TRUE(player->Standing);
+  EXPECT_EQ(player->PixelZ, 0);
+  EXPECT_GT(updates, 10) << "a fall of two floors takes a while";
+  // 0.07 tiles an update of 0.02 s, from the landing on.
+  float expected = 2.0f - 0.07f;
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_NEAR(target[2], expected, 1e-4f) << "update " << i << " after the landing";
+    EXPECT_NEAR(eye[2] - target[2], 1.8f, 1e-4f);
+    game->Update(0.02f);
+    expected = std::max(0.0f, expected - 0.07f);
+  }
+  EXPECT_FLOAT_EQ(target[2], 0.0f);
+}
+
+// Skipping past the last level with N while a climbing step plays its loop stops it: the
+// closing screen must not go on with the climbing sound.
+TEST(PlayState, LeavingTheLastLevelMidClimbStopsTheClimbSound) {
+  PlayWorld w;
+  Level level;
+  MakeLevel(level, {{"G", "G", "GBB"}});
+  PlaceUnit(level, 1, 0, 0, "player");
+  ASSERT_TRUE(level.Save("tutdoor"));  // its next level is "done"
+  auto game = w.Start();
+  w.Run(*game, 0.04f);
+  w.Run(*game, 0.02f, {ACTION_MOVE_RIGHT});  // grabs the wall
+  w.Run(*game, 0.6f);
+  ASSERT_NE(game->GetLevel().Player, nullptr);
+  ASSERT_TRUE(game->GetLevel().Player->Floating);
+  w.Run(*game, 0.02f, {ACTION_MOVE_UP});
+  ASSERT_TRUE(game->GetLevel().Player->Stepping);
+  ASSERT_EQ(w.Base.Sound.Log.back(), "Loop Climb");
+  w.Run(*game, 0.1f);
+  ASSERT_EQ(w.Base.Sound.Log.back(), "Loop Climb") << "still climbing";
+  w.PressCode(*game, GameKeys::N);
+  EXPECT_EQ(w.Requests.Take(), std::vector<std::string>({"Change GSDone"}));
+  EXPECT_EQ(w.Base.Sound.Log.back(), "Stop Climb");
+}
+
+// What is drawn over the level in each phase, by the sections' own sizes: the frames'
+// corner (3 x 3), the coin (6 x 5) and the trinket (7 x 4) at twice their size.
+TEST(PlayState, TheBannersAPlayerSeesInEachPhase) {
+  PlayWorld w;
+  w.Sections.AddDrawn("GUI.TL", 3, 3);
+  w.Sections.AddDrawn("Unit.Coin", 6, 5);
+  w.Sections.AddDrawn("Unit.Trinket", 7, 4);
+  SaveRow("tutdoor", "done", 2, {1});
+  auto game = w.Start();
+  // Frame corners and icons of one frame, as "x,y" (icons with their drawn size).
+  auto drawn = [&] {
+    w.Renderer.Sections2d.clear();
+    game->Render(&w.Renderer);
+    std::vector<std::string> out;
+    for (const auto& s : w.Renderer.Sections2d) {
+      std::string what = s.SectionWidth == 3 ? "frame" : s.SectionWidth == 6 ? "coin" : "trinket";
+      if (what != "frame") what += " " + std::to_string(s.Width) + "x" + std::to_string(s.Height);
+      out.push_back(what + " " + std::to_string(s.X) + "," + std::to_string(s.Y));
+    }
+    return out;
+  };
+  using Lines = std::vector<std::string>;
+  // The title enters from the right edge at y 484 (no font here: a box of two units of
+  // 64, centred at x 336); the coin counter at (602, 6); no trinket counter yet.
+  EXPECT_EQ(drawn(), (Lines{"frame 800,484", "frame 602,6", "coin 12x10 602,6"}));
+  w.Run(*game, 1.0f);
+  EXPECT_EQ(drawn(), (Lines{"frame 336,484", "frame 602,6", "coin 12x10 602,6"}));
+  // It holds 2 s and leaves in 0.5: gone 3 s after the start.
+  w.Run(*game, 1.8f);
+  EXPECT_FALSE(game->TitleBanner().IsFinished());
+  w.Run(*game, 0.3f);
+  EXPECT_TRUE(game->TitleBanner().IsFinished());
+  EXPECT_EQ(game->TitleBanner().Y(), 484);
+
+  WalkEast(w, *game, 1);
+  ASSERT_EQ(game->GetLevel().TrinketsCollected, 1);
+  EXPECT_EQ(drawn(), (Lines{"frame -128,484", "frame 6,6", "trinket 14x8 6,6", "frame 602,6",
+                            "coin 12x10 602,6"}));
+  EXPECT_EQ(game->CoinBanner().Text(), "50");
+
+  WalkEast(w, *game, 1);
+  ASSERT_TRUE(game->IsCompleted());
+  EXPECT_EQ(game->CompletionBanner().Text(), "Mastered!");
+  w.Run(*game, 0.8f);  // in 0.5 s, held 0.5
+  EXPECT_EQ(drawn(), (Lines{"frame -128,484", "frame 6,6", "trinket 14x8 6,6", "frame 602,6",
+                            "coin 12x10 602,6", "frame 336,290"}));
+
+  // A death message at y 390, over the counters, in a fresh play.
+  auto again = w.Start();
+  game = std::move(again);
+  w.Run(*game, 0.05f);
+  Say(game->GetLevel().Player, "You drowned!");
+  w.Run(*game, 1.0f);
+  EXPECT_EQ(drawn(), (Lines{"frame 336,484", "frame 602,6", "coin 12x10 602,6", "frame 336,390"}));
+}
+
+// The level stands still for the whole half second of a quarter turn, then plays on in
+// the turned view: Up walks away from the eye, east once it looks from the west.
+TEST(PlayState, AQuarterTurnHoldsTheLevelForHalfASecond) {
+  PlayWorld w;
+  SaveRow("tutdoor", "done", 5);
+  auto game = w.Start();
+  w.Run(*game, 0.05f);
+  const GameObject* player = game->GetLevel().Player;
+  w.Press(*game, ACTION_ROTATE_LEFT);
+  w.Run(*game, 0.46f, {ACTION_MOVE_UP});
+  EXPECT_FALSE(player->Stepping);
+  EXPECT_EQ(player->TileX, 0);
+  w.Run(*game, 0.1f, {ACTION_MOVE_UP});
+  w.Run(*game, 0.3f);
+  EXPECT_EQ(player->TileX, 1);
 }

@@ -46,6 +46,14 @@ class SectionLoader : public GameTest::FakeAssetLoader {
     delete m_Sections[name];
     m_Sections[name] = new SectionAsset(s);
   }
+  // A section the 2-D painters draw (they skip sections without a texture).
+  void AddDrawn(const std::string& name, int width, int height) {
+    Add(name, width, height);
+    XTextureSection s = *static_cast<XTextureSection*>(m_Sections[name]->Get(""));
+    s.Texture = reinterpret_cast<XTexture*>(&m_Texture);
+    delete m_Sections[name];
+    m_Sections[name] = new SectionAsset(s);
+  }
   Trevane::Asset::XAsset* GetAsset(int type, const char* name) override {
     if (type == Trevane::Asset::AT_IMAGESECTION) {
       auto it = m_Sections.find(name);
@@ -57,6 +65,7 @@ class SectionLoader : public GameTest::FakeAssetLoader {
  private:
   GameTest::FakeAssetLoader& m_Others;
   std::map<std::string, SectionAsset*> m_Sections;
+  int m_Texture = 0;
 };
 
 // One RenderSection3d call with the world transform it was drawn under.
@@ -116,6 +125,16 @@ class MeshRenderer : public TestSupport::NullRenderer {
     Order.push_back("quad");
   }
 
+  // A 2-D section drawn: the section's own size, where and how large it was drawn.
+  struct tSection2d {
+    int SectionWidth, SectionHeight, X, Y, Width, Height;
+  };
+  void RenderSection2d(int x, int y, const XTextureSection* section, uint32_t, int width,
+                       int height, int, float) override {
+    if (section) Sections2d.push_back({section->Width, section->Height, x, y, width, height});
+  }
+
+  std::vector<tSection2d> Sections2d;
   std::vector<XMesh> Meshes;
   std::vector<uint32_t> Formats;
   std::vector<XVertexBuffer*> Alive;

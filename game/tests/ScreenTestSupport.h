@@ -46,6 +46,8 @@ class ScriptedInput : public TestSupport::NullInput {
   bool IsButtonPressed(int code) override { return code != 0 && Pressed.count(code) != 0; }
   bool IsButtonReleased(int code) override { return Held.count(code) == 0; }
   void ClearButton(int code) override { Pressed.erase(code); }
+  // Controller control n has the code 500 + n.
+  int GetControllerCode(int control) override { return 500 + control; }
   const char* GetKeyName(int code) override {
     auto it = Names.find(code);
     if (it != Names.end()) return it->second.c_str();

@@ -75,6 +75,17 @@ void CGSEdit::Pick(XRenderer* renderer, int mx, int my, bool ctrl) {
   m_MarkY = y;
 }
 
+namespace {
+
+// The dialog's left edge in window pixels: the 800-wide layout fills the back buffer.
+int ViewRight(XRenderer* renderer) {
+  const int width = renderer ? renderer->Width() : 0;
+  if (width <= 0) return CGSEdit::kViewWidth;
+  return int(int64_t(CGSEdit::kViewWidth) * width / CGSEdit::kLayoutWidth);
+}
+
+}  // namespace
+
 void CGSEdit::Update(float elapsedSeconds) {
   if (GetManager() && GetManager()->GetTopActiveState() != this) return;
   XInputDevice* input = GameServices::Input();
@@ -83,7 +94,7 @@ void CGSEdit::Update(float elapsedSeconds) {
 
   GUIComponent* screen = GetScreen();
   const bool focused = screen && (screen->GetFlags() & CFT_FOCUSED);
-  if (!focused || input->GetMouseX() >= kViewWidth) return;
+  if (!focused || input->GetMouseX() >= ViewRight(RendererService())) return;
 
   if (input->IsKeyPressed(GameKeys::Pick))
     Pick(RendererService(), input->GetMouseX(), input->GetMouseY(), input->IsCtrlDown());

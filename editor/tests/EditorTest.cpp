@@ -508,6 +508,21 @@ TEST_F(EditorTest, KeysTurnAndPanTheCameraOnlyOverTheViewWithFocus) {
   edit.Update(1.0f);
   EXPECT_NEAR(level.CameraTarget[0], x0 + 10.0f, 1e-4);
 
+  // In a window twice as wide the dialog starts at 1200: at 1000 the view moves, at 1200 not.
+  {
+    WidgetTest::RecordingRenderer wide(1600, 1200);
+    auto* before = Zor::Service::Environment::Instance()->GetService("Renderer");
+    Zor::Service::Environment::Instance()->SetService("Renderer", &wide);
+    input.mouseX = 1000;
+    edit.Update(1.0f);
+    EXPECT_NEAR(level.CameraTarget[0], x0 + 20.0f, 1e-4);
+    input.mouseX = 1200;
+    edit.Update(1.0f);
+    EXPECT_NEAR(level.CameraTarget[0], x0 + 20.0f, 1e-4);
+    Zor::Service::Environment::Instance()->RemoveService("Renderer");
+    if (before) Zor::Service::Environment::Instance()->SetService("Renderer", before);
+  }
+
   // Shift+Right with text that is no number writes 1.
   input.mouseX = 100;
   input.down.clear();

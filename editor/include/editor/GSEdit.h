@@ -37,6 +37,8 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
 
   // Width of the 3-D view; the dialog stands right of it.
   static constexpr int kViewWidth = 600;
+  // The frame the dialog is laid out in; the game scales it to the back buffer.
+  static constexpr int kLayoutWidth = 800;
   static constexpr uint32_t kClearColour = 0xFFFFFF00u;
   static constexpr uint32_t kCursorColour = 0xFFFF00FFu;
   static constexpr uint32_t kMarkColour = 0xFFFF0000u;

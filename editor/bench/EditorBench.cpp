@@ -30,6 +30,7 @@
 #include "interfaces/PluginKind.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
+#include "testsupport/BenchWindow.h"
 #include "interfaces/XVertexBuffer.h"
 #include "testsupport/NullInput.h"
 
@@ -41,30 +42,6 @@ constexpr int kEdits = 20;
 constexpr int kFrames = 60;
 const char* const kLevelName = "editorbench";
 
-double Now() { return GetTime(4) * 1000.0; }
-
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-HWND CreateBenchWindow() {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "EditorBench";
-  RegisterClassA(&windowClass);
-  RECT r = {0, 0, kWidth, kHeight};
-  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND window = CreateWindowA("EditorBench", "EditorBench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, windowClass.hInstance,
-                              nullptr);
-  Pump();
-  return window;
-}
 
 // --- today's build, kept here as the reference ------------------------------------------
 
@@ -198,9 +175,9 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
   x->SetCaption("128");
   y->SetCaption("128");
 
-  double start = Now();
+  double start = TestSupport::NowMs();
   edit.OnLoad(GUI::OutputEvent());
-  figures.LoadAndMesh = Now() - start;
+  figures.LoadAndMesh = TestSupport::NowMs() - start;
   if (edit.GetLevel().Width != kSide) std::printf("bench: the level did not load: %s\n", edit.GetStatus().c_str());
 
   auto* face = dynamic_cast<AbstractComboBox*>(dialog->FindChildByID(CGSEdit::ID_FACE_TOP));
@@ -211,7 +188,7 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
   // Each kind of edit kEdits times on cells round the middle: add a layer, a face, a unit,
   // a preset.
   for (int kind = 0; kind < 4; ++kind) {
-    start = Now();
+    start = TestSupport::NowMs();
     for (int i = 0; i < kEdits; ++i) {
       x->SetCaption(std::to_string(100 + i * 3));
       edit.OnSelectCell(GUI::OutputEvent());
@@ -222,7 +199,7 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
         default: preset->SetSelection(1 + i % std::max(1, presets - 1)); break;
       }
     }
-    figures.Edit[kind] = (Now() - start) / kEdits;
+    figures.Edit[kind] = (TestSupport::NowMs() - start) / kEdits;
   }
 
   // V held over a 3 x 3 rectangle: it is filled again every frame, and drawn.
@@ -235,9 +212,9 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
   auto frames = [&](bool held, bool drawn) {
     keys.down.clear();
     if (held) keys.down.insert(47);
-    const double from = Now();
+    const double from = TestSupport::NowMs();
     for (int i = 0; i < kFrames; ++i) {
-      Pump();
+      TestSupport::PumpMessages();
       edit.Update(1.0f / 60.0f);
       if (!drawn || !renderer->BeginScene()) continue;
       renderer->Clear(true, true);
@@ -245,7 +222,7 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
       renderer->EndScene();
       renderer->Present(nullptr, nullptr);
     }
-    return (Now() - from) / kFrames;
+    return (TestSupport::NowMs() - from) / kFrames;
   };
   figures.HeldFrame = frames(true, true);
   figures.HeldWork = frames(true, false);
@@ -268,7 +245,7 @@ int main(int, char**) {
   Zor::Database::Database texts;
   tAnimationList animations;
   AppAssets::LoadAssets(texts, animations);
-  HWND window = CreateBenchWindow();
+  HWND window = TestSupport::CreateBenchWindow("EditorBench", kWidth, kHeight);
   HMODULE dll = nullptr;
   auto* renderer = static_cast<XRenderer*>(Zor::Gamebase::Framework::LoadPluginOfKind("Pentarch.dll", PLUGIN_RENDERER, dll));
   if (!renderer) {
@@ -301,9 +278,9 @@ int main(int, char**) {
     for (int i = 0; i < 3; ++i) {
       Level level;
       level.Load(kLevelName);
-      const double start = Now();
+      const double start = TestSupport::NowMs();
       build(level);
-      fastest = std::min(fastest, Now() - start);
+      fastest = std::min(fastest, TestSupport::NowMs() - start);
     }
     return fastest;
   };
@@ -328,9 +305,9 @@ int main(int, char**) {
     LevelMesh::Layout layout;
     LevelMesh::Build(level, layout);
     auto time = [&](auto step) {
-      const double start = Now();
+      const double start = TestSupport::NowMs();
       for (int i = 0; i < kEdits; ++i) step(i);
-      return (Now() - start) / kEdits;
+      return (TestSupport::NowMs() - start) / kEdits;
     };
     parts[0] = time([&](int) { level.PrepareFaces(); });
     parts[1] = time([&](int i) { LevelMesh::PrepareFacesIn(level, 139 + i, 139, 141 + i, 141); });

@@ -23,6 +23,7 @@
 #include "game/Level.h"
 #include "interfaces/PluginKind.h"
 #include "interfaces/XRenderer.h"
+#include "testsupport/BenchWindow.h"
 
 namespace {
 
@@ -30,30 +31,6 @@ constexpr int kFrames = 60;
 constexpr int kWidth = 640, kHeight = 480;
 constexpr const char* kLevelName = "crowdbench";
 
-double Now() { return GetTime(4) * 1000.0; }
-
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-HWND CreateBenchWindow() {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "CrowdBench";
-  RegisterClassA(&windowClass);
-  RECT r = {0, 0, kWidth, kHeight};
-  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND window = CreateWindowA("CrowdBench", "CrowdBench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                              r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                              windowClass.hInstance, nullptr);
-  Pump();
-  return window;
-}
 
 struct Crowd {
   const char* name;
@@ -94,9 +71,9 @@ void Measure(XRenderer* renderer, KestrunRules& rules, const Crowd& crowd, doubl
   WriteLevel(rules, crowd);
   auto* game = new CGSGame();
   game->GetParams()["level"] = kLevelName;
-  double start = Now();
+  double start = TestSupport::NowMs();
   game->Init();
-  const double load = Now() - start;
+  const double load = TestSupport::NowMs() - start;
   const int objects = int(game->GetLevel().Objects.size());
   const bool player = game->GetLevel().Player != nullptr;
 
@@ -106,31 +83,31 @@ void Measure(XRenderer* renderer, KestrunRules& rules, const Crowd& crowd, doubl
   // Play without drawing first, then drawing without play, each for up to kFrames frames
   // within the budget: a frame of one does not eat the other's budget.
   Timing update, draw;
-  double began = Now();
-  for (int i = 0; i < kFrames && Now() - began < budget; ++i) {
-    Pump();
-    start = Now();
+  double began = TestSupport::NowMs();
+  for (int i = 0; i < kFrames && TestSupport::NowMs() - began < budget; ++i) {
+    TestSupport::PumpMessages();
+    start = TestSupport::NowMs();
     game->Update(1.0f / 60.0f);
-    update.total += Now() - start;
+    update.total += TestSupport::NowMs() - start;
     ++update.frames;
   }
-  began = Now();
-  for (int i = 0; i < kFrames && Now() - began < budget; ++i) {
-    Pump();
+  began = TestSupport::NowMs();
+  for (int i = 0; i < kFrames && TestSupport::NowMs() - began < budget; ++i) {
+    TestSupport::PumpMessages();
     if (!renderer->BeginScene()) continue;
     renderer->Clear(true, true);
-    start = Now();
+    start = TestSupport::NowMs();
     game->Render(renderer);
-    draw.total += Now() - start;
+    draw.total += TestSupport::NowMs() - start;
     ++draw.frames;
     renderer->EndScene();
     renderer->Present(nullptr, nullptr);
   }
 
-  start = Now();
+  start = TestSupport::NowMs();
   game->Exit();
   delete game;
-  const double teardown = Now() - start;
+  const double teardown = TestSupport::NowMs() - start;
   // Closing the program: the frame that reads the key, then the state going away.
   const double close = update.PerFrame() + draw.PerFrame() + teardown;
 
@@ -154,7 +131,7 @@ int main(int argc, char** argv) {
   tAnimationList animations;
   AppAssets::LoadAssets(texts, animations);
 
-  HWND window = CreateBenchWindow();
+  HWND window = TestSupport::CreateBenchWindow("CrowdBench", kWidth, kHeight);
   HMODULE dll = nullptr;
   auto* renderer = static_cast<XRenderer*>(
       Zor::Gamebase::Framework::LoadPluginOfKind("Pentarch.dll", PLUGIN_RENDERER, dll));

@@ -29,6 +29,7 @@
 #include "interfaces/XAsset.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
+#include "testsupport/BenchWindow.h"
 #include "interfaces/XTexture.h"
 #include "interfaces/XTextureSection.h"
 #include "testsupport/LogCapture.h"
@@ -39,21 +40,10 @@ constexpr int kFrames = 300;
 constexpr int kLoadRepeats = 5;  // the best load + mesh build of these counts
 constexpr float kStep = 1.0f / 60.0f;
 
-// Milliseconds of the engine's high-resolution clock.
-double Now() { return GetTime(4) * 1000.0; }
-
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 // One pass of the game's main loop at a fixed step: input, the states, the application's
 // frame, the event queue, and the frame drawn and presented as the game draws it.
 void Frame(Kestrun& app) {
-  Pump();
+  TestSupport::PumpMessages();
   if (XInputDevice* input = app.GetInput()) input->Update(kStep);
   app.GetGUI()->UpdateStates(kStep);
   app.UpdateFrame(kStep);
@@ -67,9 +57,9 @@ void Frame(Kestrun& app) {
 }
 
 double TimeFrames(Kestrun& app) {
-  const double start = Now();
+  const double start = TestSupport::NowMs();
   for (int i = 0; i < kFrames; ++i) Frame(app);
-  return (Now() - start) / kFrames;
+  return (TestSupport::NowMs() - start) / kFrames;
 }
 
 // The lines this program logged (each carries its prefix); other programs' debug output
@@ -226,11 +216,11 @@ bool BenchLevel(Kestrun& app, OwnLog& log, const std::string& name, Figures& out
   out.loadAndMesh = 1e30;
   for (int i = 0; i < kLoadRepeats; ++i) {
     Level level;
-    const double start = Now();
+    const double start = TestSupport::NowMs();
     level.Load(name);
     level.SpawnObjects();
     LevelMesh::Build(level);
-    out.loadAndMesh = std::min(out.loadAndMesh, Now() - start);
+    out.loadAndMesh = std::min(out.loadAndMesh, TestSupport::NowMs() - start);
     if (i == 0) {
       if (level.Width == 0) {
         std::printf("bench: level %s did not load\n", name.c_str());
@@ -255,9 +245,9 @@ bool BenchLevel(Kestrun& app, OwnLog& log, const std::string& name, Figures& out
   auto* game = new CGSGame();
   game->GetParams()["level"] = name;
   auto& states = app.GetAppGUI().GetStateManager();
-  double start = Now();
+  double start = TestSupport::NowMs();
   states.PushState(game);
-  out.stateLoad = Now() - start;
+  out.stateLoad = TestSupport::NowMs() - start;
   if (!game->GetLevel().Player) {
     std::printf("bench: level %s has no player\n", name.c_str());
     states.PopAllStates();

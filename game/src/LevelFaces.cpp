@@ -1,16 +1,26 @@
 // Solid and hidden faces of the tiles, and the level's mesh buffer.
+#include <algorithm>
+
 #include "game/Level.h"
 #include "game/LevelMesh.h"
 
-void Level::PrepareFaces() {
-  for (TileStack& stack : Cells) {
-    for (tLevelTile& tile : stack) {
-      for (bool& hidden : tile.Hidden) hidden = false;
-      tile.Solid = tile.HasAnyFace();
-    }
-  }
-  for (int x = 0; x < Width; ++x) {
-    for (int y = 0; y < Height; ++y) {
+void Level::PrepareFaces() { PrepareFaces(0, 0, Width - 1, Height - 1); }
+
+void Level::PrepareFaces(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, Width - 1);
+  y1 = std::min(y1, Height - 1);
+  // Solid first: the hidden flags read their neighbours' Solid, which lie in the rectangle
+  // or did not change. Rows outer: the cells of a row lie side by side in memory.
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      for (tLevelTile& tile : *GetStack(x, y)) {
+        for (bool& hidden : tile.Hidden) hidden = false;
+        tile.Solid = tile.HasAnyFace();
+      }
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
       TileStack& stack = *GetStack(x, y);
       for (size_t k = 0; k < stack.size(); ++k) {
         tLevelTile& tile = stack[k];

@@ -57,6 +57,9 @@ class Level {
 
   // Solid and the hidden flags of every tile, from the faces.
   void PrepareFaces();
+  // The same for the stacks of x0..x1, y0..y1 only (clipped to the grid), after an edit that
+  // changed nothing outside them.
+  void PrepareFaces(int x0, int y0, int x1, int y1);
   // PrepareFaces, then the mesh buffer.
   void BuildMesh();
 

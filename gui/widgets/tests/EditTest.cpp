@@ -539,6 +539,28 @@ TEST_F(EditTest, DrawsCaretSelectionAndColouredPieces) {
   Root()->SetRenderer(nullptr);
 }
 
+TEST_F(EditTest, CaretBlinksWithAPeriodOfOneSecond) {
+  GUIEdit* edit = Box();
+  edit->SetText("ab");
+  struct Step {
+    float elapsed;
+    bool shown;  // the caret shows while the blink time is at most half a second
+  };
+  const Step steps[] = {{0.0f, true},  {0.5f, true},  {0.05f, false}, {0.4f, false},
+                        {0.1f, true},  {0.4f, true},  {0.1f, false}};
+  float total = 0.0f;
+  for (const Step& s : steps) {
+    total += s.elapsed;
+    SCOPED_TRACE(testing::Message() << "after " << total << " s");
+    edit->Update(s.elapsed);
+    GUI::tRect caret;
+    EXPECT_EQ(edit->GetCaretRect(caret), s.shown);
+    if (s.shown) {
+      EXPECT_EQ(caret.right - caret.left, 2);
+    }
+  }
+}
+
 TEST_F(EditTest, ScrolledPastAShortLineDrawsNothingOfIt) {
   RecordingRenderer renderer;
   Root()->SetRenderer(&renderer);

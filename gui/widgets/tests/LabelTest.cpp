@@ -73,12 +73,16 @@ TEST_F(LabelTest, ImageTakesItsSectionsSizeAndReportsMissingOnes) {
   XTexture* texture = GUIRootTest::MakeTexture(keep, 64, 64);
   loader.AddSection("Pic", texture, 0, 0, 30, 10);
   loader.AddSection("Turned", texture, 0, 0, 30, 10, 1);
+  loader.AddSection("UpsideDown", texture, 0, 0, 30, 10, 2);
+  loader.AddSection("TurnedBack", texture, 0, 0, 30, 10, 3);
   struct Case {
     const char* name;
     int clientW, clientH;
     bool logged;
   };
-  const Case cases[] = {{"Pic", 30, 10, false}, {"Turned", 10, 30, false}, {"Nothing", 0, 0, true}};
+  // One and three quarter turns exchange width and height, a half turn keeps them.
+  const Case cases[] = {{"Pic", 30, 10, false},        {"Turned", 10, 30, false}, {"UpsideDown", 30, 10, false},
+                        {"TurnedBack", 10, 30, false}, {"Nothing", 0, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestSupport::LogCapture capture;
@@ -135,6 +139,16 @@ TEST_F(HottipTest, ShowsAfterTheDelayAboveTheTargetAndHidesOnLeave) {
   EXPECT_EQ(tip->GetY(), 300 - tip->GetHeight() - 2);
   Mouse(500, 500);
   EXPECT_TRUE(tip->IsHidden());
+}
+
+TEST_F(HottipTest, ShowsWhenTheHoverTimeReachesTheDelayExactly) {
+  auto* target = Make<GUIButton>("Button", 300, 300, 100, 20);
+  GUIHottip* tip = Tip(target, "Help");
+  Mouse(310, 310);
+  Frames(1, 0.25f);
+  EXPECT_TRUE(tip->IsHidden()) << "250 ms";
+  Frames(1, 0.25f);
+  EXPECT_FALSE(tip->IsHidden()) << "500 ms";
 }
 
 TEST_F(HottipTest, ManyTinyFramesStillAddUp) {

@@ -26,6 +26,7 @@ TEST_F(ScrollbarTest, RangeMapsTrackAndClampsPositions) {
   const Case cases[] = {
       {0, 10, 5, 33, 12, 10, true},  // 5 x 100 / 15
       {0, 0, 0, 100, 5, 0, false},   // visible 20 over a range of 0: all track, nothing moves
+      {0, 80, 0, 20, 90, 80, true},  // visible 0 counts as 20: 20 x 100 / 100
       {0, 100, 20, 16, -5, 0, false},
       {10, 20, 10, 50, 15, 15, true},
       {20, 10, 10, 50, 12, 12, true},  // backwards bar, clamped between Max and Min
@@ -146,6 +147,20 @@ TEST_F(ScrollbarTest, TrackClicksPageInsteadOfJumping) {
   EXPECT_EQ(slider->GetPosition(), 14);
   Click(10, 2);  // above the thumb
   EXPECT_EQ(slider->GetPosition(), 4);
+}
+
+TEST_F(ScrollbarTest, PageStepIsATenthOfTheLengthItWasMadeWith) {
+  struct Case {
+    int w, h;
+    uint32_t style;
+    int pageStep;
+  };
+  const Case cases[] = {{20, 120, 0, 12}, {200, 20, SCROLLBAR_STYLE_HORIZONTAL, 20}, {20, 5, 0, 1}, {20, 80, 0, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    GUISlider slider(0, 0, c.w, c.h, c.style, 1);
+    EXPECT_EQ(slider.GetPageStep(), c.pageStep);
+  }
 }
 
 TEST_F(ScrollbarTest, DeletingADraggedSliderLeavesNoCapture) {

@@ -209,6 +209,33 @@ TEST_F(ListBoxTest, ScrolledListDrawsOnlyItsVisibleRows) {
   Root()->SetRenderer(nullptr);
 }
 
+TEST_F(ListBoxTest, HoveredRowGetsItsBarAndColourUnlessNoHover) {
+  RecordingRenderer renderer;
+  Root()->SetRenderer(&renderer);
+  for (bool noHover : {false, true}) {
+    SCOPED_TRACE(noHover ? "no hover" : "hover");
+    GUIListBox* list = MakeList(5);
+    if (noHover) list->ModifyStyle(LISTBOX_STYLE_NO_HOVER, 0);
+    list->SetColour(25, 0xFF00AA00u, false);
+    list->SetColour(GUI_COLOR_HIGHLIGHTTEXT, 0xFFFFFF00u, false);
+    list->SetColour(GUI_COLOR_WINDOWTEXT, 0xFF000000u, false);
+    Mouse(150, RowY(3));
+    renderer.Clear();
+    Root()->Display();
+    // Five items fit: the bar hides and the rows take the whole client width.
+    EXPECT_EQ(GUIRootTest::CountCalls(renderer, "RenderQuad2d", {102, 102 + 3 * 16, 200, 16, 0xFF00AA00u}),
+              noHover ? 0u : 1u);
+    for (const auto& call : renderer.CallsOf("RenderText"))
+      if (call.Text.rfind("Item", 0) == 0) {
+        EXPECT_EQ(call.Ints[2], call.Text == "Item3" && !noHover ? 0xFFFFFF00u : 0xFF000000u) << call.Text;
+      }
+    Mouse(700, 500);
+    Root()->Delete(list);
+    Root()->DeletePending();
+  }
+  Root()->SetRenderer(nullptr);
+}
+
 TEST_F(ListBoxTest, SkinSectionsReachTheInnerScrollBar) {
   GUIListBox* list = MakeList(30);
   XTexture texture;

@@ -191,6 +191,11 @@ TEST_F(HottipTest, LinesFromBothBreakForms) {
   tip->SetCaption("");
   EXPECT_EQ(tip->GetWidth(), 0);
   EXPECT_EQ(tip->GetHeight(), 2);
+  // Centred both ways, one line: the text's size and 2 pixels on each side.
+  tip->SetTextAlignment(TXA_HCENTER | TXA_VCENTER);
+  tip->SetCaption("one two");
+  EXPECT_EQ(tip->GetWidth(), 7 * 8 + 4);
+  EXPECT_EQ(tip->GetHeight(), 16 + 4);
 }
 
 TEST_F(HottipTest, AttachToFindsItsTargetOrNothing) {

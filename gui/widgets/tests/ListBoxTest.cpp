@@ -304,6 +304,14 @@ class ImageListTest : public WidgetFixture {
 };
 
 TEST_F(ImageListTest, BuiltFromADocumentWithoutDividingByZero) {
+  {
+    // Rows of 12 pixels unless the document says otherwise (a list box has 16).
+    auto element = ParseXml(R"(<Component Class="ImageList" Width="204" Height="104"/>)");
+    auto* list = dynamic_cast<GUIImageList*>(Root()->ComponentFromXML(element.get()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemHeight(), 12);
+    delete list;
+  }
   // The cell width is read after the size: a zero width must not reach a division.
   for (const char* xml : {R"(<Component Class="ImageList" Width="204" Height="104" Edge="1" ItemWidth="40" ItemHeight="40"/>)",
                           R"(<Component Class="ImageList" Width="204" Height="104" Edge="1" ItemWidth="0" ItemHeight="0"/>)",

@@ -65,6 +65,14 @@ TEST_F(LabelTest, DoubleClicksWithinTheSystemTime) {
   g_Now += 900;
   Click(24, 20);
   EXPECT_EQ(DoubleClicks(), 0u) << "too slow";
+  g_Now += 500;
+  Click(24, 20);
+  EXPECT_EQ(DoubleClicks(), 1u) << "exactly the system time still counts";
+  g_Now += 1000;
+  Click(24, 20);
+  g_Now += 501;
+  Click(24, 20);
+  EXPECT_EQ(DoubleClicks(), 0u) << "one millisecond more does not";
 }
 
 TEST_F(LabelTest, ImageTakesItsSectionsSizeAndReportsMissingOnes) {

@@ -124,6 +124,14 @@ TEST_F(ListBoxTest, ClicksSelectClearAndDetectDoubleClicks) {
   Mouse(150, RowY(2), 0);
   Click(150, RowY(2));
   EXPECT_EQ(list->GetSelection(), 2);
+
+  // Two quick clicks on different items are two choices, not a double click.
+  clock.Advance(600);
+  Click(150, RowY(0));
+  Seen();
+  clock.Advance(100);
+  Click(150, RowY(1));
+  EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, 1}}));
 }
 
 TEST_F(ListBoxTest, FirstClickIsNeverADoubleClick) {

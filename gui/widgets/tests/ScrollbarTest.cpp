@@ -62,6 +62,8 @@ TEST_F(ScrollbarTest, KeysStepAndRunBackwardsWhenMaxIsBelowMin) {
   const Case cases[] = {
       {0, 50, 20, 200, 19}, {0, 50, 20, 208, 21}, {0, 50, 20, 201, 10}, {0, 50, 20, 209, 30},
       {0, 50, 20, 199, 0},  {0, 50, 20, 207, 50}, {0, 50, 20, 72, 19},  {0, 50, 20, 80, 21},
+      // The numeric pad's Home, End, Page Up and Page Down.
+      {0, 50, 20, 71, 0},   {0, 50, 20, 79, 50},  {0, 50, 20, 73, 10},  {0, 50, 20, 81, 30},
       // Max below Min: Up increases, Down decreases, Home goes to Max.
       {50, 0, 20, 200, 21}, {50, 0, 20, 208, 19}, {50, 0, 20, 199, 0}, {50, 0, 20, 207, 50},
   };

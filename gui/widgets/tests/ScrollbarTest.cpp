@@ -165,6 +165,16 @@ TEST_F(ScrollbarTest, PageStepIsATenthOfTheLengthItWasMadeWith) {
   }
 }
 
+TEST_F(ScrollbarTest, SliderThumbIsTwentyPixelsUnlessAskedOtherwise) {
+  GUISlider slider(0, 0, 20, 120, 0, 1);
+  slider.SetRange(100, 0);
+  EXPECT_EQ(slider.GetThumbLength(), 20);
+  slider.SetRange(100, 35);
+  EXPECT_EQ(slider.GetThumbLength(), 35);
+  slider.SetRange(0, 0);
+  EXPECT_EQ(slider.GetThumbLength(), 0);
+}
+
 TEST_F(ScrollbarTest, DeletingADraggedSliderLeavesNoCapture) {
   auto* slider = Make<GUISlider>("Slider", 0, 0, 20, 120);
   slider->SetRange(100, 20);

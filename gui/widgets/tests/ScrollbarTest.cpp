@@ -175,6 +175,22 @@ TEST_F(ScrollbarTest, SliderThumbIsTwentyPixelsUnlessAskedOtherwise) {
   EXPECT_EQ(slider.GetThumbLength(), 0);
 }
 
+TEST_F(ScrollbarTest, WheelOverASliderStepsByItsStep) {
+  auto* slider = Make<GUISlider>("Slider", 0, 0, 20, 120);
+  slider->SetRange(100, 20);
+  slider->SetPosition(50);
+  Mouse(10, 60);
+  Wheel(10, 60, true);
+  EXPECT_EQ(slider->GetPosition(), 53);
+  slider->SetStep(10);
+  Wheel(10, 60, false);
+  Wheel(10, 60, false);
+  EXPECT_EQ(slider->GetPosition(), 33);
+  Mouse(300, 300);
+  Wheel(300, 300, true);  // not over it
+  EXPECT_EQ(slider->GetPosition(), 33);
+}
+
 TEST_F(ScrollbarTest, DeletingADraggedSliderLeavesNoCapture) {
   auto* slider = Make<GUISlider>("Slider", 0, 0, 20, 120);
   slider->SetRange(100, 20);

@@ -160,6 +160,71 @@ TEST_F(ButtonTest, DrawsSectionsCaptionAndPushOffset) {
   Root()->SetRenderer(nullptr);
 }
 
+TEST_F(ButtonTest, ButtonImageMovesOnePixelWhilePushed) {
+  std::vector<std::unique_ptr<XTexture>> keep;
+  XTexture* texture = GUIRootTest::MakeTexture(keep, 16, 16);
+  SectionRenderer renderer;
+  Root()->SetRenderer(&renderer);
+  auto* button = Make<GUIButton>("Button", 100, 50, 80, 24);
+  button->SetCustomSection(CUSTOM_SECTION_BUTTON_IMAGE, GUIRootTest::Section(texture, 0, 0, 16, 16));
+  auto imageAt = [&]() {
+    renderer.Clear();
+    Root()->Display();
+    std::vector<int64_t> out;
+    for (const auto& c : renderer.CallsOf("RenderSection2d"))
+      if (c.Ints.size() >= 2) out.insert(out.end(), {c.Ints[0], c.Ints[1]});
+    return out;
+  };
+  GUI::tPoint o;
+  button->GetClientOffset(o);
+  EXPECT_EQ(imageAt(), (std::vector<int64_t>{100 + o.x, 50 + o.y}));
+  Mouse(120, 60);
+  Mouse(120, 60, 1);
+  button->GetClientOffset(o);
+  EXPECT_EQ(imageAt(), (std::vector<int64_t>{100 + o.x + 1, 50 + o.y + 1})) << "pushed";
+  Mouse(120, 60, 0);
+  Root()->SetRenderer(nullptr);
+}
+
+// Box and caption places of the plain (unskinned) check box and radio button: the box is
+// b = min(H - 4, 20) (check box) or c = min(client height, 20) (radio) square, centred in
+// the height; the caption starts 4 pixels right of the box.
+TEST_F(ButtonTest, BoxAndCaptionLayoutFollowTheHeight) {
+  struct Case {
+    const char* key;
+    int height;
+    int box, boxLeft, textLeft;  // relative to the client origin
+  };
+  const Case cases[] = {
+      {"Checkbox", 20, 16, 2, 4 + 2 + 16},  {"Checkbox", 30, 20, 5, 4 + 5 + 20},
+      {"Checkbox", 10, 6, 2, 4 + 2 + 6},    {"RadioButton", 20, 20, 0, 4 + 20 + 0},
+      {"RadioButton", 30, 20, 5, 4 + 20 + 5}, {"RadioButton", 12, 12, 0, 4 + 12 + 0},
+  };
+  RecordingRenderer renderer;
+  Root()->SetRenderer(&renderer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.height);
+    auto* box = Make<GUIComponent>(c.key, 40, 60, 150, c.height);
+    box->SetCaption("Go");
+    GUI::tPoint o;
+    box->GetClientOffset(o);
+    ASSERT_EQ(box->GetClientArea().bottom - box->GetClientArea().top, c.height) << "no edge";
+    renderer.Clear();
+    Root()->Display();
+    EXPECT_EQ(GUIRootTest::CountCalls(renderer, "RenderQuad2d",
+                                      {40 + o.x + c.boxLeft, 60 + o.y + (c.height - c.box) / 2, c.box, c.box}),
+              1u)
+        << "the box";
+    std::vector<int64_t> textX;
+    for (const auto& call : renderer.CallsOf("RenderText"))
+      if (call.Text == "Go") textX.push_back(call.Ints[0]);
+    EXPECT_EQ(textX, (std::vector<int64_t>{40 + o.x + c.textLeft}));
+    Root()->Delete(box);
+    Root()->DeletePending();
+  }
+  Root()->SetRenderer(nullptr);
+}
+
 // --- check box ---------------------------------------------------------------------------
 
 TEST_F(ButtonTest, CheckBoxTogglesAndReportsTheNewState) {

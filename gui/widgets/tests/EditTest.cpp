@@ -101,6 +101,8 @@ TEST_F(EditTest, KeysMoveDeleteAndJoin) {
       {"delete at a line end joins", ml, "ab\ncd", {{200, 0}, {207, 0}, {211, 0}}, "abcd", 2, 0, 1},
       {"return splits", ml, "abcd", {{203, 0}, {203, 0}, {28, 0}}, "ab\r\ncd", 0, 1, 1},
       {"up keeps the column within the line", ml, "a\nlonger", {{200, 0}}, "a\r\nlonger", 1, 0, 0},
+      {"up to a longer line keeps the column", ml, "longer\na", {{200, 0}}, "longer\r\na", 1, 0, 0},
+      {"up and down again keep the shorter column", ml, "ab\nlonger", {{200, 0}, {208, 0}}, "ab\r\nlonger", 2, 1, 0},
       {"ctrl+home and ctrl+end", ml, "ab\ncd\nef", {{199, kCtrl}, {207, 0}}, "ab\r\ncd\r\nef", 2, 0, 0},
       {"single line: up is not the box's", 0, "abc", {{200, 0}}, "abc", 3, 0, 0},
       {"return in a single line", 0, "abc", {{28, 0}}, "abc", 3, 0, 0},
@@ -476,6 +478,23 @@ TEST_F(EditTest, MouseDragSelects) {
   EXPECT_FALSE(edit->HasSelection());
 }
 
+TEST_F(EditTest, ClickPutsTheCaretBeforeOrAfterTheCharacterByItsMiddle) {
+  GUIEdit* edit = Box(0, 200, 24);
+  edit->SetText("abcdefgh");
+  GUI::tRect screen;
+  edit->GetScreenRect(screen);
+  GUI::tPoint client;
+  edit->GetClientOffset(client);
+  const int x0 = screen.left + client.x, y = screen.top + 12;
+  // 'c' covers 16 .. 23: up to its middle (20) the caret goes before it, beyond it after.
+  const std::pair<int, int> cases[] = {{16, 2}, {19, 2}, {20, 2}, {21, 3}, {23, 3}, {0, 0}, {100, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dx " << c.first);
+    Click(x0 + c.first, y);
+    EXPECT_EQ(edit->GetCaretColumn(), c.second);
+  }
+}
+
 TEST_F(EditTest, HiddenWhileSelectingLetsGoOfTheMouse) {
   GUIEdit* edit = Box();
   Mouse(20, 20);
@@ -537,6 +556,28 @@ TEST_F(EditTest, DrawsCaretSelectionAndColouredPieces) {
   for (const auto& c : renderer.CallsOf("RenderQuad2d")) carets += c.Ints[2] == 2 && c.Ints[4] == cursor;
   EXPECT_EQ(carets, 0u);
   Root()->SetRenderer(nullptr);
+}
+
+TEST_F(EditTest, CaretBlinksWithAPeriodOfOneSecond) {
+  GUIEdit* edit = Box();
+  edit->SetText("ab");
+  struct Step {
+    float elapsed;
+    bool shown;  // the caret shows while the blink time is at most half a second
+  };
+  const Step steps[] = {{0.0f, true},  {0.5f, true},  {0.05f, false}, {0.4f, false},
+                        {0.1f, true},  {0.4f, true},  {0.1f, false}};
+  float total = 0.0f;
+  for (const Step& s : steps) {
+    total += s.elapsed;
+    SCOPED_TRACE(testing::Message() << "after " << total << " s");
+    edit->Update(s.elapsed);
+    GUI::tRect caret;
+    EXPECT_EQ(edit->GetCaretRect(caret), s.shown);
+    if (s.shown) {
+      EXPECT_EQ(caret.right - caret.left, 2);
+    }
+  }
 }
 
 TEST_F(EditTest, ScrolledPastAShortLineDrawsNothingOfIt) {

@@ -65,6 +65,14 @@ TEST_F(LabelTest, DoubleClicksWithinTheSystemTime) {
   g_Now += 900;
   Click(24, 20);
   EXPECT_EQ(DoubleClicks(), 0u) << "too slow";
+  g_Now += 500;
+  Click(24, 20);
+  EXPECT_EQ(DoubleClicks(), 1u) << "exactly the system time still counts";
+  g_Now += 1000;
+  Click(24, 20);
+  g_Now += 501;
+  Click(24, 20);
+  EXPECT_EQ(DoubleClicks(), 0u) << "one millisecond more does not";
 }
 
 TEST_F(LabelTest, ImageTakesItsSectionsSizeAndReportsMissingOnes) {
@@ -73,12 +81,16 @@ TEST_F(LabelTest, ImageTakesItsSectionsSizeAndReportsMissingOnes) {
   XTexture* texture = GUIRootTest::MakeTexture(keep, 64, 64);
   loader.AddSection("Pic", texture, 0, 0, 30, 10);
   loader.AddSection("Turned", texture, 0, 0, 30, 10, 1);
+  loader.AddSection("UpsideDown", texture, 0, 0, 30, 10, 2);
+  loader.AddSection("TurnedBack", texture, 0, 0, 30, 10, 3);
   struct Case {
     const char* name;
     int clientW, clientH;
     bool logged;
   };
-  const Case cases[] = {{"Pic", 30, 10, false}, {"Turned", 10, 30, false}, {"Nothing", 0, 0, true}};
+  // One and three quarter turns exchange width and height, a half turn keeps them.
+  const Case cases[] = {{"Pic", 30, 10, false},        {"Turned", 10, 30, false}, {"UpsideDown", 30, 10, false},
+                        {"TurnedBack", 10, 30, false}, {"Nothing", 0, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestSupport::LogCapture capture;
@@ -137,6 +149,16 @@ TEST_F(HottipTest, ShowsAfterTheDelayAboveTheTargetAndHidesOnLeave) {
   EXPECT_TRUE(tip->IsHidden());
 }
 
+TEST_F(HottipTest, ShowsWhenTheHoverTimeReachesTheDelayExactly) {
+  auto* target = Make<GUIButton>("Button", 300, 300, 100, 20);
+  GUIHottip* tip = Tip(target, "Help");
+  Mouse(310, 310);
+  Frames(1, 0.25f);
+  EXPECT_TRUE(tip->IsHidden()) << "250 ms";
+  Frames(1, 0.25f);
+  EXPECT_FALSE(tip->IsHidden()) << "500 ms";
+}
+
 TEST_F(HottipTest, ManyTinyFramesStillAddUp) {
   auto* target = Make<GUIButton>("Button", 300, 300, 100, 20);
   GUIHottip* tip = Tip(target, "Help");
@@ -177,6 +199,11 @@ TEST_F(HottipTest, LinesFromBothBreakForms) {
   tip->SetCaption("");
   EXPECT_EQ(tip->GetWidth(), 0);
   EXPECT_EQ(tip->GetHeight(), 2);
+  // Centred both ways, one line: the text's size and 2 pixels on each side.
+  tip->SetTextAlignment(TXA_HCENTER | TXA_VCENTER);
+  tip->SetCaption("one two");
+  EXPECT_EQ(tip->GetWidth(), 7 * 8 + 4);
+  EXPECT_EQ(tip->GetHeight(), 16 + 4);
 }
 
 TEST_F(HottipTest, AttachToFindsItsTargetOrNothing) {

@@ -124,6 +124,14 @@ TEST_F(ListBoxTest, ClicksSelectClearAndDetectDoubleClicks) {
   Mouse(150, RowY(2), 0);
   Click(150, RowY(2));
   EXPECT_EQ(list->GetSelection(), 2);
+
+  // Two quick clicks on different items are two choices, not a double click.
+  clock.Advance(600);
+  Click(150, RowY(0));
+  Seen();
+  clock.Advance(100);
+  Click(150, RowY(1));
+  EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, 1}}));
 }
 
 TEST_F(ListBoxTest, FirstClickIsNeverADoubleClick) {
@@ -209,6 +217,33 @@ TEST_F(ListBoxTest, ScrolledListDrawsOnlyItsVisibleRows) {
   Root()->SetRenderer(nullptr);
 }
 
+TEST_F(ListBoxTest, HoveredRowGetsItsBarAndColourUnlessNoHover) {
+  RecordingRenderer renderer;
+  Root()->SetRenderer(&renderer);
+  for (bool noHover : {false, true}) {
+    SCOPED_TRACE(noHover ? "no hover" : "hover");
+    GUIListBox* list = MakeList(5);
+    if (noHover) list->ModifyStyle(LISTBOX_STYLE_NO_HOVER, 0);
+    list->SetColour(25, 0xFF00AA00u, false);
+    list->SetColour(GUI_COLOR_HIGHLIGHTTEXT, 0xFFFFFF00u, false);
+    list->SetColour(GUI_COLOR_WINDOWTEXT, 0xFF000000u, false);
+    Mouse(150, RowY(3));
+    renderer.Clear();
+    Root()->Display();
+    // Five items fit: the bar hides and the rows take the whole client width.
+    EXPECT_EQ(GUIRootTest::CountCalls(renderer, "RenderQuad2d", {102, 102 + 3 * 16, 200, 16, 0xFF00AA00u}),
+              noHover ? 0u : 1u);
+    for (const auto& call : renderer.CallsOf("RenderText"))
+      if (call.Text.rfind("Item", 0) == 0) {
+        EXPECT_EQ(call.Ints[2], call.Text == "Item3" && !noHover ? 0xFFFFFF00u : 0xFF000000u) << call.Text;
+      }
+    Mouse(700, 500);
+    Root()->Delete(list);
+    Root()->DeletePending();
+  }
+  Root()->SetRenderer(nullptr);
+}
+
 TEST_F(ListBoxTest, SkinSectionsReachTheInnerScrollBar) {
   GUIListBox* list = MakeList(30);
   XTexture texture;
@@ -277,6 +312,14 @@ class ImageListTest : public WidgetFixture {
 };
 
 TEST_F(ImageListTest, BuiltFromADocumentWithoutDividingByZero) {
+  {
+    // Rows of 12 pixels unless the document says otherwise (a list box has 16).
+    auto element = ParseXml(R"(<Component Class="ImageList" Width="204" Height="104"/>)");
+    auto* list = dynamic_cast<GUIImageList*>(Root()->ComponentFromXML(element.get()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemHeight(), 12);
+    delete list;
+  }
   // The cell width is read after the size: a zero width must not reach a division.
   for (const char* xml : {R"(<Component Class="ImageList" Width="204" Height="104" Edge="1" ItemWidth="40" ItemHeight="40"/>)",
                           R"(<Component Class="ImageList" Width="204" Height="104" Edge="1" ItemWidth="0" ItemHeight="0"/>)",

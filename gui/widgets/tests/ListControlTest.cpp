@@ -177,6 +177,9 @@ TEST_F(ListControlTest, ClicksSelectReportRowsAndDoubleClicks) {
   clock.Advance(100);
   Click(150, RowY(1));
   EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_ITEM_CLICKED, 1, 2}, {OET_ITEM_DOUBLE_CLICKED, 1, 2}}));
+  clock.Advance(100);
+  Click(150, RowY(0));  // quick, but another row: no double click
+  EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, 0}, {OET_ITEM_CLICKED, 1, 0}}));
   Click(150, RowY(6));  // below the rows
   EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, -1}}));
 }

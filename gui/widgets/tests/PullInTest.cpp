@@ -98,6 +98,45 @@ TEST_F(PullInTest, TopPanelSlidesOutAtExtendSpeedAndBackAtRetractSpeed) {
   EXPECT_EQ(panel->GetY(), -180);
 }
 
+TEST_F(PullInTest, BottomAndRightPanelsSlideAtTheirSpeeds) {
+  struct Step {
+    GUI::tPoint mouse;
+    float seconds;
+    int expected;  // y for the bottom panel, x for the right one
+  };
+  struct Case {
+    uint32_t edge;
+    int closed;
+    std::vector<Step> steps;
+  };
+  // 300 x 200 panels on an 800 x 600 root, 20-pixel strips; out at 800, back at 200
+  // pixels a second.
+  const Case cases[] = {
+      {0, 580,
+       {{{200, 590}, 0.05f, 540}, {{200, 590}, 0.05f, 500}, {{200, 590}, 0.05f, 460}, {{200, 590}, 0.05f, 420},
+        {{200, 590}, 0.05f, 400}, {{200, 590}, 0.05f, 400}, {{200, 300}, 0.1f, 420}, {{200, 300}, 0.5f, 520},
+        {{200, 300}, 1.0f, 580}, {{200, 300}, 1.0f, 580}}},
+      // The right panel's slide starts from the left of the screen: it jumps open first.
+      {3, 780,
+       {{{790, 150}, 0.05f, 500}, {{300, 150}, 0.5f, 600}, {{650, 150}, 0.1f, 520}, {{650, 150}, 0.1f, 500},
+        {{300, 150}, 1.0f, 700}, {{300, 150}, 1.0f, 780}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "edge " << c.edge);
+    GUIPullIn* panel = MakePanel(c.edge);
+    EXPECT_EQ(c.edge == 0 ? panel->GetY() : panel->GetX(), c.closed);
+    int n = 0;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(testing::Message() << "step " << n++);
+      Mouse(step.mouse.x, step.mouse.y);
+      panel->Update(step.seconds);
+      EXPECT_EQ(c.edge == 0 ? panel->GetY() : panel->GetX(), step.expected);
+    }
+    Root()->Delete(panel);
+    Root()->DeletePending();
+  }
+}
+
 TEST_F(PullInTest, OpenPanelNeverMoves) {
   GUIPullIn* panel = MakePanel(0 | PULLIN_STYLE_OPEN);
   Mouse(200, 500);

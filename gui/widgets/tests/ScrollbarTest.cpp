@@ -26,6 +26,7 @@ TEST_F(ScrollbarTest, RangeMapsTrackAndClampsPositions) {
   const Case cases[] = {
       {0, 10, 5, 33, 12, 10, true},  // 5 x 100 / 15
       {0, 0, 0, 100, 5, 0, false},   // visible 20 over a range of 0: all track, nothing moves
+      {0, 80, 0, 20, 90, 80, true},  // visible 0 counts as 20: 20 x 100 / 100
       {0, 100, 20, 16, -5, 0, false},
       {10, 20, 10, 50, 15, 15, true},
       {20, 10, 10, 50, 12, 12, true},  // backwards bar, clamped between Max and Min
@@ -61,6 +62,8 @@ TEST_F(ScrollbarTest, KeysStepAndRunBackwardsWhenMaxIsBelowMin) {
   const Case cases[] = {
       {0, 50, 20, 200, 19}, {0, 50, 20, 208, 21}, {0, 50, 20, 201, 10}, {0, 50, 20, 209, 30},
       {0, 50, 20, 199, 0},  {0, 50, 20, 207, 50}, {0, 50, 20, 72, 19},  {0, 50, 20, 80, 21},
+      // The numeric pad's Home, End, Page Up and Page Down.
+      {0, 50, 20, 71, 0},   {0, 50, 20, 79, 50},  {0, 50, 20, 73, 10},  {0, 50, 20, 81, 30},
       // Max below Min: Up increases, Down decreases, Home goes to Max.
       {50, 0, 20, 200, 21}, {50, 0, 20, 208, 19}, {50, 0, 20, 199, 0}, {50, 0, 20, 207, 50},
   };
@@ -146,6 +149,46 @@ TEST_F(ScrollbarTest, TrackClicksPageInsteadOfJumping) {
   EXPECT_EQ(slider->GetPosition(), 14);
   Click(10, 2);  // above the thumb
   EXPECT_EQ(slider->GetPosition(), 4);
+}
+
+TEST_F(ScrollbarTest, PageStepIsATenthOfTheLengthItWasMadeWith) {
+  struct Case {
+    int w, h;
+    uint32_t style;
+    int pageStep;
+  };
+  const Case cases[] = {{20, 120, 0, 12}, {200, 20, SCROLLBAR_STYLE_HORIZONTAL, 20}, {20, 5, 0, 1}, {20, 80, 0, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    GUISlider slider(0, 0, c.w, c.h, c.style, 1);
+    EXPECT_EQ(slider.GetPageStep(), c.pageStep);
+  }
+}
+
+TEST_F(ScrollbarTest, SliderThumbIsTwentyPixelsUnlessAskedOtherwise) {
+  GUISlider slider(0, 0, 20, 120, 0, 1);
+  slider.SetRange(100, 0);
+  EXPECT_EQ(slider.GetThumbLength(), 20);
+  slider.SetRange(100, 35);
+  EXPECT_EQ(slider.GetThumbLength(), 35);
+  slider.SetRange(0, 0);
+  EXPECT_EQ(slider.GetThumbLength(), 0);
+}
+
+TEST_F(ScrollbarTest, WheelOverASliderStepsByItsStep) {
+  auto* slider = Make<GUISlider>("Slider", 0, 0, 20, 120);
+  slider->SetRange(100, 20);
+  slider->SetPosition(50);
+  Mouse(10, 60);
+  Wheel(10, 60, true);
+  EXPECT_EQ(slider->GetPosition(), 53);
+  slider->SetStep(10);
+  Wheel(10, 60, false);
+  Wheel(10, 60, false);
+  EXPECT_EQ(slider->GetPosition(), 33);
+  Mouse(300, 300);
+  Wheel(300, 300, true);  // not over it
+  EXPECT_EQ(slider->GetPosition(), 33);
 }
 
 TEST_F(ScrollbarTest, DeletingADraggedSliderLeavesNoCapture) {

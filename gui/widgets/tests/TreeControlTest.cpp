@@ -123,6 +123,24 @@ TEST_F(TreeTest, KeysMoveTheSelection) {
   EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_TREE_ITEM_RETURN, 1, 2}}));
 }
 
+TEST_F(TreeTest, PageKeysMoveByTheRowsThatFit) {
+  for (int i = 0; i < 40; ++i) tree->InsertRootItem("R" + std::to_string(i), i);
+  ASSERT_EQ(tree->GetVisibleRows(), 13);  // 45 visible items: A B C R0 .. R39 (B collapsed)
+  tree->Focus();
+  struct Case {
+    int start;
+    uint16_t key;
+    int expected;
+  };
+  const Case cases[] = {{30, 201, 17}, {12, 73, 0}, {13, 201, 0}, {10, 209, 23}, {35, 81, 42}, {40, 209, 42}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << k.start << " key " << k.key);
+    tree->SelectIndex(k.start);
+    KeyDown(k.key);
+    EXPECT_EQ(tree->GetSelectedIndex(), k.expected);
+  }
+}
+
 TEST_F(TreeTest, LeftAndRightCollapseExpandAndMoveBetweenLevels) {
   tree->Focus();
   tree->SelectItem(b);

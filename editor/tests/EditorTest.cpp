@@ -1242,3 +1242,17 @@ TEST_F(EditorTest, ATestPlaySavesAndAsksForThePlayOfThatLevel) {
   EXPECT_TRUE(push.Take().empty());
   EXPECT_TRUE(FileBytes("data\\edplay.dat").empty());
 }
+
+// Each face box shows its own face of the selected tile.
+TEST_F(EditorTest, EachFaceBoxShowsItsOwnFace) {
+  const char* faces[] = {"Tile.Top", "Tile.South", "Tile.West", "Tile.East", "Tile.North", "Tile.Bottom"};
+  for (int id = 20; id <= 25; ++id)
+    for (const char* face : faces) Combo(id)->AddItem(face, 0);
+  SelectCell(2, 2);
+  Press(CGSEdit::ID_ADD_LAYER);
+  tLevelTile& tile = Stack(2, 2)[0];
+  tile.Top = faces[0], tile.South = faces[1], tile.West = faces[2];
+  tile.East = faces[3], tile.North = faces[4], tile.Bottom = faces[5];
+  edit.OnSelectLayer(GUI::OutputEvent());
+  for (int id = 20; id <= 25; ++id) EXPECT_EQ(Combo(id)->GetSelectedText(), faces[id - 20]) << id;
+}

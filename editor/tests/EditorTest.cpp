@@ -2,6 +2,7 @@
 // presets, the clipboards, resize, names, picking and the camera keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -10,8 +11,11 @@
 #include "WidgetTestSupport.h"
 #include "editor/GSEdit.h"
 #include "foundation/Environment.h"
+#include "foundation/EventQueue.h"
 #include "foundation/FileStream.h"
 #include "foundation/XML.h"
+#include "framework/XAssetLoader.h"
+#include "game/GameKeys.h"
 #include "game/GameObject.h"
 #include "game/KestrunRules.h"
 #include "gui/GUILoader.h"
@@ -830,4 +834,442 @@ TEST_F(EditorTest, ATestPlayHidesTheDialogAndTheYellowUntilItEnds) {
   edit.OnResume();
   EXPECT_FALSE(edit.GetDialog()->GetFlags() & CFT_HIDDEN);
   Zor::Service::Environment::Instance()->RemoveService("Renderer");
+}
+
+namespace {
+
+// Records the queued requests of one registered application event.
+struct EventRecorder : IGlobalEventListener {
+  explicit EventRecorder(const char* name) {
+    id = EventQueue::Instance()->RegisterEvent(name);
+    EventQueue::Instance()->AddGlobalListener(this);
+  }
+  ~EventRecorder() override {
+    EventQueue::Instance()->RemoveGlobalListener(this);
+    EventQueue::Instance()->UnregisterEvent(id);
+  }
+  void OnGlobalEvent(const tGlobalEvent& e) override {
+    if (e.Id == id) events.push_back(e);
+  }
+  std::vector<tGlobalEvent> Take() {
+    EventQueue::Instance()->ProcessEvents();
+    std::vector<tGlobalEvent> out;
+    out.swap(events);
+    return out;
+  }
+  int id = 0;
+  std::vector<tGlobalEvent> events;
+};
+
+// The editor's frame driven by a test input with the screen focused, as in the program.
+class EditorKeysTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    Zor::Service::Environment::Instance()->SetService("Input", &input);
+    screen.ModifyFlags(CFT_FOCUSED, 0);
+    edit.SetScreen(&screen);
+  }
+  void TearDown() override {
+    edit.SetScreen(nullptr);
+    Zor::Service::Environment::Instance()->RemoveService("Input");
+    EditorTest::TearDown();
+  }
+  // One frame with the key pressed (this frame only) and nothing held.
+  void PressKey(int key) {
+    input.down.clear();
+    input.pressed = {key};
+    edit.Update(0.0f);
+    input.pressed.clear();
+  }
+  KeyInput input;
+  GUIComponent screen;
+};
+
+}  // namespace
+
+// The dialog stands right of the 600 pixels of the view.
+TEST_F(EditorTest, TheDialogStandsAtTheRightEdgeOfTheView) {
+  EXPECT_EQ(edit.GetDialog()->GetX(), 600);
+  EXPECT_EQ(edit.GetDialog()->GetY(), 0);
+}
+
+// The face lists offer the "Tile." sections of the asset project, in name order, after the
+// empty item; other names, and "Tile." itself, are not offered.
+TEST_F(EditorTest, FaceListsOfferTheTileSectionsInNameOrder) {
+  const char* project =
+      "<?xml version=\"1.0\"?>\n<AssetProject>\n <AssetGroup Type=\"ImageSection\">\n"
+      "  <S Name=\"Tile.b\"/><S Name=\"Tiles.x\"/><S Name=\"tile.c\"/><S Name=\"Tile.\"/>\n"
+      "  <S Name=\"Tile.a\"/><S Name=\"Other\"/><S Name=\"Tile\"/>\n"
+      " </AssetGroup>\n</AssetProject>\n";
+  const char* path = "editorfaces.assetproject";
+  FILE* f = std::fopen(path, "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(project, f);
+  std::fclose(f);
+  Trevane::Asset::XAssetLoader assets;
+  ASSERT_TRUE(assets.Load(path));
+  Zor::Service::Environment::Instance()->SetService("AssetLoader", &assets);
+  // The set-up fills the six lists.
+  edit.SetupDialog(edit.GetDialog());
+  Zor::Service::Environment::Instance()->RemoveService("AssetLoader");
+  std::remove(path);
+  for (int id = 20; id <= 25; ++id) {
+    std::vector<std::string> items;
+    for (int i = 0; i < Combo(id)->DropDownList->GetItemCount(); ++i) items.push_back(Combo(id)->GetItemText(i));
+    EXPECT_EQ(items, (std::vector<std::string>{"", "Tile.a", "Tile.b"})) << id;
+  }
+}
+
+// Each quarter turn puts the eye on its side of the target, and the objects face it.
+TEST_F(EditorKeysTest, TheKeysOneAndTwoTurnTheCameraAQuarterEachWay) {
+  Level& level = edit.GetLevel();
+  const float offset[4][3] = {{0, 3, 1.8f}, {-3, 0, 1.8f}, {0, -3, 1.8f}, {3, 0, 1.8f}};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(edit.GetViewRotation(), r);
+    EXPECT_EQ(level.ViewRotation, r);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(level.CameraEye[i] - level.CameraTarget[i], offset[r][i], 1e-4) << r;
+    PressKey(GameKeys::Key1);
+  }
+  PressKey(GameKeys::Key2);
+  EXPECT_EQ(edit.GetViewRotation(), 3);
+  EXPECT_EQ(level.ViewRotation, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(level.CameraEye[i] - level.CameraTarget[i], offset[3][i], 1e-4);
+  PressKey(GameKeys::Key2);
+  EXPECT_EQ(edit.GetViewRotation(), 2);
+}
+
+// The arrows pan along the turned view at 10 cells a second; Page Up and Down raise and
+// lower the target, with or without Shift.
+TEST_F(EditorKeysTest, ArrowsPanAlongTheTurnedViewAndPageKeysRaiseAndLower) {
+  Level& level = edit.GetLevel();
+  const int side[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  const int forward[4][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+  for (int r = 0; r < 4; ++r) {
+    ASSERT_EQ(edit.GetViewRotation(), r);
+    const struct {
+      int Key;
+      const int* Step;
+      int Sign;
+    } keys[] = {{GameKeys::Left, side[r], -1}, {GameKeys::Right, side[r], 1},
+                {GameKeys::Up, forward[r], -1}, {GameKeys::Down, forward[r], 1}};
+    for (const auto& k : keys) {
+      const float before[3] = {level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]};
+      input.down = {k.Key};
+      edit.Update(0.5f);
+      for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(level.CameraTarget[i], before[i] + 5.0f * k.Sign * k.Step[i], 1e-4) << r << " " << k.Key;
+      EXPECT_NEAR(level.CameraTarget[2], before[2], 1e-5) << r << " " << k.Key;
+    }
+    PressKey(GameKeys::Key1);
+  }
+  for (bool shift : {false, true}) {
+    input.shift = shift;
+    const struct {
+      int Key;
+      float Dz;
+    } page[] = {{GameKeys::PageUp, 5.0f}, {GameKeys::PageDown, -5.0f}};
+    for (const auto& p : page) {
+      const float before[3] = {level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]};
+      input.down = {p.Key};
+      edit.Update(0.5f);
+      EXPECT_NEAR(level.CameraTarget[2], before[2] + p.Dz, 1e-4) << shift << " " << p.Key;
+      EXPECT_NEAR(level.CameraTarget[0], before[0], 1e-5);
+      EXPECT_NEAR(level.CameraTarget[1], before[1], 1e-5);
+    }
+  }
+}
+
+// Without the focus (typing in a field) no key moves anything; Esc still leaves for the menu.
+TEST_F(EditorKeysTest, WithoutTheFocusOnlyEscapeActs) {
+  EventRecorder change("App.ChangeState");
+  screen.ModifyFlags(0, CFT_FOCUSED);
+  Level& level = edit.GetLevel();
+  const float before[3] = {level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]};
+  input.down = {GameKeys::Left, GameKeys::Up, GameKeys::PageUp, GameKeys::V};
+  input.pressed = {GameKeys::Key1, GameKeys::Pick};
+  Label(0, 0);
+  edit.Update(1.0f);
+  EXPECT_EQ(edit.GetViewRotation(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(level.CameraTarget[i], before[i], 1e-6);
+  EXPECT_EQ(LabelOf(0, 0), "0,0");
+  EXPECT_TRUE(change.Take().empty());
+
+  input.down.clear();
+  input.pressed = {GameKeys::Escape};
+  edit.Update(0.0f);
+  const std::vector<tGlobalEvent> events = change.Take();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Text, "GSMenu");
+}
+
+// The pick button picks through the frame: with Ctrl only the mark moves, without it the
+// cursor moves and its layers are listed. Shift+arrows list the new cell's layers too.
+TEST_F(EditorKeysTest, ThePickButtonAndShiftArrowsListTheNewCell) {
+  PickRenderer renderer;
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  SelectCell(3, 0);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Press(CGSEdit::ID_ADD_LAYER);
+  SelectCell(0, 0);
+  int mx, my;
+  ScreenOf(edit.GetLevel(), 6.5f, 1.5f, mx, my);
+  input.mouseX = mx;
+  input.mouseY = my;
+  input.ctrl = true;
+  PressKey(GameKeys::Pick);
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "0");
+  EXPECT_EQ(edit.GetMarkX(), 6);
+  EXPECT_EQ(edit.GetMarkY(), 1);
+  input.ctrl = false;
+  ScreenOf(edit.GetLevel(), 3.5f, 0.5f, mx, my);
+  input.mouseX = mx;
+  input.mouseY = my;
+  PressKey(GameKeys::Pick);
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "3");
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "0");
+  EXPECT_EQ(edit.GetMarkX(), 3);
+  EXPECT_EQ(edit.GetMarkY(), 0);
+  EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+
+  input.mouseX = 100;
+  input.mouseY = 100;
+  input.shift = true;
+  PressKey(GameKeys::Down);
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "1");
+  EXPECT_TRUE(Rows().empty());
+  PressKey(GameKeys::Up);
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "0");
+  EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
+}
+
+// Holding C copies the cursor's cell on every frame, holding V fills the rectangle on every
+// frame.
+TEST_F(EditorKeysTest, HoldingCOrVCopiesOrFillsOnEveryFrame) {
+  Label(2, 2);
+  SelectCell(2, 2);
+  edit.SetMark(2, 2);
+  input.down = {GameKeys::C};
+  edit.Update(0.0f);
+  ASSERT_EQ(edit.GetCellClipboard().size(), 1u);
+  EXPECT_EQ(edit.GetCellClipboard()[0].UnitParameter, "2,2");
+  Stack(2, 2)[0].UnitParameter = "changed";
+  edit.Update(0.0f);
+  EXPECT_EQ(edit.GetCellClipboard()[0].UnitParameter, "changed");
+
+  SelectCell(5, 5);
+  edit.SetMark(6, 5);
+  input.down = {GameKeys::V};
+  edit.Update(0.0f);
+  EXPECT_EQ(LabelOf(5, 5), "changed");
+  EXPECT_EQ(LabelOf(6, 5), "changed");
+  Stack(6, 5).clear();
+  edit.Update(0.0f);
+  EXPECT_EQ(LabelOf(6, 5), "changed");
+}
+
+// The cursor's posts are magenta, the mark's red, 100 high at the four corners of their cell,
+// fading to transparent black; depth writes on, point filtering, no lighting.
+TEST_F(EditorTest, ThePostsStandAtTheCornersOfTheCursorAndTheMark) {
+  PickRenderer renderer;
+  SelectCell(3, 4);
+  edit.SetMark(6, 1);
+  edit.Render(&renderer);
+  const auto lines = renderer.CallsOf("RenderLine3d");
+  ASSERT_EQ(lines.size(), 8u);
+  const int corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (size_t n = 0; n < 8; ++n) {
+    const int cx = n < 4 ? 3 : 6, cy = n < 4 ? 4 : 1;
+    const auto& c = lines[n];
+    EXPECT_EQ(c.Ints[0] & 0xFFFFFFFF, int64_t(n < 4 ? 0xFFFF00FFu : 0xFFFF0000u)) << n;
+    EXPECT_EQ(c.Ints[1] & 0xFFFFFFFF, int64_t(0)) << n;
+    const float want[6] = {float(cx + corners[n % 4][0]), float(cy + corners[n % 4][1]), 0.0f,
+                           float(cx + corners[n % 4][0]), float(cy + corners[n % 4][1]), 100.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(c.Floats[i], want[i]) << n << " " << i;
+  }
+  std::vector<std::pair<int64_t, int64_t>> states;
+  for (const auto& c : renderer.CallsOf("SetState")) states.emplace_back(c.Ints[0], c.Ints[1] & 0xFFFFFFFF);
+  const std::pair<int64_t, int64_t> wanted[] = {{XRenderer::RS_ZWRITEENABLE, XRenderer::RSV_TRUE},
+                                                 {XRenderer::RS_MINFILTER, XRenderer::RSV_POINT},
+                                                 {XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT},
+                                                 {XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT},
+                                                 {XRenderer::RS_LIGHTING, XRenderer::RSV_FALSE}};
+  for (const auto& want : wanted)
+    EXPECT_NE(std::find(states.begin(), states.end(), want), states.end()) << want.first;
+}
+
+// What the status line says after refusals, and that a good next-level name clears a warning.
+TEST_F(EditorTest, TheStatusLineSaysWhyAnOperationWasRefused) {
+  SetText(CGSEdit::ID_LEVEL_NAME, "a/b");
+  Press(CGSEdit::ID_SAVE);
+  EXPECT_EQ(edit.GetStatus(), "\"a/b\" is no level name");
+  SetText(CGSEdit::ID_WIDTH, "0");
+  SetText(CGSEdit::ID_HEIGHT, "5");
+  Press(CGSEdit::ID_RESIZE);
+  EXPECT_EQ(edit.GetStatus(), "Not resized: a side is 1 to 256 cells");
+  Type(CGSEdit::ID_NEXT_LEVEL, "a b");
+  EXPECT_EQ(edit.GetStatus(), "Next level \"a b\" is no level name");
+  Type(CGSEdit::ID_NEXT_LEVEL, "tutdoor");
+  EXPECT_EQ(edit.GetStatus(), "");
+
+  // A loaded level whose next level cannot be one is loaded, with a warning.
+  CreateDirectoryA("data", nullptr);
+  Level bad;
+  bad.Resize(3, 3);
+  bad.NextLevel = "../up";
+  WriteFileBytes("data\\edbadnext.dat", bad.ToBytes());
+  SetText(CGSEdit::ID_LEVEL_NAME, "edbadnext");
+  Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(edit.GetLevel().Width, 3);
+  EXPECT_EQ(edit.GetStatus(), "Loaded edbadnext, but its next level \"../up\" is no level name");
+  DeleteFileA("data\\edbadnext.dat");
+}
+
+// A load sets the load camera's offset and up vector and keeps the eye and the target.
+TEST_F(EditorTest, ALoadSetsTheLoadCameraAndKeepsTheEye) {
+  CreateDirectoryA("data", nullptr);
+  Level other;
+  other.Resize(3, 3);
+  WriteFileBytes("data\\edcamera.dat", other.ToBytes());
+  Level& level = edit.GetLevel();
+  const float eye[3] = {level.CameraEye[0], level.CameraEye[1], level.CameraEye[2]};
+  const float target[3] = {level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]};
+  SetText(CGSEdit::ID_LEVEL_NAME, "edcamera");
+  Press(CGSEdit::ID_LOAD);
+  const float offset[3] = {0, 7, 2}, up[3] = {0, -1, 3};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(level.EyeOffset[i], offset[i]) << i;
+    EXPECT_FLOAT_EQ(level.UpVector[i], up[i]) << i;
+    EXPECT_FLOAT_EQ(level.CameraEye[i], eye[i]) << i;
+    EXPECT_FLOAT_EQ(level.CameraTarget[i], target[i]) << i;
+  }
+  DeleteFileA("data\\edcamera.dat");
+}
+
+// Duplicating, deleting and re-parametrising a unit's layer respawn the objects.
+TEST_F(EditorTest, LayerEditsOfAUnitRespawnTheObjects) {
+  SelectCell(2, 2);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Brick.Wall");
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(30, "door");
+  ASSERT_EQ(edit.GetLevel().Objects.size(), 1u);
+  Press(CGSEdit::ID_DUPLICATE_LAYER);
+  EXPECT_EQ(edit.GetLevel().Objects.size(), 2u);
+  Layers()->SetSelection(2);
+  Press(CGSEdit::ID_DELETE_LAYER);
+  EXPECT_EQ(edit.GetLevel().Objects.size(), 1u);
+  Layers()->SetSelection(1);
+  const int spawns = edit.GetSpawns();
+  Type(31, "x");
+  EXPECT_EQ(edit.GetSpawns(), spawns + 1);
+}
+
+// A preset that differs from the tile only in its barrier flag is still applied.
+TEST_F(EditorTest, APresetThatDiffersOnlyInItsBarrierIsApplied) {
+  SelectCell(1, 1);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Empty");
+  EXPECT_FALSE(Stack(1, 1)[0].Barrier);
+  Choose(60, "Empty.Barrier");
+  EXPECT_TRUE(Stack(1, 1)[0].Barrier);
+}
+
+// Fill, paste and resize list the cursor's cell again; a resize keeps the selected layer.
+TEST_F(EditorTest, FillPasteAndResizeListTheCursorCellAgain) {
+  SelectCell(0, 0);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Press(CGSEdit::ID_COPY_CELL);
+  Press(CGSEdit::ID_COPY_REGION);
+  SelectCell(4, 4);
+  edit.SetMark(4, 4);
+  ASSERT_TRUE(Rows().empty());
+  Press(CGSEdit::ID_FILL_REGION);
+  EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
+  SelectCell(6, 6);
+  ASSERT_TRUE(Rows().empty());
+  Press(CGSEdit::ID_PASTE_REGION);
+  EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
+  Layers()->SetSelection(1);
+  SetText(CGSEdit::ID_WIDTH, "8");
+  SetText(CGSEdit::ID_HEIGHT, "8");
+  Press(CGSEdit::ID_RESIZE);
+  EXPECT_EQ(Layers()->GetSelection(), 1);
+}
+
+// With a renderer the mesh is rewritten only around an edit: the neighbours' hidden faces
+// follow a new wall, and every row of a pasted region is prepared.
+TEST_F(EditorTest, AnEditUpdatesTheHiddenFacesOfItsNeighbours) {
+  PickRenderer renderer;
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  SetText(CGSEdit::ID_WIDTH, "10");
+  SetText(CGSEdit::ID_HEIGHT, "10");
+  Press(CGSEdit::ID_RESIZE);  // the whole mesh, laid out for later edits
+  ASSERT_EQ(edit.GetLevel().Width, 10);
+  SelectCell(3, 3);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Brick.Wall");
+  EXPECT_FALSE(Stack(3, 3)[0].Hidden[tLevelTile::HiddenEast]);
+  SelectCell(4, 3);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Brick.Wall");
+  EXPECT_TRUE(Stack(3, 3)[0].Hidden[tLevelTile::HiddenEast]);
+  EXPECT_TRUE(Stack(4, 3)[0].Hidden[tLevelTile::HiddenWest]);
+
+  // A column of three walls pasted beside the wall at (3, 3): its third row sees (4, 5).
+  SelectCell(4, 5);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Brick.Wall");
+  SelectCell(0, 0);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Brick.Wall");
+  Press(CGSEdit::ID_COPY_CELL);
+  SelectCell(0, 0);
+  edit.SetMark(0, 2);
+  Press(CGSEdit::ID_FILL_REGION);
+  Press(CGSEdit::ID_COPY_REGION);
+  SelectCell(5, 3);
+  Press(CGSEdit::ID_PASTE_REGION);
+  EXPECT_TRUE(Stack(5, 3)[0].Hidden[tLevelTile::HiddenWest]);
+  EXPECT_TRUE(Stack(5, 5)[0].Hidden[tLevelTile::HiddenWest]);
+  EXPECT_FALSE(Stack(5, 4)[0].Hidden[tLevelTile::HiddenWest]);
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+}
+
+// A test play saves the level first and then asks for the play state with that level; a
+// level that cannot be saved is not played.
+TEST_F(EditorTest, ATestPlaySavesAndAsksForThePlayOfThatLevel) {
+  CreateDirectoryA("data", nullptr);
+  DeleteFileA("data\\edplay.dat");
+  EventRecorder push("App.PushState");
+  SetText(CGSEdit::ID_LEVEL_NAME, "edplay");
+  Press(CGSEdit::ID_TEST_PLAY);
+  const std::vector<tGlobalEvent> events = push.Take();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Text, "GSGame");
+  EXPECT_EQ(events[0].Params.count("level"), 1u);
+  EXPECT_EQ(events[0].Params.at("level"), "edplay");
+  EXPECT_FALSE(FileBytes("data\\edplay.dat").empty());
+  DeleteFileA("data\\edplay.dat");
+
+  Type(CGSEdit::ID_NEXT_LEVEL, "a b");
+  Press(CGSEdit::ID_TEST_PLAY);
+  EXPECT_TRUE(push.Take().empty());
+  EXPECT_TRUE(FileBytes("data\\edplay.dat").empty());
+}
+
+// Each face box shows its own face of the selected tile.
+TEST_F(EditorTest, EachFaceBoxShowsItsOwnFace) {
+  const char* faces[] = {"Tile.Top", "Tile.South", "Tile.West", "Tile.East", "Tile.North", "Tile.Bottom"};
+  for (int id = 20; id <= 25; ++id)
+    for (const char* face : faces) Combo(id)->AddItem(face, 0);
+  SelectCell(2, 2);
+  Press(CGSEdit::ID_ADD_LAYER);
+  tLevelTile& tile = Stack(2, 2)[0];
+  tile.Top = faces[0], tile.South = faces[1], tile.West = faces[2];
+  tile.East = faces[3], tile.North = faces[4], tile.Bottom = faces[5];
+  edit.OnSelectLayer(GUI::OutputEvent());
+  for (int id = 20; id <= 25; ++id) EXPECT_EQ(Combo(id)->GetSelectedText(), faces[id - 20]) << id;
 }

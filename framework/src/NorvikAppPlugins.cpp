@@ -193,5 +193,6 @@ bool CNorvikApp::ToggleFullscreen() {
     SendFrameworkEvent(NE_FULLSCREEN_TOGGLED);
   }
   m_Frame.FullScreen = m_Renderer->IsFullscreen();
+  DebugLog("NorvikApp: %s after the switch", m_Frame.FullScreen ? "full screen" : "in a window");
   return m_Frame.FullScreen;
 }

@@ -41,4 +41,8 @@ class Player : public GameObject {
  private:
   bool TryWalk(Level& level, int dx, int dy);
   bool TryClimb(Level& level, int dx, int dy, int dz);
+
+  // Whether the last update read the keys and found none, or found one.
+  bool m_ReadyForKeys = false;
+  bool m_KeyRead = false;
 };

@@ -1,6 +1,7 @@
 # Helpers shared by every folder's CMakeLists.
 
-# kestrun_test(<name> SOURCES <files...> [LIBS <libs...>] [WHOLE <libs...>] [PARALLEL | SLOT])
+# kestrun_test(<name> SOURCES <files...> [LIBS <libs...>] [WHOLE <libs...>] [PARALLEL | SLOT]
+#              [CASES <Suite.Case...>])
 # One GoogleTest executable, run by CTest under Wine from its own folder so tests can
 # find fixtures beside it. WHOLE libraries are linked whole so their self-registering
 # objects (codecs, states, GUI classes) are kept.
@@ -10,20 +11,39 @@
 # (its own prefix, wineserver and Xvfb; see scripts/env.sh), which CTest hands out as the
 # resource "slot". Tests that need none (PARALLEL, or found so by kestrun_needs_slot) run
 # beside the others in the build tree's prefix. SLOT forces a slot.
+# Each of the CASES (long ones) runs as a CTest test of its own, <name>.<Case>, so they run
+# side by side; <name> runs the program's other cases.
 function(kestrun_test name)
-  cmake_parse_arguments(T "PARALLEL;SLOT" "" "SOURCES;LIBS;WHOLE" ${ARGN})
+  cmake_parse_arguments(T "PARALLEL;SLOT" "" "SOURCES;LIBS;WHOLE;CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock gtest_main)
   kestrun_link_whole(${name} ${T_WHOLE})
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no
-           WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  set(tests ${name})
+  set(others "")
+  foreach(case ${T_CASES})
+    string(REGEX REPLACE "^.*\\." "" short ${case})
+    add_test(NAME ${name}.${short} COMMAND ${name} --gtest_color=no --gtest_filter=${case}
+             WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
+    list(APPEND tests ${name}.${short})
+    string(APPEND others ":${case}")
+  endforeach()
+  if(others)
+    string(SUBSTRING "${others}" 1 -1 others)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_filter=-${others}
+             WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no
+             WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 300)
   set(slot ${T_SLOT})
   if(NOT T_SLOT AND NOT T_PARALLEL)
     kestrun_needs_slot(slot ${T_SOURCES})
   endif()
   if(slot)
-    kestrun_test_slot(${name})
+    foreach(test ${tests})
+      kestrun_test_slot(${test})
+    endforeach()
   endif()
 endfunction()
 

@@ -139,8 +139,9 @@ bool CNorvikApp::SwitchRenderer(const std::string& dllName) {
   m_ConsoleFont = nullptr;
   if (m_GUI) m_GUI->ForgetRenderer();
   if (m_Renderer) m_Renderer->ReleaseAssets();
-  if (!LoadRenderer(dllName.c_str())) return false;
-  return StartRenderer();
+  const bool switched = LoadRenderer(dllName.c_str()) && StartRenderer();
+  DebugLog("NorvikApp: SwitchRenderer %s %s", dllName.c_str(), switched ? "done" : "failed");
+  return switched;
 }
 
 void CNorvikApp::ClientAreaToScreenCentre(int width, int height, DWORD style, bool menu,

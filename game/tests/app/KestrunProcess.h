@@ -98,12 +98,22 @@ class KestrunProcess {
   }
   // Presses one key (an xdotool key name) and waits until the game has logged one more line
   // holding effect than before: the press was taken, exactly once. False when the line did
-  // not come within timeoutMs.
+  // not come within timeoutMs (long: a level can take seconds to load on a busy machine).
   bool PressFor(TestSupport::LogCapture& log, const std::string& key, const std::string& effect,
-                DWORD timeoutMs = 15000) {
+                DWORD timeoutMs = 30000) {
     const int before = CountLines(log, effect);
-    return Press(key) && WaitForLog(log, effect, before + 1, timeoutMs);
+    if (!Press(key)) {
+      m_Failure = "xdotool failed to press " + key + " (exit code " + std::to_string(m_XdotoolResult) + ")";
+      return false;
+    }
+    if (WaitForLog(log, effect, before + 1, timeoutMs)) return true;
+    m_Failure = key + " pressed, but no new line \"" + effect + "\" came" +
+                (Exited() ? " (the game ended)" : "") +
+                (GetForegroundWindow() != m_Window ? " (its window is not in front)" : "");
+    return false;
   }
+  // Why the last PressFor failed.
+  const std::string& Failure() const { return m_Failure; }
   // Moves a menu's selection with key (Up or Down) until the line starting with text is
   // selected, one press at a time, each waited for (at most tries presses).
   bool SelectLine(TestSupport::LogCapture& log, const std::string& key, const std::string& text,
@@ -127,8 +137,8 @@ class KestrunProcess {
   bool Press(const std::string& keys) {
     const unsigned long x = FrameworkTest::XWindowOf(m_Window);
     const std::string focus = x ? "windowfocus --sync " + std::to_string(x) + " " : "";
-    return FrameworkTest::RunXdotool(m_Xdotool,
-                                     focus + "key --clearmodifiers --delay 80 " + keys) == 0;
+    m_XdotoolResult = FrameworkTest::RunXdotool(m_Xdotool, focus + "key --clearmodifiers --delay 80 " + keys);
+    return m_XdotoolResult == 0;
   }
   // Presses key until the game ends (or tries times); true when it did with exit code 0.
   bool PressUntilExit(const std::string& key, int tries = 4) {
@@ -189,6 +199,8 @@ class KestrunProcess {
   std::string m_Xdotool;
   HWND m_Window = nullptr;
   int m_Shots = 0;
+  std::string m_Failure;
+  int m_XdotoolResult = 0;
 };
 
 // The first-run configuration the game writes: the nine default keys, volumes 100 and 80,

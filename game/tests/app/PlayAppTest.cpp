@@ -19,14 +19,12 @@ const uint32_t kDefaultKeys[9] = {203, 205, 200, 208, 2, 3, 29, 1, 19};
 
 std::string Started(const std::string& level) { return "GSGame: level " + level + " started"; }
 
-// Skips with N, one level a press, until the level has started; false when the chain never
-// reaches it.
-bool SkipTo(KestrunProcess& game, TestSupport::LogCapture& log, const std::string& level) {
-  for (int i = 0; i < 20; ++i) {
-    if (KestrunProcess::CountLines(log, Started(level)) > 0) return true;
-    if (!game.PressFor(log, "n", " started with ")) return false;
-  }
-  return KestrunProcess::CountLines(log, Started(level)) > 0;
+// The last lines the game logged, for a failure message.
+std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
+  const std::vector<std::string>& lines = log.Lines();
+  std::string out = "\n--- the game's last log lines:\n";
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += lines[i];
+  return out;
 }
 
 // Whether the player's newest line about its keys since the level last started says it is
@@ -74,14 +72,6 @@ std::string LastStarted(const TestSupport::LogCapture& log) {
   return name;
 }
 
-// The last lines the game logged, for a failure message.
-std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
-  const std::vector<std::string>& lines = log.Lines();
-  std::string out = "\n--- the game's last log lines:\n";
-  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += lines[i];
-  return out;
-}
-
 #define SKIP_WITHOUT_GAME()                                \
   do {                                                     \
     const std::string missing = KestrunProcess::Missing(); \
@@ -107,6 +97,20 @@ void WriteConfig(const uint32_t keys[9]) {
   ASSERT_EQ(written, bytes.size());
 }
 
+// Skips with N, one level a press, until the level has started.
+testing::AssertionResult SkipTo(KestrunProcess& game, TestSupport::LogCapture& log,
+                                const std::string& level) {
+  for (int i = 0; i < 20; ++i) {
+    if (KestrunProcess::CountLines(log, Started(level)) > 0) return testing::AssertionSuccess();
+    // N counts only in play: not in the pass that starts a level.
+    if (!WaitUntilReady(game, log))
+      return testing::AssertionFailure() << "the level is not in play" << LogTail(log);
+    if (!game.PressFor(log, "n", " started with "))
+      return testing::AssertionFailure() << game.Failure() << LogTail(log);
+  }
+  return testing::AssertionFailure() << "the chain never reached " << level << LogTail(log);
+}
+
 // Plays the moves of a level script as the rules' play-through does. Each key is pressed
 // once the player takes keys and waited for until the game has taken it, so no press falls
 // in a step or counts twice. The moves, and the waits that '.' stands for, are spaced as in
@@ -129,7 +133,7 @@ testing::AssertionResult PlayMoves(KestrunProcess& game, TestSupport::LogCapture
     const std::string key = move == 'R' ? "Right" : move == 'L' ? "Left" : move == 'U' ? "Up"
                           : move == 'D' ? "Down" : jumpKey;
     if (!game.PressFor(log, key, "Player: key taken at"))
-      return testing::AssertionFailure() << "move " << i << " (" << move << ") was not taken"
+      return testing::AssertionFailure() << "move " << i << " (" << move << "): " << game.Failure()
                                          << LogTail(log);
   }
   return testing::AssertionSuccess();
@@ -140,7 +144,7 @@ testing::AssertionResult StartPlaying(KestrunProcess& game, TestSupport::LogCapt
   if (!game.Ok()) return testing::AssertionFailure() << "the game folder was not copied";
   if (!game.Start(log)) return testing::AssertionFailure() << "no main menu" << LogTail(log);
   if (!game.PressFor(log, "p", Started("tutdoor")))
-    return testing::AssertionFailure() << "P did not start tutdoor" << LogTail(log);
+    return testing::AssertionFailure() << "P did not start tutdoor: " << game.Failure() << LogTail(log);
   return testing::AssertionSuccess();
 }
 
@@ -167,11 +171,11 @@ testing::AssertionResult QuitFromPlay(KestrunProcess& game, TestSupport::LogCapt
   const int options = KestrunProcess::CountLines(log, "CGSOptions::Init with Resume Game");
   const int menus = KestrunProcess::CountLines(log, "CGSMenu::Init");
   if (!game.PressFor(log, "Escape", "CGSOptions::Init with Resume Game"))
-    return testing::AssertionFailure() << "Esc did not open the options" << LogTail(log);
+    return testing::AssertionFailure() << "Esc did not open the options: " << game.Failure() << LogTail(log);
   if (!game.PressFor(log, "Up", "TextMenu: Back to Main Menu selected"))
-    return testing::AssertionFailure() << "Up did not select Back to Main Menu" << LogTail(log);
+    return testing::AssertionFailure() << "Up did not select Back to Main Menu: " << game.Failure() << LogTail(log);
   if (!game.PressFor(log, "Return", "CGSMenu::Init"))
-    return testing::AssertionFailure() << "Return did not go back to the menu" << LogTail(log);
+    return testing::AssertionFailure() << "Return did not go back to the menu: " << game.Failure() << LogTail(log);
   if (!game.PressUntilExit("Escape"))
     return testing::AssertionFailure() << "Esc in the menu did not quit" << LogTail(log);
   if (KestrunProcess::CountLines(log, "CGSOptions::Init with Resume Game") != options + 1 ||
@@ -212,8 +216,9 @@ TEST(PlayApp, DrowningShowsTheMessageAndRestartsTheLevel) {
   ASSERT_TRUE(PlayMoves(game, log, "RRUURDD"));
   ASSERT_TRUE(game.WaitForLog(log, "GSGame: You drowned!"));
   ASSERT_TRUE(game.WaitForLog(log, Started("leap"), 2)) << "the level did not restart";
-  // R restarts at once as well.
-  ASSERT_TRUE(game.PressFor(log, "r", Started("leap")));
+  // R restarts at once as well (in play: not in the pass that starts the level).
+  ASSERT_TRUE(WaitUntilReady(game, log)) << LogTail(log);
+  ASSERT_TRUE(game.PressFor(log, "r", Started("leap"))) << game.Failure() << LogTail(log);
   EXPECT_TRUE(QuitFromPlay(game, log));
 }
 
@@ -248,7 +253,8 @@ TEST(PlayApp, AltEnterTwiceInPlayKeepsTheLevelDrawnAndPlaying) {
   ASSERT_TRUE(StartPlaying(game, log));
   const Screenshot before = DrawnShot(game);
   ASSERT_GT(LevelColours(before), 8u);
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(game.PressFor(log, "alt+Return", " after the switch"));
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(game.PressFor(log, "alt+Return", " after the switch")) << game.Failure() << LogTail(log);
   const Screenshot after = DrawnShot(game);
   EXPECT_EQ(after.Width, before.Width) << LogTail(log);
   EXPECT_GT(LevelColours(after), 8u) << "the level is not drawn after the switches";
@@ -294,7 +300,7 @@ TEST(PlayApp, TheWholeChainIsPlayedToTheClosingScreen) {
   ASSERT_TRUE(log.Contains("CGSDone::Init")) << "the closing screen never came";
   EXPECT_GE(played.size(), 3u);
   // Return on the closing screen goes back to the menu.
-  ASSERT_TRUE(game.PressFor(log, "Return", "CGSMenu::Init"));
+  ASSERT_TRUE(game.PressFor(log, "Return", "CGSMenu::Init")) << game.Failure() << LogTail(log);
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }
 

@@ -55,14 +55,18 @@ inline int RunXdotool(const std::string& xdotool, const std::string& arguments,
   DeleteFileA(windowsResult.c_str());
   std::string line = "Z:\\bin\\sh -c \"" + xdotool + " " + arguments + "; echo $? > " +
                      unixResult + ".part; mv " + unixResult + ".part " + unixResult + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return -1;
-  if (process.hProcess) CloseHandle(process.hProcess);
-  if (process.hThread) CloseHandle(process.hThread);
+  const bool started = WhilePumping([&] {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+      return false;
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    return true;
+  });
+  if (!started) return -1;
   for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
     if (GetFileAttributesA(windowsResult.c_str()) != INVALID_FILE_ATTRIBUTES) {
       std::ifstream in(windowsResult);

@@ -107,7 +107,8 @@ TEST(StartupPlayer, ReleaseBuildSessionWithScreenshotsAndARendererSwitch) {
   // The console: the renderer goes and comes back.
   ASSERT_TRUE(PressKeysFor(xdotool, window, "F11", log, "NorvikApp: console open"));
   ASSERT_EQ(TypeText(xdotool, window, "SwitchRenderer Pentarch.dll"), 0);
-  ASSERT_TRUE(PressKeysFor(xdotool, window, "Return", log, "NorvikApp: SwitchRenderer Pentarch.dll "));
+  ASSERT_TRUE(
+      PressKeysFor(xdotool, window, "Return", log, "NorvikApp: SwitchRenderer Pentarch.dll "));
   EXPECT_TRUE(log.Contains("NorvikApp: SwitchRenderer Pentarch.dll done"));
   ASSERT_TRUE(PressKeysFor(xdotool, window, "F11", log, "NorvikApp: console closed"));
   // Whatever number F3 reaches next, the newest file shows the frame after the switch.

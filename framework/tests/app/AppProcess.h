@@ -79,8 +79,8 @@ class AppProcess {
     return WhilePumping([&] {
       STARTUPINFOA startup = {};
       startup.cb = sizeof startup;
-      return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, m_Folder.c_str(),
-                            &startup, &m_Process) != 0;
+      return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            m_Folder.c_str(), &startup, &m_Process) != 0;
     });
   }
 

@@ -103,7 +103,8 @@ class KestrunProcess {
                 DWORD timeoutMs = 30000) {
     const int before = CountLines(log, effect);
     if (!Press(key)) {
-      m_Failure = "xdotool failed to press " + key + " (exit code " + std::to_string(m_XdotoolResult) + ")";
+      m_Failure =
+          "xdotool failed to press " + key + " (exit code " + std::to_string(m_XdotoolResult) + ")";
       return false;
     }
     if (WaitForLog(log, effect, before + 1, timeoutMs)) return true;
@@ -137,7 +138,8 @@ class KestrunProcess {
   bool Press(const std::string& keys) {
     const unsigned long x = FrameworkTest::XWindowOf(m_Window);
     const std::string focus = x ? "windowfocus --sync " + std::to_string(x) + " " : "";
-    m_XdotoolResult = FrameworkTest::RunXdotool(m_Xdotool, focus + "key --clearmodifiers --delay 80 " + keys);
+    m_XdotoolResult =
+        FrameworkTest::RunXdotool(m_Xdotool, focus + "key --clearmodifiers --delay 80 " + keys);
     return m_XdotoolResult == 0;
   }
   // Presses key until the game ends (or tries times); true when it did with exit code 0.

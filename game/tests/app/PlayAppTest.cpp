@@ -23,7 +23,8 @@ std::string Started(const std::string& level) { return "GSGame: level " + level 
 std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
   const std::vector<std::string>& lines = log.Lines();
   std::string out = "\n--- the game's last log lines:\n";
-  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += lines[i];
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+    out += lines[i];
   return out;
 }
 
@@ -144,7 +145,8 @@ testing::AssertionResult StartPlaying(KestrunProcess& game, TestSupport::LogCapt
   if (!game.Ok()) return testing::AssertionFailure() << "the game folder was not copied";
   if (!game.Start(log)) return testing::AssertionFailure() << "no main menu" << LogTail(log);
   if (!game.PressFor(log, "p", Started("tutdoor")))
-    return testing::AssertionFailure() << "P did not start tutdoor: " << game.Failure() << LogTail(log);
+    return testing::AssertionFailure()
+           << "P did not start tutdoor: " << game.Failure() << LogTail(log);
   return testing::AssertionSuccess();
 }
 
@@ -171,11 +173,14 @@ testing::AssertionResult QuitFromPlay(KestrunProcess& game, TestSupport::LogCapt
   const int options = KestrunProcess::CountLines(log, "CGSOptions::Init with Resume Game");
   const int menus = KestrunProcess::CountLines(log, "CGSMenu::Init");
   if (!game.PressFor(log, "Escape", "CGSOptions::Init with Resume Game"))
-    return testing::AssertionFailure() << "Esc did not open the options: " << game.Failure() << LogTail(log);
+    return testing::AssertionFailure() << "Esc did not open the options: " << game.Failure()
+                                       << LogTail(log);
   if (!game.PressFor(log, "Up", "TextMenu: Back to Main Menu selected"))
-    return testing::AssertionFailure() << "Up did not select Back to Main Menu: " << game.Failure() << LogTail(log);
+    return testing::AssertionFailure() << "Up did not select Back to Main Menu: " << game.Failure()
+                                       << LogTail(log);
   if (!game.PressFor(log, "Return", "CGSMenu::Init"))
-    return testing::AssertionFailure() << "Return did not go back to the menu: " << game.Failure() << LogTail(log);
+    return testing::AssertionFailure() << "Return did not go back to the menu: " << game.Failure()
+                                       << LogTail(log);
   if (!game.PressUntilExit("Escape"))
     return testing::AssertionFailure() << "Esc in the menu did not quit" << LogTail(log);
   if (KestrunProcess::CountLines(log, "CGSOptions::Init with Resume Game") != options + 1 ||
@@ -254,7 +259,8 @@ TEST(PlayApp, AltEnterTwiceInPlayKeepsTheLevelDrawnAndPlaying) {
   const Screenshot before = DrawnShot(game);
   ASSERT_GT(LevelColours(before), 8u);
   for (int i = 0; i < 2; ++i)
-    ASSERT_TRUE(game.PressFor(log, "alt+Return", " after the switch")) << game.Failure() << LogTail(log);
+    ASSERT_TRUE(game.PressFor(log, "alt+Return", " after the switch"))
+        << game.Failure() << LogTail(log);
   const Screenshot after = DrawnShot(game);
   EXPECT_EQ(after.Width, before.Width) << LogTail(log);
   EXPECT_GT(LevelColours(after), 8u) << "the level is not drawn after the switches";

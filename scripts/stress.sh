@@ -50,7 +50,7 @@ for ((run = 1; run <= runs; ++run)); do
   summary=$(grep -E '^[0-9]+% tests passed' "$logs/run$run.log" || echo "no summary")
   echo "run $run of $runs: $result in $(($(date +%s) - start)) s, $summary," \
        "load $(cut -d' ' -f1 /proc/loadavg)"
-  grep -E '^ *[0-9]+ - ' "$logs/run$run.log" | sed 's/^/    /' || true
+  grep -E '^\s*[0-9]+ - ' "$logs/run$run.log" | sed 's/^\s*/    /' || true
 done
 echo "$((runs - failed)) of $runs runs passed ($load busy processes on $(nproc) cores); logs in $logs"
 [ "$failed" = 0 ]

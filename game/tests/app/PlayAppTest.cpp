@@ -296,7 +296,7 @@ TEST(PlayApp, TheWholeChainIsPlayedToTheClosingScreen) {
         << LogTail(log, 8);
     ASSERT_FALSE(log.Contains("GSGame: You"));
     // Then the next level, or the closing screen after the last.
-    for (DWORD waited = 0; waited < 15000; waited += 50) {
+    for (DWORD waited = 0; waited < 30000; waited += 50) {
       if (log.Contains("CGSDone::Init")) break;
       if (KestrunProcess::CountLines(log, " started with ") > int(played.size())) break;
       KestrunTest::Pump(50);

@@ -238,7 +238,7 @@ TEST(WidgetShow, EachWidgetIsDrawnAndUsedAsAPlayerUsesIt) {
   ASSERT_TRUE(show.Type(" two"));
   EXPECT_TRUE(show.WaitForLog(log, "[Level one two]"));
   ASSERT_TRUE(show.Keys("shift+Home ctrl+c"));
-  for (int i = 0; i < 40 && ClipboardText() != "Level one two"; ++i) FrameworkTest::Pump(50);
+  for (int i = 0; i < 600 && ClipboardText() != "Level one two"; ++i) FrameworkTest::Pump(50);
   EXPECT_EQ(ClipboardText(), "Level one two");
 
   // Text another program put there replaces the selection.

@@ -1,22 +1,105 @@
 # Helpers shared by every folder's CMakeLists.
 
-# kestrun_test(<name> SOURCES <files...> [LIBS <libs...>] [WHOLE <libs...>] [PARALLEL])
+# kestrun_test(<name> SOURCES <files...> [LIBS <libs...>] [WHOLE <libs...>] [PARALLEL | SLOT]
+#              [CASES <Suite.Case...>])
 # One GoogleTest executable, run by CTest under Wine from its own folder so tests can
 # find fixtures beside it. WHOLE libraries are linked whole so their self-registering
 # objects (codecs, states, GUI classes) are kept.
-# Log lines go to whichever "Lumbrix V2" window exists on the shared Wine desktop, so
-# tests run one at a time unless marked PARALLEL (they neither log nor capture).
+# Log lines go to whichever "Lumbrix V2" window exists on the Wine desktop, and windows,
+# focus, the mouse, the clipboard and the per-user folder are shared by everything on one
+# wineserver and display. So a test that uses any of them runs in a test slot of its own
+# (its own prefix, wineserver and Xvfb; see scripts/env.sh), which CTest hands out as the
+# resource "slot". Tests that need none (PARALLEL, or found so by kestrun_needs_slot) run
+# beside the others in the build tree's prefix. SLOT forces a slot.
+# Each of the CASES (long ones) runs as a CTest test of its own, <name>.<Case>, so they run
+# side by side; <name> runs the program's other cases.
 function(kestrun_test name)
-  cmake_parse_arguments(T "PARALLEL" "" "SOURCES;LIBS;WHOLE" ${ARGN})
+  cmake_parse_arguments(T "PARALLEL;SLOT" "" "SOURCES;LIBS;WHOLE;CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock gtest_main)
   kestrun_link_whole(${name} ${T_WHOLE})
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no
-           WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
-  if(NOT T_PARALLEL)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK debug_window)
+  set(tests ${name})
+  set(others "")
+  foreach(case ${T_CASES})
+    string(REGEX REPLACE "^.*\\." "" short ${case})
+    add_test(NAME ${name}.${short} COMMAND ${name} --gtest_color=no --gtest_filter=${case}
+             WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
+    list(APPEND tests ${name}.${short})
+    string(APPEND others ":${case}")
+  endforeach()
+  if(others)
+    string(SUBSTRING "${others}" 1 -1 others)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_filter=-${others}
+             WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no
+             WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
   endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 300)
+  set(slot ${T_SLOT})
+  if(NOT T_SLOT AND NOT T_PARALLEL)
+    kestrun_needs_slot(slot ${T_SOURCES})
+  endif()
+  if(slot)
+    foreach(test ${tests})
+      kestrun_test_slot(${test})
+    endforeach()
+  endif()
+endfunction()
+
+# Marks a test as one that runs in a test slot of its own.
+function(kestrun_test_slot name)
+  set_property(TEST ${name} PROPERTY RESOURCE_GROUPS "slot:1")
+  # So that a run without the resource file still runs these one at a time.
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT KESTRUN_SLOT=1)
+endfunction()
+
+# Sets out to TRUE when the sources, or the headers they include by a path relative to
+# themselves, touch what one wineserver or display shares: log capture, windows, focus,
+# the mouse, the clipboard, message boxes, Direct3D, plug-ins, programs started, the
+# per-user folder. Headers it cannot find count as such, so a new helper errs on the
+# slot's side.
+function(kestrun_needs_slot out)
+  set(pending)
+  foreach(source ${ARGN})
+    get_filename_component(source ${source} ABSOLUTE)
+    list(APPEND pending ${source})
+  endforeach()
+  set(seen)
+  set(markers "LogCapture|LogsLine|HWND|Window|Clipboard|MessageBox|xdotool|AppProcess|D3D"
+              "|Direct3D|GetDC|Cursor|Focus|SendInput|keybd_event|AppData|NorvikApp|Pentarch"
+              "|Harrowgate|LoadLibrary|CreateProcess|ShellExecute|GetTempPath|Registry|RegOpen")
+  string(JOIN "" markers ${markers})
+  while(pending)
+    list(POP_FRONT pending file)
+    if(file IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${file})
+    if(NOT EXISTS ${file})
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    file(READ ${file} text)
+    if(text MATCHES "${markers}")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_filename_component(dir ${file} DIRECTORY)
+    string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")
+    foreach(line ${includes})
+      string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" header "${line}")
+      if(EXISTS ${dir}/${header})
+        get_filename_component(header ${dir}/${header} ABSOLUTE)
+        list(APPEND pending ${header})
+      elseif(NOT header MATCHES "^(foundation|imaging|interfaces|framework|game|editor|gui)/")
+        # Not a library header: a test helper from elsewhere (testsupport's among them).
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
 # Links static libraries whole, so objects nothing references (registrations) stay in.

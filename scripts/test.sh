@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests under Wine, with a private Xvfb screen and a
-# persistent wineserver for the run. Usage: scripts/test.sh [build-dir] [ctest args...]
+# Builds everything and runs all tests under Wine and Xvfb, side by side: each test that
+# logs to the debug window or uses the display runs in a test slot of its own (a Wine
+# prefix with its own wineserver and its own Xvfb, see scripts/env.sh), handed out by
+# CTest's resource allocation; the others run beside them in the build tree's prefix.
+# Usage: scripts/test.sh [build-dir] [ctest args...]
+# KESTRUN_TEST_SLOTS sets the number of slots, KESTRUN_TEST_JOBS the number of tests at
+# once (both default to the number of cores).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,8 +21,6 @@ source "$repo/scripts/env.sh"
 kestrun_configure "$build"
 cmake --build "$build" --parallel
 
-kestrun_start_display
 trap kestrun_stop_display EXIT
-kestrun_start_wine "$build"
-
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"
+kestrun_start_tests "$build"
+kestrun_ctest "$build" "${ctest_args[@]}"

@@ -146,15 +146,17 @@ bool CNorvikApp::SwitchRenderer(const std::string& dllName) {
   m_ConsoleFont = nullptr;
   if (m_GUI) m_GUI->ForgetRenderer();
   if (m_Renderer) m_Renderer->ReleaseAssets();
-  if (!LoadRenderer(dllName.c_str())) return false;
-  if (!StartRenderer()) return false;
-  // The game-side assets hold the new renderer's objects again, and the game puts its
-  // own states on the renderer, before the next frame is drawn.
-  SetupLoadedAssets();
-  OnRendererSwitched(m_Renderer);
-  DebugLog("NorvikApp: renderer %s started", dllName.c_str());
-  Print("Renderer %s started", dllName.c_str());
-  return true;
+  const bool switched = LoadRenderer(dllName.c_str()) && StartRenderer();
+  if (switched) {
+    // The game-side assets hold the new renderer's objects again, and the game puts its
+    // own states on the renderer, before the next frame is drawn.
+    SetupLoadedAssets();
+    OnRendererSwitched(m_Renderer);
+    DebugLog("NorvikApp: renderer %s started", dllName.c_str());
+    Print("Renderer %s started", dllName.c_str());
+  }
+  DebugLog("NorvikApp: SwitchRenderer %s %s", dllName.c_str(), switched ? "done" : "failed");
+  return switched;
 }
 
 void CNorvikApp::ClientAreaToScreenCentre(int width, int height, DWORD style, bool menu,
@@ -207,5 +209,6 @@ bool CNorvikApp::ToggleFullscreen() {
     SendFrameworkEvent(NE_FULLSCREEN_TOGGLED);
   }
   m_Frame.FullScreen = m_Renderer->IsFullscreen();
+  DebugLog("NorvikApp: %s after the switch", m_Frame.FullScreen ? "full screen" : "in a window");
   return m_Frame.FullScreen;
 }

@@ -253,6 +253,7 @@ void CNorvikApp::DropConsoleFont() {
 
 void CNorvikApp::ToggleConsole() {
   m_ConsoleOpen = !m_ConsoleOpen;
+  DebugLog("NorvikApp: console %s", m_ConsoleOpen ? "open" : "closed");
   if (m_ConsoleOpen) {
     // Keys now reach the console as character messages.
     if (m_Input) m_Input->Release();

@@ -20,6 +20,7 @@ TEST(StartupPlayer, ConsoleTextIsDrawnLetterForLetter) {
   if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
   DeleteFileA(UserConfig().c_str());
 
+  TestSupport::LogCapture log;
   AppProcess app("startup_console", {{renderer, "Pentarch.dll"}, {input, "Harrowgate.dll"}});
   ASSERT_TRUE(app.Ok);
   ASSERT_TRUE(app.Start());
@@ -32,15 +33,13 @@ TEST(StartupPlayer, ConsoleTextIsDrawnLetterForLetter) {
   const int lineX = 4, lineY = 480 - 30;
   Screenshot shot;
   std::vector<std::string> wrong = {"no capture"};
-  // F11 may arrive before the loop runs; it is pressed until the console shows.
-  for (int attempt = 0; attempt < 5 && !wrong.empty(); ++attempt) {
-    ASSERT_EQ(PressKeys(xdotool, window, "F11"), 0);
-    for (int waited = 0; waited < 5000 && !wrong.empty(); waited += 500) {
-      Pump(500);
-      if (!CaptureXWindow(window, shot) || shot.Width != 640 || shot.Height != 480) continue;
+  // F11 once, taken once (a second press would close the console again); then the window
+  // is looked at until the console's text is drawn.
+  ASSERT_TRUE(PressKeysFor(xdotool, window, "F11", log, "NorvikApp: console open"));
+  for (int waited = 0; waited < 30000 && !wrong.empty(); waited += 100) {
+    if (CaptureXWindow(window, shot) && shot.Width == 640 && shot.Height == 480)
       wrong = line.Differences([&](int x, int y) { return shot.Pixel(x, y); }, lineX, lineY);
-    }
-    // Still closed (or just opened and not drawn yet, or closed again): press again.
+    if (!wrong.empty()) Pump(100);
   }
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " pixels differ, first " << wrong.front();
   PostMessageA(window, WM_CLOSE, 0, 0);
@@ -106,12 +105,12 @@ TEST(StartupPlayer, ReleaseBuildSessionWithScreenshotsAndARendererSwitch) {
   ExpectNoticeDrawnWithTheSkin(shot, "from the Release folder");
 
   // The console: the renderer goes and comes back.
-  ASSERT_EQ(PressKeys(xdotool, window, "F11"), 0);
+  ASSERT_TRUE(PressKeysFor(xdotool, window, "F11", log, "NorvikApp: console open"));
   ASSERT_EQ(TypeText(xdotool, window, "SwitchRenderer Pentarch.dll"), 0);
-  ASSERT_EQ(PressKeys(xdotool, window, "Return"), 0);
-  for (int waited = 0; waited < 10000 && !log.Contains("Pentarch"); waited += 100) Pump(100);
-  ASSERT_EQ(PressKeys(xdotool, window, "F11"), 0);
-  Pump(500);
+  ASSERT_TRUE(
+      PressKeysFor(xdotool, window, "Return", log, "NorvikApp: SwitchRenderer Pentarch.dll "));
+  EXPECT_TRUE(log.Contains("NorvikApp: SwitchRenderer Pentarch.dll done"));
+  ASSERT_TRUE(PressKeysFor(xdotool, window, "F11", log, "NorvikApp: console closed"));
   // Whatever number F3 reaches next, the newest file shows the frame after the switch.
   std::string next;
   for (int attempt = 0; attempt < 5 && next.empty(); ++attempt) {
@@ -119,7 +118,7 @@ TEST(StartupPlayer, ReleaseBuildSessionWithScreenshotsAndARendererSwitch) {
       const std::string name = appFolder + "\\shot" + std::to_string(number) + ".tga";
       if (!Exists(name)) {
         ASSERT_EQ(PressKeys(xdotool, window, "F3"), 0);
-        if (WaitForFile(name, kShotSize, 6000)) next = name;
+        if (WaitForFile(name, kShotSize, 15000)) next = name;
         break;
       }
     }

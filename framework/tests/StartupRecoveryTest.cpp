@@ -155,7 +155,9 @@ TEST(StartupRecovery, MinimisedWindowKeepsTheSavedMode) {
     ShowWindowAsync(window, SW_MINIMIZE);
     for (int waited = 0; waited < 10000 && !IsIconic(window); waited += 50) Pump(50);
     EXPECT_TRUE(IsIconic(window));
-    Pump(500);
+    // A message sent after the minimise returns once the program has handled the change.
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result), 0);
   });
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->m_Frame.Width, 640);
@@ -183,12 +185,13 @@ TEST(StartupRecovery, HugeCopyDataMessagesDoNotEndTheGame) {
       SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
                           SMTO_ABORTIFHUNG, 20000, &result);
     }
+    // The send returns once the program has taken the setting.
     const char set[] = "[set]Music.Volume=250";
     COPYDATASTRUCT copy = {0, sizeof set, const_cast<char*>(set)};
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
-                        SMTO_ABORTIFHUNG, 20000, &result);
-    Pump(500);
+    EXPECT_NE(SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
+                                  SMTO_ABORTIFHUNG, 20000, &result),
+              0);
   });
   ASSERT_NE(saved, nullptr);
   // The huge texts are refused whole; the short one arrives, within 0..100.

@@ -61,7 +61,7 @@ TEST(Startup, WithoutRendererTheSetupBoxEndsTheStart) {
 
   ExpectSetupBoxAndFailedStart(app);
   EXPECT_FALSE(Exists(config));
-  Pump(200);
+  // The program has ended: every line it sent is in.
   EXPECT_TRUE(log.Contains("-no fallback left"));
 }
 
@@ -100,7 +100,8 @@ TEST(Startup, WithRendererAndInputRunsUntilClosed) {
   const RECT client = WaitForClientSize(window, 640, 480);
   EXPECT_EQ(client.right, 640);
   EXPECT_EQ(client.bottom, 480);
-  Pump(1000);
+  // The loop runs frames with the renderer, and the program goes on.
+  EXPECT_TRUE(WaitForLogLine(log, "StartupApp: frames drawn"));
   EXPECT_EQ(app.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
 
   PostMessageA(window, WM_CLOSE, 0, 0);
@@ -164,8 +165,7 @@ TEST(Startup, PlayerTakesScreenshotsTogglesFullScreenAndQuits) {
 
   // Twice, so that the window ends where it started whether or not a switch happened.
   for (int toggle = 0; toggle < 2; ++toggle) {
-    ASSERT_EQ(PressKeys(xdotool, window, "alt+Return"), 0);
-    Pump(500);
+    ASSERT_TRUE(PressKeysFor(xdotool, window, "alt+Return", log, " after the switch"));
     ASSERT_EQ(app.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "after Alt+Enter";
     ASSERT_TRUE(IsWindow(window));
   }
@@ -175,7 +175,7 @@ TEST(Startup, PlayerTakesScreenshotsTogglesFullScreenAndQuits) {
   for (int attempt = 0; attempt < 5 && next.empty(); ++attempt) {
     const std::string name = app.Path("shot" + std::to_string(Shots(app).size() + 1) + ".tga");
     ASSERT_EQ(PressKeys(xdotool, window, "F3"), 0);
-    if (WaitForFile(name, kShotSize, 6000)) next = name;
+    if (WaitForFile(name, kShotSize, 15000)) next = name;
   }
   if (next.empty()) {
     std::string lines;

@@ -78,7 +78,10 @@ void CGSGame::Init() {
 
 void CGSGame::Exit() { LevelMesh::Release(m_Level); }
 
-void CGSGame::OnResume() { BuildRestartHint(); }
+void CGSGame::OnResume() {
+  BuildRestartHint();
+  DebugLog("GSGame: level %s resumed", m_LevelName.c_str());
+}
 
 void CGSGame::BuildRestartHint() {
   std::string key;

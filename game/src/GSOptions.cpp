@@ -83,6 +83,7 @@ void CGSOptions::ChangeVolume(int item, int (*change)(int)) {
   const char* key = VolumeKey(LogicalIndex(item));
   app->SetInt(key, change(app->GetInt(key)));
   RefreshLabels(item);
+  DebugLog("CGSOptions: %s", m_Menu.Items[item].Text.c_str());
 }
 
 void CGSOptions::Step(int item, int (*change)(int)) {
@@ -112,6 +113,8 @@ void CGSOptions::Update(float seconds) {
       input->ClearButton(code);
       RefreshLabels(selected);
       GameServices::PlaySound("Menu");
+      if (selected >= 0 && selected < static_cast<int>(m_Menu.Items.size()))
+        DebugLog("CGSOptions: key bound, %s", m_Menu.Items[selected].Text.c_str());
     }
     return;
   }
@@ -138,6 +141,7 @@ void CGSOptions::Update(float seconds) {
     std::string& text = m_Menu.Items[item].Text;
     const size_t colon = text.find(':');
     text = (colon == std::string::npos ? text : text.substr(0, colon + 1)) + " Press Key";
+    DebugLog("CGSOptions: %s", text.c_str());
   } else if (logical == ItemWindowMode) {
     if (CNorvikApp* app = CNorvikApp::GetApp()) app->ToggleFullscreen();
   } else if (logical == ItemBack) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "foundation/Log.h"
 #include "framework/AppAssets.h"
 #include "game/GameServices.h"
 #include "game/Level.h"
@@ -93,6 +94,9 @@ void Player::OnViewRotated() {
 }
 
 void Player::Update(Level& level, float seconds) {
+  // Set again below only by an update that gets as far as reading the keys.
+  const bool wasReady = m_ReadyForKeys, keyWasRead = m_KeyRead;
+  m_ReadyForKeys = m_KeyRead = false;
   GameObject::Update(level, seconds);
 
   if (Stepping || Turning) {
@@ -247,14 +251,42 @@ void Player::Update(Level& level, float seconds) {
   }
 
   int d = -1;
-  if (GameServices::IsActionDown(ACTION_MOVE_LEFT))
+  uint32_t action = 0;
+  if (GameServices::IsActionDown(ACTION_MOVE_LEFT)) {
     d = 2;
-  else if (GameServices::IsActionDown(ACTION_MOVE_RIGHT))
+    action = ACTION_MOVE_LEFT;
+  } else if (GameServices::IsActionDown(ACTION_MOVE_RIGHT)) {
     d = 0;
-  if (GameServices::IsActionDown(ACTION_MOVE_UP))
+    action = ACTION_MOVE_RIGHT;
+  }
+  if (GameServices::IsActionDown(ACTION_MOVE_UP)) {
     d = Clinging ? 4 : 1;
-  else if (GameServices::IsActionDown(ACTION_MOVE_DOWN))
+    action = ACTION_MOVE_UP;
+  } else if (GameServices::IsActionDown(ACTION_MOVE_DOWN)) {
     d = Clinging ? 5 : 3;
+    action = ACTION_MOVE_DOWN;
+  }
+  // A key pressed in this pass counts as held for the whole pass, even when it was let go
+  // at once; each slice of the frame reads it. So a tap moves the player once per frame,
+  // however long the frame (on a busy machine it can outlast a step). A key that stays
+  // held walks on from the next frame.
+  if (d >= 0 && GameServices::IsActionPressed(action)) {
+    if (MovePressFrame == level.FrameNumber)
+      d = -1;
+    else
+      MovePressFrame = level.FrameNumber;
+  }
+
+  // The lines a player's keys can be timed by (test drivers press a key once the player
+  // is ready and wait until it is taken): once as the player becomes ready, once as a key
+  // is read at a new chance, not again while one stays held against a wall.
+  if (d >= 0 || GameServices::IsActionPressed(ACTION_JUMP)) {
+    if (!keyWasRead) DebugLog("Player: key taken at %d,%d,%d", TileX, TileY, TileZ);
+    m_KeyRead = true;
+  } else {
+    if (!wasReady) DebugLog("Player: ready at %d,%d,%d", TileX, TileY, TileZ);
+    m_ReadyForKeys = true;
+  }
 
   if (!Clinging) {
     if (d >= 0 && d <= 3) {

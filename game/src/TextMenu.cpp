@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "foundation/Log.h"
 #include "game/GameAssets.h"
 #include "game/GameKeys.h"
 #include "game/GameServices.h"
@@ -21,6 +22,7 @@ void TextMenu::Update(float seconds) {
   if (count == 0) return;
   XInputDevice* input = GameServices::Input();
   if (!input) return;
+  const int before = Selected;
   if (input->IsKeyPressed(GameKeys::Up) || GameServices::IsActionPressed(ACTION_MOVE_UP)) {
     Selected = (Selected - 1 + count) % count;
     GameServices::PlaySound("Menu");
@@ -29,6 +31,7 @@ void TextMenu::Update(float seconds) {
     Selected = (Selected + 1) % count;
     GameServices::PlaySound("Menu");
   }
+  if (Selected != before) DebugLog("TextMenu: %s selected", Items[Selected].Text.c_str());
 }
 
 void TextMenu::Draw(XRenderer* renderer) const {

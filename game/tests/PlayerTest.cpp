@@ -275,6 +275,33 @@ TEST(Player, AJumpPressIsActedOnOncePerFrame) {
   }
 }
 
+// A move key pressed in a frame counts as held for the whole frame, even when it was let go
+// at once. However long the frame (on a busy machine it can outlast a step), the press moves
+// the player one tile; a key that stays held walks on in the frames after.
+TEST(Player, AMovePressIsActedOnOncePerFrame) {
+  for (float frame : {0.3f, 0.55f, 1.0f}) {
+    World world;
+    Level level;
+    MakeLevel(level, {{"G", "G", "G", "G", "G", "G", "G", "G"}});
+    PlaceUnit(level, 0, 0, 0, "player");
+    ::Player* p = SpawnPlayer(world, level);
+    world.Input.Held.insert(Key(ACTION_MOVE_RIGHT));
+    world.Input.Pressed.insert(Key(ACTION_MOVE_RIGHT));
+    level.Update(frame);
+    world.Input.Pressed.clear();
+    world.Input.Held.clear();
+    world.Run(level, 0.6f);
+    EXPECT_EQ(p->TileX, 1) << "a frame of " << frame << " s";
+    // Held from the frame before, the key walks a step every quarter of a second.
+    world.Input.Held.insert(Key(ACTION_MOVE_RIGHT));
+    level.Update(frame);
+    world.Input.Held.clear();
+    world.Run(level, 0.6f);
+    EXPECT_GE(p->TileX, 1 + int(frame / 0.25f)) << "a frame of " << frame << " s";
+    EXPECT_TRUE(world.Messages.empty());
+  }
+}
+
 // A slice that ends before the keys are read does not use up the frame's press.
 TEST(Player, AJumpPressWaitsForTheSliceThatReadsTheKeys) {
   World world;

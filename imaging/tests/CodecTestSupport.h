@@ -56,10 +56,21 @@ inline bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// A scratch folder beside the test executable, emptied of the named file.
+// A scratch folder beside the test executable, one for each test program (they run side
+// by side in the same folder and use some of the same names), emptied of the named file.
 inline std::string Scratch(const std::string& name) {
-  CreateDirectoryA("scratch", nullptr);
-  std::string path = "scratch/" + name;
+  static const std::string folder = [] {
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string stem = exe;
+    stem = stem.substr(stem.find_last_of("\\/") + 1);
+    stem = stem.substr(0, stem.rfind('.'));
+    CreateDirectoryA("scratch", nullptr);
+    const std::string own = "scratch/" + stem;
+    CreateDirectoryA(own.c_str(), nullptr);
+    return own;
+  }();
+  std::string path = folder + "/" + name;
   DeleteFileA(path.c_str());
   return path;
 }

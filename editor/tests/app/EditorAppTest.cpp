@@ -40,16 +40,16 @@ class EditorApp : public ::testing::Test {
     if (!missing.empty()) GTEST_SKIP() << missing;
     KestrunProcess::DeleteConfig();
   }
-  // A left click at a frame pixel of the game's window.
+  // A left click at a frame pixel of the game's window. The move and the click reach the
+  // GUI in their order, however many fall in one pass; what the click does is waited for
+  // by the caller.
   bool Click(KestrunProcess& game, int x, int y) {
     const unsigned long window = FrameworkTest::XWindowOf(game.Window());
     if (!window) return false;
     const std::string w = std::to_string(window);
-    const bool ok = FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(),
-                                              "mousemove --window " + w + " " + std::to_string(x) + " " +
-                                                  std::to_string(y) + " sleep 0.15 click 1 sleep 0.15") == 0;
-    FrameworkTest::Pump(100);
-    return ok;
+    return FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(),
+                                     "mousemove --window " + w + " " + std::to_string(x) + " " +
+                                         std::to_string(y) + " click 1") == 0;
   }
   bool Type(KestrunProcess& game, const std::string& text) {
     const unsigned long window = FrameworkTest::XWindowOf(game.Window());
@@ -57,16 +57,17 @@ class EditorApp : public ::testing::Test {
                                      "windowfocus --sync " + std::to_string(window) +
                                          " type --delay 80 " + text) == 0;
   }
-  // Opens the combo box whose top left is (x, y) in the dialog and clicks its row-th item.
+  // Opens the combo box whose top left is (x, y) in the dialog and clicks its row-th item,
+  // until the line that choice logs comes (choosing the same row again changes nothing).
   bool ChooseInCombo(KestrunProcess& game, TestSupport::LogCapture& log, int x, int y, int row,
                      const std::string& expectLine) {
+    // The box and its rows are 20 pixels high; the list opens right under the box.
+    const int rowHeight = 20;
     for (int attempt = 0; attempt < 3; ++attempt) {
-      Click(game, 600 + x + 128, y + 9);  // the drop button at the right end
-      // Rows are the font's height; the list opens right under the box.
-      for (int rowHeight : {20, 16, 18}) {
-        Click(game, 600 + x + 40, y + 20 + rowHeight * row + rowHeight / 2);
-        if (game.WaitForLog(log, expectLine, 1, 1500)) return true;
-      }
+      const int before = KestrunProcess::CountLines(log, expectLine);
+      if (!Click(game, 600 + x + 128, y + 9)) return false;  // the drop button at the right end
+      if (!Click(game, 600 + x + 40, y + 20 + rowHeight * row + rowHeight / 2)) return false;
+      if (game.WaitForLog(log, expectLine, before + 1, 20000)) return true;
     }
     return false;
   }
@@ -77,8 +78,7 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   KestrunProcess game("EditorApp");
   ASSERT_TRUE(game.Ok());
   ASSERT_TRUE(game.Start(log));
-  ASSERT_TRUE(game.Press("e"));
-  ASSERT_TRUE(game.WaitForLog(log, "CGSEdit::Init editor"));
+  ASSERT_TRUE(game.PressFor(log, "e", "CGSEdit::Init editor")) << game.Failure();
 
   // The dialog right of x 600 in its face colour, the view left of it in yellow.
   Screenshot shot = game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00; });
@@ -92,8 +92,8 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   ASSERT_LT(mx, 600);
   bool picked = false;
   for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
-    Click(game, mx, my);
-    picked = game.WaitForLog(log, "CGSEdit cell 5,1: 0 layers", 1, 3000);
+    ASSERT_TRUE(Click(game, mx, my));
+    picked = game.WaitForLog(log, "CGSEdit cell 5,1: 0 layers", 1, 20000);
   }
   ASSERT_TRUE(picked) << LastValue(log, "CGSEdit cell ");
 
@@ -136,8 +136,7 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   // Test play: the play state runs the saved level; Menu comes back to the editor.
   ASSERT_TRUE(Click(game, 600 + 100, 161));
   ASSERT_TRUE(game.WaitForLog(log, "GSGame: level edtest started"));
-  ASSERT_TRUE(game.Press("Escape"));
-  ASSERT_TRUE(game.WaitForLog(log, "CGSEdit::OnResume back in the editor"));
+  ASSERT_TRUE(game.PressFor(log, "Escape", "CGSEdit::OnResume back in the editor")) << game.Failure();
 
   // The level is as it was: saved again under another name, the same bytes.
   ASSERT_TRUE(Click(game, 600 + 120, 34));
@@ -147,8 +146,7 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   EXPECT_EQ(FrameworkTest::ReadBytes(game.Path("data\\edtest2.dat")), saved);
 
   // Esc leaves for the menu; Esc there quits.
-  ASSERT_TRUE(game.Press("Escape"));
-  ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));
+  ASSERT_TRUE(game.PressFor(log, "Escape", "CGSMenu::Init")) << game.Failure();
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }
 

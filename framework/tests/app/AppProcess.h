@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,19 @@ inline void Pump(DWORD ms) {
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   } while (GetTickCount64() < end);
+}
+
+// Runs call on a thread of its own while this one keeps handling its messages, and returns
+// its result. A program's log line is sent with a short time-out and lost when this thread
+// does not take it in time; calls that can block for long on a busy machine (starting a
+// process under Wine) must not keep it from doing so.
+template <class Call>
+bool WhilePumping(Call call) {
+  std::atomic<int> result{-1};
+  std::thread worker([&] { result = call() ? 1 : 0; });
+  while (result == -1) Pump(5);
+  worker.join();
+  return result == 1;
 }
 
 class AppProcess {
@@ -61,10 +76,12 @@ class AppProcess {
   bool Start(const std::string& arguments = "") {
     std::string line = "\"" + m_Folder + "\\" + m_Program + "\"";
     if (!arguments.empty()) line += " " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, m_Folder.c_str(),
-                          &startup, &m_Process) != 0;
+    return WhilePumping([&] {
+      STARTUPINFOA startup = {};
+      startup.cb = sizeof startup;
+      return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            m_Folder.c_str(), &startup, &m_Process) != 0;
+    });
   }
 
   // The program's main window, once it exists (null after timeoutMs).

@@ -2,6 +2,7 @@
 // by the start-up tests as a player would start the game.
 #include <algorithm>
 
+#include "foundation/Log.h"
 #include "framework/AppGUI.h"
 #include "framework/CloneFactory.h"
 #include "framework/GameState.h"
@@ -61,6 +62,8 @@ class StartupApp : public CNorvikApp {
   }
   void UpdateFrame(float seconds) override { GUIComponentDisplayer::Instance()->Update(seconds); }
   void Display(XRenderer* renderer) override {
+    // So a test can tell that the loop runs rather than wait a while.
+    if (++m_Frames == 3) DebugLog("StartupApp: frames drawn");
     if (renderer && m_Marks)
       renderer->SetState(XRenderer::RS_CLEARCOLOR,
                          static_cast<XRenderer::eStateValue>(kMarkClear), 0);
@@ -75,6 +78,7 @@ class StartupApp : public CNorvikApp {
 
  private:
   bool m_Marks = false;
+  int m_Frames = 0;
 };
 
 StartupApp g_App;

@@ -12,6 +12,7 @@
 #include "AppProcess.h"
 #include "XInput.h"
 #include "foundation/Paths.h"
+#include "testsupport/LogCapture.h"
 
 namespace FrameworkTest {
 
@@ -49,9 +50,33 @@ const size_t kShotSize = 18 + 3u * 640 * 480;
 inline bool PressF3Until(const std::string& xdotool, HWND window, const std::string& path) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (PressKeys(xdotool, window, "F3") != 0) return false;
-    if (WaitForFile(path, kShotSize, 6000)) return true;
+    if (WaitForFile(path, kShotSize, 15000)) return true;
   }
   return false;
+}
+
+// Presses keys on window and waits until the program has logged one more line holding
+// effect than before (the keys taken); false when xdotool failed or no line came.
+inline bool PressKeysFor(const std::string& xdotool, HWND window, const std::string& keys,
+                         TestSupport::LogCapture& log, const std::string& effect,
+                         DWORD timeoutMs = 30000) {
+  const int before = TestSupport::CountLines(log, effect);
+  if (PressKeys(xdotool, window, keys) != 0) return false;
+  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    if (TestSupport::CountLines(log, effect) > before) return true;
+    Pump(50);
+  }
+  return TestSupport::CountLines(log, effect) > before;
+}
+
+// Until a line holds text (false after timeoutMs), taking the program's lines meanwhile.
+inline bool WaitForLogLine(TestSupport::LogCapture& log, const std::string& text,
+                           DWORD timeoutMs = 30000) {
+  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    if (log.Contains(text)) return true;
+    Pump(50);
+  }
+  return log.Contains(text);
 }
 
 // The plug-ins of this build, as the program finds them beside it.
@@ -65,7 +90,7 @@ inline bool CaptureXWindow(HWND window, Screenshot& out) {
   if (GetFileAttributesA("Z:\\usr\\bin\\import") == INVALID_FILE_ATTRIBUTES) return false;
   const unsigned long x = XWindowOf(window);
   if (!x) return false;
-  const std::string name = "kestrun-capture-" + std::to_string(GetCurrentProcessId()) + ".ppm";
+  const std::string name = UniqueTempName("kestrun-capture-") + ".ppm";
   const std::string unixPath = "/tmp/" + name, windowsPath = "Z:\\tmp\\" + name;
   DeleteFileA(windowsPath.c_str());
   const int code =

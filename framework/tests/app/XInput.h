@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,27 +28,45 @@ inline std::string FindXdotool() {
   return "";
 }
 
+// A file name in the shared Unix /tmp that no other test uses: tests run side by side, each
+// under a wineserver of its own, so Windows process ids repeat between them.
+inline std::string UniqueTempName(const std::string& prefix) {
+  static const std::string process = [] {
+    std::random_device random;
+    LARGE_INTEGER now = {};
+    QueryPerformanceCounter(&now);
+    char text[48];
+    std::snprintf(text, sizeof text, "%08x%08x%llx", random(), random(),
+                  static_cast<unsigned long long>(now.QuadPart));
+    return std::string(text);
+  }();
+  static int files = 0;
+  return prefix + process + "-" + std::to_string(++files);
+}
+
 // Runs xdotool with arguments and returns its exit code (-1 when it did not start or did not
 // end within timeoutMs). Wine starts a Unix program but hands back no handle to wait on, so
 // a shell around it leaves the exit code in a file, renamed into place once complete. This
 // thread keeps handling its messages meanwhile.
 inline int RunXdotool(const std::string& xdotool, const std::string& arguments,
-                      DWORD timeoutMs = 10000) {
-  static int runs = 0;
-  const std::string name = "kestrun-xdotool-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(++runs);
+                      DWORD timeoutMs = 60000) {
+  const std::string name = UniqueTempName("kestrun-xdotool-");
   const std::string unixResult = "/tmp/" + name, windowsResult = "Z:\\tmp\\" + name;
   DeleteFileA(windowsResult.c_str());
   std::string line = "Z:\\bin\\sh -c \"" + xdotool + " " + arguments + "; echo $? > " +
                      unixResult + ".part; mv " + unixResult + ".part " + unixResult + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return -1;
-  if (process.hProcess) CloseHandle(process.hProcess);
-  if (process.hThread) CloseHandle(process.hThread);
+  const bool started = WhilePumping([&] {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+      return false;
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    return true;
+  });
+  if (!started) return -1;
   for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
     if (GetFileAttributesA(windowsResult.c_str()) != INVALID_FILE_ATTRIBUTES) {
       std::ifstream in(windowsResult);

@@ -37,8 +37,14 @@ class Player : public GameObject {
   // The level frame whose Jump press was acted on: a frame of two or more slices reads
   // the press in each of them, and a second jump would take the player straight back.
   unsigned int JumpPressFrame = ~0u;
+  // The level frame whose freshly pressed move key was acted on (once per frame, as Jump).
+  unsigned int MovePressFrame = ~0u;
 
  private:
   bool TryWalk(Level& level, int dx, int dy);
   bool TryClimb(Level& level, int dx, int dy, int dz);
+
+  // Whether the last update read the keys and found none, or found one.
+  bool m_ReadyForKeys = false;
+  bool m_KeyRead = false;
 };

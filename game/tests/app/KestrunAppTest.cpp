@@ -170,14 +170,14 @@ TEST_F(KestrunApp, FirstStartMenuSelectionClosingScreenAndQuit) {
   // Down lights the next line, and from the last it wraps to the first.
   double previous = first;
   for (int step = 1; step <= 2; ++step) {
-    ASSERT_TRUE(game->Press("Down"));
+    ASSERT_TRUE(game->PressFor(log, "Down", "TextMenu: ")) << game->Failure();
     Screenshot next = game->ShotUntil(
         [&](const Screenshot& s) { return WhiteTextRow(s, kMenuLines) > previous + 10; });
     const double row = WhiteTextRow(next, kMenuLines);
     EXPECT_GT(row, previous + 10) << "step " << step;
     previous = row;
   }
-  ASSERT_TRUE(game->Press("Down"));
+  ASSERT_TRUE(game->PressFor(log, "Down", "TextMenu: Play Game selected")) << game->Failure();
   Screenshot wrapped = game->ShotUntil([&](const Screenshot& s) {
     const double row = WhiteTextRow(s, kMenuLines);
     return row >= 0 && row < first + 5;
@@ -185,14 +185,12 @@ TEST_F(KestrunApp, FirstStartMenuSelectionClosingScreenAndQuit) {
   EXPECT_NEAR(WhiteTextRow(wrapped, kMenuLines), first, 5);
 
   // D: the closing screen with its white lines; Return goes back to the menu.
-  ASSERT_TRUE(game->Press("d"));
-  ASSERT_TRUE(game->WaitForLog(log, "CGSDone::Init"));
+  ASSERT_TRUE(game->PressFor(log, "d", "CGSDone::Init")) << game->Failure();
   Screenshot closing =
       game->ShotUntil([](const Screenshot& s) { return WhitePixels(s, kClosingLines) > 200; });
   EXPECT_GT(WhitePixels(closing, kClosingLines), 200);
   EXPECT_EQ(WhitePixels(closing, kMenuLines), 0) << "the menu is gone";
-  ASSERT_TRUE(game->Press("Return"));
-  ASSERT_TRUE(game->WaitForLog(log, "CGSMenu::Init", 2));
+  ASSERT_TRUE(game->PressFor(log, "Return", "CGSMenu::Init")) << game->Failure();
 
   // Esc in the menu quits; the configuration holds the first-run settings.
   EXPECT_TRUE(game->PressUntilExit("Escape"));
@@ -202,8 +200,10 @@ TEST_F(KestrunApp, FirstStartMenuSelectionClosingScreenAndQuit) {
 
 TEST_F(KestrunApp, JumpReboundInTheOptionsIsKeptInTheConfiguration) {
   ASSERT_TRUE(StartGame("kestrun_rebind"));
-  ASSERT_TRUE(game->Press("Down Return"));
-  ASSERT_TRUE(game->WaitForLog(log, "CGSOptions::Init from the menu"));
+  // Each press waits until the game has taken it: a press of a burst that falls in the
+  // same pass as the one before would be seen once for two.
+  ASSERT_TRUE(game->PressFor(log, "Down", "TextMenu: Options selected")) << game->Failure();
+  ASSERT_TRUE(game->PressFor(log, "Return", "CGSOptions::Init from the menu")) << game->Failure();
   // The options' frame over the menu, its first line lit: 13 lines centred in 40..560.
   const Area optionLines = {100, 60, 700, 540};
   Screenshot options =
@@ -211,8 +211,11 @@ TEST_F(KestrunApp, JumpReboundInTheOptionsIsKeptInTheConfiguration) {
   EXPECT_GT(WhiteTextRow(options, optionLines), 120);
   EXPECT_LT(WhiteTextRow(options, optionLines), 170);
   // From the menu the list starts with the sound volume: Jump is the ninth line.
-  ASSERT_TRUE(game->Press("Down Down Down Down Down Down Down Down Return"));
-  ASSERT_TRUE(game->Press("j"));
+  for (int line = 2; line <= 9; ++line)
+    ASSERT_TRUE(game->PressFor(log, "Down", "TextMenu: ")) << "line " << line << game->Failure();
+  ASSERT_EQ(KestrunProcess::LastLine(log, "TextMenu: "), "TextMenu: Jump: Left Ctrl selected\n");
+  ASSERT_TRUE(game->PressFor(log, "Return", "CGSOptions: Jump: Press Key")) << game->Failure();
+  ASSERT_TRUE(game->PressFor(log, "j", "CGSOptions: key bound, Jump: J")) << game->Failure();
   // Esc leaves the options, then quits from the menu.
   EXPECT_TRUE(game->PressUntilExit("Escape"));
   uint32_t keys[9];
@@ -225,24 +228,20 @@ TEST_F(KestrunApp, JumpReboundInTheOptionsIsKeptInTheConfiguration) {
 TEST_F(KestrunApp, PlayFromTheMenuAndEscapeInPlayOpensTheOptionsWithResumeGame) {
   ASSERT_TRUE(StartGame("kestrun_play"));
   // "Play Game" is the first line.
-  ASSERT_TRUE(game->Press("Return"));
-  ASSERT_TRUE(game->WaitForLog(log, "GSGame: level tutdoor started")) << "play did not start";
-  ASSERT_TRUE(game->Press("Escape"));
-  ASSERT_TRUE(game->WaitForLog(log, "CGSOptions::Init with Resume Game"));
+  ASSERT_TRUE(game->PressFor(log, "Return", "GSGame: level tutdoor started"))
+      << "play did not start: " << game->Failure();
+  ASSERT_TRUE(game->PressFor(log, "Escape", "CGSOptions::Init with Resume Game")) << game->Failure();
   // Resume returns to the level: Esc there opens the options again.
-  ASSERT_TRUE(game->Press("Return"));
-  ASSERT_TRUE(game->Press("Escape"));
-  ASSERT_TRUE(game->WaitForLog(log, "CGSOptions::Init with Resume Game", 2));
+  ASSERT_TRUE(game->PressFor(log, "Return", "GSGame: level tutdoor resumed")) << game->Failure();
+  ASSERT_TRUE(game->PressFor(log, "Escape", "CGSOptions::Init with Resume Game")) << game->Failure();
   // Up wraps to "Back to Main Menu".
-  ASSERT_TRUE(game->Press("Up Return"));
-  ASSERT_TRUE(game->WaitForLog(log, "CGSMenu::Init", 2));
+  ASSERT_TRUE(game->PressFor(log, "Up", "TextMenu: Back to Main Menu selected")) << game->Failure();
+  ASSERT_TRUE(game->PressFor(log, "Return", "CGSMenu::Init")) << game->Failure();
   // P plays straight from the menu.
-  ASSERT_TRUE(game->Press("p"));
-  ASSERT_TRUE(game->WaitForLog(log, "GSGame: level tutdoor started", 2));
-  ASSERT_TRUE(game->Press("Escape"));
-  ASSERT_TRUE(game->WaitForLog(log, "CGSOptions::Init with Resume Game", 3));
-  ASSERT_TRUE(game->Press("Up Return"));
-  ASSERT_TRUE(game->WaitForLog(log, "CGSMenu::Init", 3));
+  ASSERT_TRUE(game->PressFor(log, "p", "GSGame: level tutdoor started")) << game->Failure();
+  ASSERT_TRUE(game->PressFor(log, "Escape", "CGSOptions::Init with Resume Game")) << game->Failure();
+  ASSERT_TRUE(game->PressFor(log, "Up", "TextMenu: Back to Main Menu selected")) << game->Failure();
+  ASSERT_TRUE(game->PressFor(log, "Return", "CGSMenu::Init")) << game->Failure();
   EXPECT_TRUE(game->PressUntilExit("Escape"));
 }
 

@@ -99,12 +99,51 @@ class KestrunProcess {
   static int CountLines(const TestSupport::LogCapture& log, const std::string& text) {
     return TestSupport::CountLines(log, text);
   }
-  // xdotool key names, one press each, 80 ms apart so every press falls in a pass of its own.
+  // Presses one key (an xdotool key name) and waits until the game has logged one more line
+  // holding effect than before: the press was taken, exactly once. False when the line did
+  // not come within timeoutMs (long: a level can take seconds to load on a busy machine).
+  bool PressFor(TestSupport::LogCapture& log, const std::string& key, const std::string& effect,
+                DWORD timeoutMs = 30000) {
+    const int before = CountLines(log, effect);
+    if (!Press(key)) {
+      m_Failure =
+          "xdotool failed to press " + key + " (exit code " + std::to_string(m_XdotoolResult) + ")";
+      return false;
+    }
+    if (WaitForLog(log, effect, before + 1, timeoutMs)) return true;
+    m_Failure = key + " pressed, but no new line \"" + effect + "\" came" +
+                (Exited() ? " (the game ended)" : "") +
+                (GetForegroundWindow() != m_Window ? " (its window is not in front)" : "");
+    return false;
+  }
+  // Why the last PressFor failed.
+  const std::string& Failure() const { return m_Failure; }
+  // Moves a menu's selection with key (Up or Down) until the line starting with text is
+  // selected, one press at a time, each waited for (at most tries presses).
+  bool SelectLine(TestSupport::LogCapture& log, const std::string& key, const std::string& text,
+                  int tries = 16) {
+    for (int i = 0; i < tries; ++i) {
+      if (!PressFor(log, key, "TextMenu: ")) return false;
+      if (LastLine(log, "TextMenu: ").find("TextMenu: " + text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // The newest line that holds text ("" when none does).
+  static std::string LastLine(const TestSupport::LogCapture& log, const std::string& text) {
+    const std::vector<std::string>& lines = log.Lines();
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+      if (line->find(text) != std::string::npos) return *line;
+    return "";
+  }
+  // xdotool key names pressed 80 ms apart. A press in a burst can fall in the same pass as
+  // the one before (on a busy machine) and be seen once for two: where each press counts,
+  // use PressFor.
   bool Press(const std::string& keys) {
     const unsigned long x = FrameworkTest::XWindowOf(m_Window);
     const std::string focus = x ? "windowfocus --sync " + std::to_string(x) + " " : "";
-    return FrameworkTest::RunXdotool(m_Xdotool,
-                                     focus + "key --clearmodifiers --delay 80 " + keys) == 0;
+    m_XdotoolResult =
+        FrameworkTest::RunXdotool(m_Xdotool, focus + "key --clearmodifiers --delay 80 " + keys);
+    return m_XdotoolResult == 0;
   }
   // Presses key until the game ends (or tries times); true when it did with exit code 0.
   bool PressUntilExit(const std::string& key, int tries = 4) {
@@ -173,6 +212,8 @@ class KestrunProcess {
   std::string m_Xdotool;
   HWND m_Window = nullptr;
   int m_Shots = 0;
+  std::string m_Failure;
+  int m_XdotoolResult = 0;
 };
 
 // The first-run configuration the game writes: the nine default keys, volumes 100 and 80,

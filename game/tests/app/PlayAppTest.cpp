@@ -17,48 +17,38 @@ namespace {
 
 const uint32_t kDefaultKeys[9] = {203, 205, 200, 208, 2, 3, 29, 1, 19};
 
-// The keys of a level script as one xdotool command, a pause after every move.
-std::string ScriptKeys(const std::string& moves, const std::string& jumpKey) {
-  char pause[16];
-  snprintf(pause, sizeof pause, "%.2f", LevelScripts::Pause);
-  std::string keys;
-  for (char move : moves) {
-    if (move == '.') {
-      keys += std::string("sleep 0.02 sleep ") + pause + " ";
-      continue;
-    }
-    const char* key = move == 'R' ? "Right" : move == 'L' ? "Left" : move == 'U' ? "Up"
-                    : move == 'D' ? "Down" : jumpKey.c_str();
-    keys += std::string("key --clearmodifiers ") + key + " sleep " + pause + " ";
-  }
-  return keys;
-}
-
-// Plays the moves on the game's window; false when xdotool failed. A screenshot first:
-// once the game has drawn a frame after the level's start, the first key falls in play
-// rather than in the pass that loads the level.
-bool PlayMoves(KestrunProcess& game, const std::string& moves,
-               const std::string& jumpKey = "Control_L") {
-  if (game.Shot().Width == 0) return false;
-  const unsigned long x = FrameworkTest::XWindowOf(game.Window());
-  const std::string focus = x ? "windowfocus --sync " + std::to_string(x) + " " : "";
-  const DWORD timeout = DWORD(moves.size() * (LevelScripts::Pause + 0.5f) * 1000) + 10000;
-  return FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(), focus + ScriptKeys(moves, jumpKey),
-                                   timeout) == 0;
-}
-
 std::string Started(const std::string& level) { return "GSGame: level " + level + " started"; }
 
-// Skips with N until the level has started; false when the chain never reaches it. A
-// press that falls in a pass without play (a level loading) is pressed again.
-bool SkipTo(KestrunProcess& game, TestSupport::LogCapture& log, const std::string& level) {
-  for (int i = 0; i < 40; ++i) {
-    if (KestrunProcess::CountLines(log, Started(level)) > 0) return true;
-    const int before = KestrunProcess::CountLines(log, " started with ");
-    if (!game.Press("n")) return false;
-    game.WaitForLog(log, " started with ", before + 1, 3000);
+// The last lines the game logged, for a failure message.
+std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
+  const std::vector<std::string>& lines = log.Lines();
+  std::string out = "\n--- the game's last log lines:\n";
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+    out += lines[i];
+  return out;
+}
+
+// Whether the player's newest line about its keys since the level last started says it is
+// ready for one.
+bool PlayerReady(const TestSupport::LogCapture& log) {
+  const std::vector<std::string>& lines = log.Lines();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->find("Player: ready at") != std::string::npos) return true;
+    if (line->find("Player: key taken at") != std::string::npos ||
+        line->find(" started with ") != std::string::npos)
+      return false;
   }
-  return KestrunProcess::CountLines(log, Started(level)) > 0;
+  return false;
+}
+
+bool WaitUntilReady(KestrunProcess& game, const TestSupport::LogCapture& log,
+                    DWORD timeoutMs = 15000) {
+  for (DWORD waited = 0; waited <= timeoutMs; waited += 20) {
+    if (PlayerReady(log)) return true;
+    if (game.Exited()) return false;
+    KestrunTest::Pump(20);
+  }
+  return false;
 }
 
 // How many colours the middle of the screen shows: a drawn level has many, a cleared
@@ -81,14 +71,6 @@ std::string LastStarted(const TestSupport::LogCapture& log) {
       name = line.substr(at + mark.size(), end - at - mark.size());
   }
   return name;
-}
-
-// The last lines the game logged, for a failure message.
-std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
-  const std::vector<std::string>& lines = log.Lines();
-  std::string out = "\n--- the game's last log lines:\n";
-  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += lines[i];
-  return out;
 }
 
 #define SKIP_WITHOUT_GAME()                                \
@@ -116,12 +98,55 @@ void WriteConfig(const uint32_t keys[9]) {
   ASSERT_EQ(written, bytes.size());
 }
 
+// Skips with N, one level a press, until the level has started.
+testing::AssertionResult SkipTo(KestrunProcess& game, TestSupport::LogCapture& log,
+                                const std::string& level) {
+  for (int i = 0; i < 20; ++i) {
+    if (KestrunProcess::CountLines(log, Started(level)) > 0) return testing::AssertionSuccess();
+    // N counts only in play: not in the pass that starts a level.
+    if (!WaitUntilReady(game, log))
+      return testing::AssertionFailure() << "the level is not in play" << LogTail(log);
+    if (!game.PressFor(log, "n", " started with "))
+      return testing::AssertionFailure() << game.Failure() << LogTail(log);
+  }
+  return testing::AssertionFailure() << "the chain never reached " << level << LogTail(log);
+}
+
+// Plays the moves of a level script as the rules' play-through does. Each key is pressed
+// once the player takes keys and waited for until the game has taken it, so no press falls
+// in a step or counts twice. The moves, and the waits that '.' stands for, are spaced as in
+// that play-through (an update of 0.02 s and the pause after it) from the player's first
+// chance to move, so guards are where it found them when the player passes.
+testing::AssertionResult PlayMoves(KestrunProcess& game, TestSupport::LogCapture& log,
+                                   const std::string& moves,
+                                   const std::string& jumpKey = "Control_L") {
+  const ULONGLONG spacing = ULONGLONG((0.02f + LevelScripts::Pause) * 1000.0f + 0.5f);
+  if (!WaitUntilReady(game, log))
+    return testing::AssertionFailure() << "the player never took keys" << LogTail(log);
+  const ULONGLONG start = GetTickCount64();
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const char move = moves[i];
+    if (move == '.') continue;
+    while (GetTickCount64() < start + i * spacing) KestrunTest::Pump(10);
+    if (!WaitUntilReady(game, log))
+      return testing::AssertionFailure()
+             << "move " << i << " (" << move << "): the player does not take keys" << LogTail(log);
+    const std::string key = move == 'R' ? "Right" : move == 'L' ? "Left" : move == 'U' ? "Up"
+                          : move == 'D' ? "Down" : jumpKey;
+    if (!game.PressFor(log, key, "Player: key taken at"))
+      return testing::AssertionFailure() << "move " << i << " (" << move << "): " << game.Failure()
+                                         << LogTail(log);
+  }
+  return testing::AssertionSuccess();
+}
+
 // Starts the game in its folder and plays from the main menu with P.
 testing::AssertionResult StartPlaying(KestrunProcess& game, TestSupport::LogCapture& log) {
   if (!game.Ok()) return testing::AssertionFailure() << "the game folder was not copied";
   if (!game.Start(log)) return testing::AssertionFailure() << "no main menu" << LogTail(log);
-  if (!game.Press("p") || !game.WaitForLog(log, Started("tutdoor")))
-    return testing::AssertionFailure() << "P did not start tutdoor" << LogTail(log);
+  if (!game.PressFor(log, "p", Started("tutdoor")))
+    return testing::AssertionFailure()
+           << "P did not start tutdoor: " << game.Failure() << LogTail(log);
   return testing::AssertionSuccess();
 }
 
@@ -135,14 +160,34 @@ testing::AssertionResult PlayLevel(KestrunProcess& game, TestSupport::LogCapture
                                    const std::string& level, const std::string& jumpKey = "Control_L") {
   const LevelScripts::tScript* script = LevelScripts::Find(level);
   if (!script) return testing::AssertionFailure() << "no script for " << level << " in LevelScripts.h";
-  if (!PlayMoves(game, script->Moves, jumpKey)) return testing::AssertionFailure() << "xdotool failed";
+  const testing::AssertionResult played = PlayMoves(game, log, script->Moves, jumpKey);
+  if (!played) return played;
   if (!game.WaitForLog(log, "GSGame: level " + level + " mastered"))
     return testing::AssertionFailure() << level << " was not mastered" << LogTail(log);
   return testing::AssertionSuccess();
 }
 
-// Esc opens the options, Up wraps to "Back to Main Menu", Esc in the menu quits.
-bool QuitFromPlay(KestrunProcess& game) { return game.PressUntilExit("Escape Up Return Escape"); }
+// Esc opens the options, Up wraps to "Back to Main Menu", Return goes there, Esc in the
+// menu quits: each press waited for.
+testing::AssertionResult QuitFromPlay(KestrunProcess& game, TestSupport::LogCapture& log) {
+  const int options = KestrunProcess::CountLines(log, "CGSOptions::Init with Resume Game");
+  const int menus = KestrunProcess::CountLines(log, "CGSMenu::Init");
+  if (!game.PressFor(log, "Escape", "CGSOptions::Init with Resume Game"))
+    return testing::AssertionFailure() << "Esc did not open the options: " << game.Failure()
+                                       << LogTail(log);
+  if (!game.PressFor(log, "Up", "TextMenu: Back to Main Menu selected"))
+    return testing::AssertionFailure() << "Up did not select Back to Main Menu: " << game.Failure()
+                                       << LogTail(log);
+  if (!game.PressFor(log, "Return", "CGSMenu::Init"))
+    return testing::AssertionFailure() << "Return did not go back to the menu: " << game.Failure()
+                                       << LogTail(log);
+  if (!game.PressUntilExit("Escape"))
+    return testing::AssertionFailure() << "Esc in the menu did not quit" << LogTail(log);
+  if (KestrunProcess::CountLines(log, "CGSOptions::Init with Resume Game") != options + 1 ||
+      KestrunProcess::CountLines(log, "CGSMenu::Init") != menus + 1)
+    return testing::AssertionFailure() << "a press was taken twice" << LogTail(log);
+  return testing::AssertionSuccess();
+}
 
 }  // namespace
 
@@ -162,7 +207,7 @@ TEST(PlayApp, PStartsTheFirstLevelAndItsDoorLeadsToTheNext) {
   ASSERT_TRUE(game.WaitForLog(log, "started with 500 coins"));
   EXPECT_NE(LastStarted(log), "tutdoor");
   EXPECT_FALSE(log.Contains("Level without player!"));
-  EXPECT_TRUE(QuitFromPlay(game));
+  EXPECT_TRUE(QuitFromPlay(game, log));
 }
 
 TEST(PlayApp, DrowningShowsTheMessageAndRestartsTheLevel) {
@@ -173,13 +218,13 @@ TEST(PlayApp, DrowningShowsTheMessageAndRestartsTheLevel) {
   ASSERT_TRUE(StartPlaying(game, log));
   ASSERT_TRUE(SkipTo(game, log, "leap")) << "no level leap in the chain";
   // Over the wall's edge above the pond, then down into the water.
-  ASSERT_TRUE(PlayMoves(game, "RRUURDDD"));
+  ASSERT_TRUE(PlayMoves(game, log, "RRUURDD"));
   ASSERT_TRUE(game.WaitForLog(log, "GSGame: You drowned!"));
   ASSERT_TRUE(game.WaitForLog(log, Started("leap"), 2)) << "the level did not restart";
-  // R restarts at once as well.
-  ASSERT_TRUE(game.Press("r"));
-  ASSERT_TRUE(game.WaitForLog(log, Started("leap"), 3));
-  EXPECT_TRUE(QuitFromPlay(game));
+  // R restarts at once as well (in play: not in the pass that starts the level).
+  ASSERT_TRUE(WaitUntilReady(game, log)) << LogTail(log);
+  ASSERT_TRUE(game.PressFor(log, "r", Started("leap"))) << game.Failure() << LogTail(log);
+  EXPECT_TRUE(QuitFromPlay(game, log));
 }
 
 TEST(PlayApp, JumpReboundInTheConfigurationJumpsInPlay) {
@@ -199,7 +244,7 @@ TEST(PlayApp, JumpReboundInTheConfigurationJumpsInPlay) {
   // reaches: mastering the level shows that the rebound key jumped.
   ASSERT_TRUE(PlayLevel(game, log, "leap", "j"));
   EXPECT_FALSE(log.Contains("GSGame: You"));
-  EXPECT_TRUE(QuitFromPlay(game));
+  EXPECT_TRUE(QuitFromPlay(game, log));
   KestrunProcess::DeleteConfig();
 }
 
@@ -213,15 +258,14 @@ TEST(PlayApp, AltEnterTwiceInPlayKeepsTheLevelDrawnAndPlaying) {
   ASSERT_TRUE(StartPlaying(game, log));
   const Screenshot before = DrawnShot(game);
   ASSERT_GT(LevelColours(before), 8u);
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(game.Press("alt+Return"));
-    game.Shot();  // a frame drawn after the switch
-  }
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(game.PressFor(log, "alt+Return", " after the switch"))
+        << game.Failure() << LogTail(log);
   const Screenshot after = DrawnShot(game);
   EXPECT_EQ(after.Width, before.Width) << LogTail(log);
   EXPECT_GT(LevelColours(after), 8u) << "the level is not drawn after the switches";
   EXPECT_TRUE(PlayLevel(game, log, "tutdoor"));
-  EXPECT_TRUE(QuitFromPlay(game));
+  EXPECT_TRUE(QuitFromPlay(game, log));
 }
 
 TEST(PlayApp, TheWholeChainIsPlayedToTheClosingScreen) {
@@ -238,11 +282,11 @@ TEST(PlayApp, TheWholeChainIsPlayedToTheClosingScreen) {
     ASSERT_TRUE(played.insert(level).second) << "the chain came back to " << level;
     const LevelScripts::tScript* script = LevelScripts::Find(level);
     ASSERT_NE(script, nullptr) << "no script for level " << level << " in LevelScripts.h";
-    ASSERT_TRUE(PlayMoves(game, script->Moves));
+    ASSERT_TRUE(PlayMoves(game, log, script->Moves));
     // "Mastered!" when every trinket was taken, else "Completed!"; the coins carry over.
     const std::string mastered = "GSGame: level " + level + " mastered, ";
     const std::string completed = "GSGame: level " + level + " completed, ";
-    for (DWORD waited = 0; waited < 20000 && !log.Contains(mastered) && !log.Contains(completed);
+    for (DWORD waited = 0; waited < 30000 && !log.Contains(mastered) && !log.Contains(completed);
          waited += 50)
       KestrunTest::Pump(50);
     ASSERT_TRUE(log.Contains(mastered) || log.Contains(completed)) << LogTail(log, 8);
@@ -252,7 +296,7 @@ TEST(PlayApp, TheWholeChainIsPlayedToTheClosingScreen) {
         << LogTail(log, 8);
     ASSERT_FALSE(log.Contains("GSGame: You"));
     // Then the next level, or the closing screen after the last.
-    for (DWORD waited = 0; waited < 15000; waited += 50) {
+    for (DWORD waited = 0; waited < 30000; waited += 50) {
       if (log.Contains("CGSDone::Init")) break;
       if (KestrunProcess::CountLines(log, " started with ") > int(played.size())) break;
       KestrunTest::Pump(50);
@@ -262,8 +306,7 @@ TEST(PlayApp, TheWholeChainIsPlayedToTheClosingScreen) {
   ASSERT_TRUE(log.Contains("CGSDone::Init")) << "the closing screen never came";
   EXPECT_GE(played.size(), 3u);
   // Return on the closing screen goes back to the menu.
-  ASSERT_TRUE(game.Press("Return"));
-  ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));
+  ASSERT_TRUE(game.PressFor(log, "Return", "CGSMenu::Init")) << game.Failure() << LogTail(log);
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }
 
@@ -291,5 +334,5 @@ TEST(PlayApp, ResizingTheWindowInPlayKeepsTheLevelDrawnAndPlaying) {
   }
   EXPECT_FALSE(log.Contains("Reset failed")) << LogTail(log);
   EXPECT_TRUE(PlayLevel(game, log, "tutdoor"));
-  EXPECT_TRUE(QuitFromPlay(game));
+  EXPECT_TRUE(QuitFromPlay(game, log));
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,8 @@ class WidgetShow {
   explicit WidgetShow(const std::string& folder, const std::string& document = FrameworkTest::FullPath(kDocument))
       : m_Dist(FrameworkTest::FullPath(KESTRUN_DIST_FOLDER)), m_Document(document),
         m_App(folder, Files(), kProgram) {
-    for (int i = 1; i < 20; ++i) DeleteFileA(m_App.Path("shot" + std::to_string(i) + ".tga").c_str());
+    // The program numbers its screenshots on after the highest one there.
+    for (int i = 1; i < 100; ++i) DeleteFileA(m_App.Path("shot" + std::to_string(i) + ".tga").c_str());
   }
 
   static std::string Missing() {
@@ -127,10 +129,12 @@ class WidgetShow {
     const std::string focus = x ? "windowfocus --sync " + std::to_string(x) + " " : "";
     return FrameworkTest::RunXdotool(m_Xdotool, focus + commands) == 0;
   }
-  // Wine's X window of the program is its client area (the frame is drawn apart).
+  // Wine's X window of the program is its client area (the frame is drawn apart). Moves,
+  // buttons and keys reach the widgets in their order however many fall in one pass, so
+  // none waits for the one before; what they do is waited for.
   std::string MoveTo(int x, int y) {
     return "mousemove --window " + std::to_string(FrameworkTest::XWindowOf(m_Window)) + " " + std::to_string(x) +
-           " " + std::to_string(y) + " sleep 0.15 ";
+           " " + std::to_string(y) + " ";
   }
   // Prints where the window lies on the screen, for the output of a failing case.
   void Debug() {
@@ -141,10 +145,19 @@ class WidgetShow {
     std::printf("window %ld,%ld client %ld,%ld x %lu\n", window.left, window.top, client.x, client.y,
                 FrameworkTest::XWindowOf(m_Window));
   }
-  bool Click(int x, int y) { return Xdo(MoveTo(x, y) + "mousedown 1 sleep 0.15 mouseup 1 sleep 0.15"); }
+  bool Click(int x, int y) { return Xdo(MoveTo(x, y) + "click 1"); }
   bool Keys(const std::string& keys) { return Xdo("key --clearmodifiers --delay 80 " + keys); }
   bool Type(const std::string& text) { return Xdo("type --delay 80 '" + text + "'"); }
 
+  // Shots until one satisfies accept (at most tries; the last one taken otherwise).
+  Screenshot ShotUntil(const std::function<bool(const Screenshot&)>& accept, int tries = 20) {
+    Screenshot shot;
+    for (int i = 0; i < tries; ++i) {
+      shot = Shot();
+      if (shot.Width == 0 || accept(shot)) return shot;
+    }
+    return shot;
+  }
   Screenshot Shot() {
     Screenshot shot;
     for (int attempt = 0; attempt < 5 && m_App.WaitForExit(0) == STILL_ACTIVE; ++attempt) {
@@ -199,16 +212,19 @@ TEST(WidgetShow, EachWidgetIsDrawnAndUsedAsAPlayerUsesIt) {
   ASSERT_TRUE(show.Click(80, 54));
   EXPECT_TRUE(show.WaitForLog(log, "event clicked id 1 value 0"));
   // Resting on the button shows its tooltip above it: a pale box over the label, with dark
-  // text across it.
-  ASSERT_TRUE(show.Xdo(show.MoveTo(82, 56) + "sleep 0.8"));
-  const Screenshot tip = show.Shot();
-  ASSERT_GT(tip.Width, 0);
+  // text across it. The rest is the program's to time: shots until the tooltip is there.
+  ASSERT_TRUE(show.Xdo(show.MoveTo(82, 56)));
   int pale = 0, ink = 0;
-  for (int x = 20; x < 200; ++x) {
-    const uint32_t p = tip.Pixel(x, 26);
-    pale += (p >> 16 & 0xFF) > 0xE8 && (p >> 8 & 0xFF) > 0xE8 && (p & 0xFF) > 0xE8;
-    ink += (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
-  }
+  const Screenshot tip = show.ShotUntil([&](const Screenshot& shot) {
+    pale = ink = 0;
+    for (int x = 20; x < 200; ++x) {
+      const uint32_t p = shot.Pixel(x, 26);
+      pale += (p >> 16 & 0xFF) > 0xE8 && (p >> 8 & 0xFF) > 0xE8 && (p & 0xFF) > 0xE8;
+      ink += (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+    }
+    return pale > 40 && ink > 2;
+  });
+  ASSERT_GT(tip.Width, 0);
   EXPECT_GT(pale, 40) << "the tooltip's box";
   EXPECT_GT(ink, 2) << "the tooltip's text";
   EXPECT_EQ(first.Pixel(100, 26), 0xD4D0C8u) << "no tooltip before";
@@ -225,7 +241,7 @@ TEST(WidgetShow, EachWidgetIsDrawnAndUsedAsAPlayerUsesIt) {
   ASSERT_TRUE(show.Type(" two"));
   EXPECT_TRUE(show.WaitForLog(log, "[Level one two]"));
   ASSERT_TRUE(show.Keys("shift+Home ctrl+c"));
-  for (int i = 0; i < 40 && ClipboardText() != "Level one two"; ++i) FrameworkTest::Pump(50);
+  for (int i = 0; i < 600 && ClipboardText() != "Level one two"; ++i) FrameworkTest::Pump(50);
   EXPECT_EQ(ClipboardText(), "Level one two");
 
   // Text another program put there replaces the selection.
@@ -235,8 +251,8 @@ TEST(WidgetShow, EachWidgetIsDrawnAndUsedAsAPlayerUsesIt) {
 
   // The slider's thumb dragged down most of its track.
   const int before = KestrunTest::KestrunProcess::CountLines(log, "event slider id 7");
-  ASSERT_TRUE(show.Xdo(show.MoveTo(290, 52) + "mousedown 1 sleep 0.15 " + show.MoveTo(290, 120) +
-                       show.MoveTo(290, 190) + "mouseup 1 sleep 0.2"));
+  ASSERT_TRUE(show.Xdo(show.MoveTo(290, 52) + "mousedown 1 " + show.MoveTo(290, 120) +
+                       show.MoveTo(290, 190) + "mouseup 1"));
   EXPECT_TRUE(show.WaitForLog(log, "event slider id 7", before + 1));
   EXPECT_FALSE(log.Contains("event slider id 7 value 0 "));
 
@@ -261,7 +277,8 @@ TEST(WidgetShow, EachWidgetIsDrawnAndUsedAsAPlayerUsesIt) {
 TEST(WidgetShow, ListsComboAndPanelsAreDrawnAndUsedAsAPlayerUsesThem) {
   const std::string missing = WidgetShow::Missing();
   if (!missing.empty()) GTEST_SKIP() << missing;
-  KestrunTest::KestrunProcess::DeleteConfig();
+  // As large as its document, whatever ran before in this prefix.
+  ASSERT_TRUE(WriteConfig());
   TestSupport::LogCapture log;
   WidgetShow show("widget_show_lists");
   ASSERT_TRUE(show.Start(log));
@@ -275,7 +292,8 @@ TEST(WidgetShow, ListsComboAndPanelsAreDrawnAndUsedAsAPlayerUsesThem) {
 
   show.Debug();
   const Screenshot first = show.Shot();
-  ASSERT_GT(first.Width, 0);
+  ASSERT_EQ(first.Width, 800);
+  ASSERT_EQ(first.Height, 600);
   // The dialog's caption bar starts in the active caption colour; the progress bar is filled
   // to 60 of 100 (105 of its 176 pixels); the pull-in shows only its strip at the bottom;
   // the image list shows its first picture.
@@ -291,28 +309,31 @@ TEST(WidgetShow, ListsComboAndPanelsAreDrawnAndUsedAsAPlayerUsesThem) {
   // list box beneath; the row under the mouse is highlighted over the list box's place.
   ASSERT_TRUE(show.Click(608, 52));
   ASSERT_TRUE(show.Xdo(show.MoveTo(500, 150)));
-  const Screenshot open = show.Shot();
+  const Screenshot open =
+      show.ShotUntil([](const Screenshot& shot) { return shot.Pixel(500, 150) == 0x0000FF; });
   ASSERT_GT(open.Width, 0);
   EXPECT_EQ(open.Pixel(500, 150), 0x0000FFu) << "the hovered row of the open list";
   ASSERT_TRUE(show.Click(500, 113));
   EXPECT_TRUE(show.WaitForLog(log, "event combo id 30 value 2"));
 
   // The wheel scrolls the list box by three rows; a click on its top row selects item 3.
-  ASSERT_TRUE(show.Xdo(show.MoveTo(470, 150) + "click 5 sleep 0.3"));
+  ASSERT_TRUE(show.Xdo(show.MoveTo(470, 150) + "click 5"));
   ASSERT_TRUE(show.Click(470, 98));
   EXPECT_TRUE(show.WaitForLog(log, "event selection id 20 value 3"));
   // A row of the list control.
   ASSERT_TRUE(show.Click(480, 270));
   EXPECT_TRUE(show.WaitForLog(log, "event selection id 22 value"));
 
-  // The pull-in panel slides up while the mouse is over its strip.
-  ASSERT_TRUE(show.Xdo(show.MoveTo(520, 590) + "sleep 0.6"));
-  const Screenshot pulled = show.Shot();
+  // The pull-in panel slides up while the mouse is over its strip: shots until it is up.
+  ASSERT_TRUE(show.Xdo(show.MoveTo(520, 590)));
+  const Screenshot pulled =
+      show.ShotUntil([](const Screenshot& shot) { return shot.Pixel(520, 540) == 0xD4D0C8; });
   ASSERT_GT(pulled.Width, 0);
   EXPECT_EQ(pulled.Pixel(520, 540), 0xD4D0C8u) << "the panel's face where only the screen was";
-  ASSERT_TRUE(show.Xdo(show.MoveTo(300, 440) + "sleep 0.2"));
-
-  const Screenshot after = show.Shot();
+  // Away from the strip the panel slides down again and the list is closed.
+  ASSERT_TRUE(show.Xdo(show.MoveTo(300, 440)));
+  const Screenshot after =
+      show.ShotUntil([](const Screenshot& shot) { return shot.Pixel(520, 540) != 0xD4D0C8; });
   ASSERT_GT(after.Width, 0);
   EXPECT_NE(after.Pixel(500, 150), 0x0000FFu) << "the list closed again";
   EXPECT_EQ(after.Pixel(600, 94), 0x0A246Au) << "the selected row of the list box";

@@ -23,6 +23,8 @@ std::string Fake(const std::string& kind) { return "fakeplugins\\fake_" + kind +
 
 // The configuration a start reads: the given names, 640 x 480 in 16 bits.
 void WriteConfig(const std::string& input, const std::string& renderer, bool fullScreen) {
+  // A new test prefix has neither folder yet.
+  CreateDirectoryA(PathJoin(GetAppDataFolder(), "Zor Games").c_str(), nullptr);
   CreateDirectoryA(UserFolder().c_str(), nullptr);
   ConfigReader config;
   config.m_InputName = input;
@@ -67,7 +69,7 @@ std::unique_ptr<ConfigReader> RunUntilClosed(AppProcess& app, const std::string&
 
 TEST(StartupRecovery, DamagedInputNameFallsBackToTheDefaultPlugin) {
   // A stray byte in the file: a name that no DLL has, and one that is no file name at all.
-  for (const std::string damaged : {std::string("Harrowgat\x01.dll"), std::string("Harrow/gate")}) {
+  for (const std::string& damaged : {std::string("Harrowgat\x01.dll"), std::string("Harrow/gate")}) {
     WriteConfig(damaged, "Pentarch.dll", false);
     TestSupport::LogCapture log;
     AppProcess app("recovery_input", {{Fake("renderer"), "Pentarch.dll"},

@@ -120,7 +120,7 @@ kestrun_copy_prefix() {
 
 # Test slots: each its own Wine prefix (a copy of the build tree's), its own wineserver and
 # its own Xvfb, so tests in different slots never see each other's windows ("Lumbrix V2",
-# focus, the clipboard, key presses). Writes the CTest resource specification file
+# focus, the clipboard, key presses). Writes the file of resources CTest reads
 # $build/testslots/resources.json with one "slot" resource each; cmake/wine-run.sh.in picks
 # the prefix and display of the slot CTest hands a test. Needs kestrun_prepare_prefix first.
 kestrun_start_slots() {

@@ -48,7 +48,7 @@ kestrun_stop_display() {
   fi
 }
 
-# What the prefixes are made with; a change makes the slots copy the prefix again.
+# What the build tree's prefix is made with; a change makes it prepared again.
 KESTRUN_PREFIX_VERSION="$(wine --version 2>/dev/null), crash dialog off"
 
 kestrun_wine_env() {
@@ -57,11 +57,16 @@ kestrun_wine_env() {
 
 # Creates the build tree's Wine prefix once, with the debugger's crash dialog off (a test
 # that crashes fails at once with its backtrace instead of waiting for the time-out).
-# Leaves no wineserver running, so the prefix can be copied.
+# Leaves no wineserver running (one left from an earlier run is ended), so the prefix can
+# be copied.
 kestrun_prepare_prefix() {
   local build=$1
   export KESTRUN_WINEPREFIX=$build/wineprefix
   kestrun_wine_env "$KESTRUN_WINEPREFIX"
+  if [ -d "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+  fi
   if [ "$(cat "$WINEPREFIX/.kestrun-version" 2>/dev/null)" = "$KESTRUN_PREFIX_VERSION" ]; then
     return 0
   fi
@@ -98,24 +103,29 @@ kestrun_start_wine() {
   kestrun_serve_prefix "$KESTRUN_WINEPREFIX"
 }
 
-# Copies the prefix for a slot: the large, never written Windows folders as hard links,
-# the registry, the user folders and everything else Wine writes as real copies.
+# Copies the prefix for a slot, afresh for each run (a run cut short can leave a prefix
+# half written): the large, never written Windows folders as hard links (a fraction of a
+# second), the registry, the user folders and everything else Wine writes as real copies.
+# The file that names the folder of the prefix's wineserver is left out: each copy makes
+# its own, so no copy can send its programs to another copy's server.
 kestrun_copy_prefix() {
   local from=$1 to=$2
-  rm -rf "$to"
-  cp -al "$from" "$to"
-  rm -f "$to/.kestrun-version"
+  if [ -d "$to" ]; then
+    WINEPREFIX=$to wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$to wineserver -w >/dev/null 2>&1 || true
+  fi
+  rm -rf "$to" "$to.new"
+  cp -al "$from" "$to.new"
+  rm -f "$to.new/wineserver"
   local part
-  for part in system.reg user.reg userdef.reg .update-timestamp drive_c/users \
+  for part in system.reg user.reg userdef.reg .update-timestamp .kestrun-version drive_c/users \
               drive_c/ProgramData drive_c/windows/win.ini drive_c/windows/system.ini \
               drive_c/windows/temp drive_c/windows/logs; do
     [ -e "$from/$part" ] || continue
-    rm -rf "${to:?}/$part"
-    cp -a "$from/$part" "$to/$part"
+    rm -rf "${to:?}.new/$part"
+    cp -a "$from/$part" "$to.new/$part"
   done
-  # Last, so a copy cut short is made again.
-  rm -f "$to/.kestrun-version"
-  cp "$from/.kestrun-version" "$to/.kestrun-version"
+  mv "$to.new" "$to"
 }
 
 # Test slots: each its own Wine prefix (a copy of the build tree's), its own wineserver and
@@ -132,9 +142,7 @@ kestrun_start_slots() {
   for ((i = 0; i < count; ++i)); do
     local dir=$slots/$i
     mkdir -p "$dir"
-    if [ "$(cat "$dir/wineprefix/.kestrun-version" 2>/dev/null)" != "$KESTRUN_PREFIX_VERSION" ]; then
-      kestrun_copy_prefix "$KESTRUN_WINEPREFIX" "$dir/wineprefix"
-    fi
+    kestrun_copy_prefix "$KESTRUN_WINEPREFIX" "$dir/wineprefix"
     local n
     n=$(kestrun_new_xvfb "$dir/xvfb.pid")
     echo ":$n" >"$dir/display"

@@ -174,15 +174,22 @@ TEST_F(AppRun, ActivationReachesEveryState) {
 TEST_F(AppRun, FixedStepBacklogIsCappedAt25) {
   RecordingGUI gui;
   m_App.SetGUI(&gui);
+  // The steps of the first pass (a busy machine may take a step's time to reach it) are
+  // not counted.
+  int appBefore = 0, guiBefore = 0;
   m_App.OnFrame = [&](int frame) {
     // A 1.5-second pass leaves 30 steps of backlog for the next one.
-    if (frame == 1) Sleep(1500);
+    if (frame == 1) {
+      appBefore = m_App.FixedSteps;
+      guiBefore = gui.FixedSteps;
+      Sleep(1500);
+    }
     if (frame == 2) EventQueue::Instance()->PostEvent("App.ShutDown", 0, 0, 0, 0);
   };
   m_App.Run();
   EXPECT_EQ(m_App.Frames, 2);
-  EXPECT_EQ(m_App.FixedSteps, 25);
-  EXPECT_EQ(gui.FixedSteps, 25);
+  EXPECT_EQ(m_App.FixedSteps - appBefore, 25);
+  EXPECT_EQ(gui.FixedSteps - guiBefore, 25);
   EXPECT_GT(m_App.LastElapsed, 1.4f);
   m_App.SetGUI(nullptr);
 }
@@ -191,15 +198,19 @@ TEST_F(AppRun, StallOverTenSecondsCountsAsNoTimeAndDropsTheBacklog) {
   RecordingGUI gui;
   m_App.SetGUI(&gui);
   std::vector<float> elapsed;
+  int before = 0;
   m_App.OnFrame = [&](int frame) {
     elapsed.push_back(m_App.LastElapsed);
-    if (frame == 1) Sleep(10500);
+    if (frame == 1) {
+      before = m_App.FixedSteps;  // the first pass's own, as above
+      Sleep(10500);
+    }
     if (frame == 2) EventQueue::Instance()->PostEvent("App.ShutDown", 0, 0, 0, 0);
   };
   m_App.Run();
   ASSERT_EQ(elapsed.size(), 2u);
   EXPECT_EQ(elapsed[1], 0.0f);
-  EXPECT_EQ(m_App.FixedSteps, 25);
+  EXPECT_EQ(m_App.FixedSteps - before, 25);
   m_App.SetGUI(nullptr);
 }
 

@@ -100,13 +100,15 @@ double SamePicture(const Screenshot& a, const Screenshot& b) {
   return double(same) / count;
 }
 
-// Share of the blocks that are black: a picture that stays in a corner leaves the rest so.
-double BlackShare(const Screenshot& shot) {
-  const std::vector<double> x = Blocks(shot);
-  int black = 0;
-  const int count = static_cast<int>(x.size() / 3);
-  for (int i = 0; i < count; ++i) black += x[3 * i] + x[3 * i + 1] + x[3 * i + 2] < 6.0;
-  return double(black) / count;
+// Share of the blocks that are black here but not in the other picture: a picture that
+// stays in a corner leaves a black margin where the level was. (The whole black share is
+// no measure: a wider window shows more of the dark sky.)
+double NewlyBlack(const Screenshot& shot, const Screenshot& before) {
+  const std::vector<double> x = Blocks(shot), y = Blocks(before);
+  auto black = [](const std::vector<double>& v, int i) { return v[3 * i] + v[3 * i + 1] + v[3 * i + 2] < 6.0; };
+  int count = static_cast<int>(x.size() / 3), newly = 0;
+  for (int i = 0; i < count; ++i) newly += black(x, i) && !black(y, i);
+  return double(newly) / count;
 }
 
 // The window's client area resized by the window manager's path (xdotool, as a player's
@@ -174,7 +176,6 @@ TEST(WindowApp, TheLevelAndItsCountersFillTheWindowAtAnySize) {
   ASSERT_EQ(before.Width, 800);
   ASSERT_EQ(before.Height, 600);
   Keep(before, "window_fill_800");
-  const double blackBefore = BlackShare(before);
   struct Size {
     int width, height;
   } sizes[] = {{1100, 800}, {560, 420}, {960, 540}};
@@ -183,10 +184,12 @@ TEST(WindowApp, TheLevelAndItsCountersFillTheWindowAtAnySize) {
     const Screenshot shot = ResizeAndShoot(game, size.width, size.height);
     ASSERT_EQ(shot.Width, size.width) << LogTail(log);
     Keep(shot, "window_fill_" + std::to_string(size.width));
-    EXPECT_LE(BlackShare(shot), blackBefore + 0.02) << "a black margin around the picture";
-    std::printf("%d x %d: %.0f%% of the picture as at 800 x 600, %.0f%% black (%.0f%% before)\n",
-                size.width, size.height, 100 * SamePicture(shot, before), 100 * BlackShare(shot),
-                100 * blackBefore);
+    // A picture left at 800 x 600 in a corner blackens a fifth of the blocks at 1100 x 800
+    // and a twelfth at 960 x 540.
+    EXPECT_LE(NewlyBlack(shot, before), 0.04) << "a black margin around the picture";
+    std::printf("%d x %d: %.0f%% of the picture as at 800 x 600, %.1f%% of it newly black\n",
+                size.width, size.height, 100 * SamePicture(shot, before),
+                100 * NewlyBlack(shot, before));
     EXPECT_GE(SamePicture(shot, before), 0.85) << "not the same picture scaled to the window";
   }
   EXPECT_TRUE(QuitFromPlay(game));

@@ -1,7 +1,7 @@
 # Helpers shared by every folder's CMakeLists.
 
 # kestrun_test(<name> SOURCES <files...> [LIBS <libs...>] [WHOLE <libs...>] [PARALLEL | SLOT]
-#              [CASES <Suite.Case...>])
+#              [CASES <Suite.Case...>] [SHARDS <n>])
 # One GoogleTest executable, run by CTest under Wine from its own folder so tests can
 # find fixtures beside it. WHOLE libraries are linked whole so their self-registering
 # objects (codecs, states, GUI classes) are kept.
@@ -12,9 +12,11 @@
 # resource "slot". Tests that need none (PARALLEL, or found so by kestrun_needs_slot) run
 # beside the others in the build tree's prefix. SLOT forces a slot.
 # Each of the CASES (long ones) runs as a CTest test of its own, <name>.<Case>, so they run
-# side by side; <name> runs the program's other cases.
+# side by side; <name> runs the program's other cases. SHARDS splits a program of many
+# cases into n CTest tests, <name>.shard<k>, by GoogleTest's own sharding (each case runs in
+# exactly one of them).
 function(kestrun_test name)
-  cmake_parse_arguments(T "PARALLEL;SLOT" "" "SOURCES;LIBS;WHOLE;CASES" ${ARGN})
+  cmake_parse_arguments(T "PARALLEL;SLOT" "SHARDS" "SOURCES;LIBS;WHOLE;CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock gtest_main)
   kestrun_link_whole(${name} ${T_WHOLE})
@@ -27,7 +29,20 @@ function(kestrun_test name)
     list(APPEND tests ${name}.${short})
     string(APPEND others ":${case}")
   endforeach()
-  if(others)
+  if(T_SHARDS)
+    if(T_CASES)
+      message(FATAL_ERROR "kestrun_test(${name}): CASES and SHARDS do not mix")
+    endif()
+    set(tests)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(k RANGE ${last})
+      add_test(NAME ${name}.shard${k} COMMAND ${name} --gtest_color=no
+               WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
+      set_tests_properties(${name}.shard${k} PROPERTIES ENVIRONMENT
+                           "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${k}")
+      list(APPEND tests ${name}.shard${k})
+    endforeach()
+  elseif(others)
     string(SUBSTRING "${others}" 1 -1 others)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_filter=-${others}
              WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ inline std::string Scratch(const std::string& name) {
     std::string stem = exe;
     stem = stem.substr(stem.find_last_of("\\/") + 1);
     stem = stem.substr(0, stem.rfind('.'));
+    // Shards of one program run side by side: each writes its own files.
+    if (const char* shard = std::getenv("GTEST_SHARD_INDEX")) stem += std::string("_") + shard;
     CreateDirectoryA("scratch", nullptr);
     const std::string own = "scratch/" + stem;
     CreateDirectoryA(own.c_str(), nullptr);

@@ -101,7 +101,7 @@ void TodaysFillMesh(const Level& level, XMesh& mesh) {
 void TodaysBuild(Level& level) {
   LevelMesh::Release(level);
   level.PrepareFaces();
-  auto* renderer = static_cast<XRenderer*>(Zor::Service::Environment::Instance()->GetService("Renderer"));
+  auto* renderer = RendererOf(Zor::Service::Environment::Instance());
   if (!renderer) return;
   XMesh mesh;
   TodaysFillMesh(level, mesh);

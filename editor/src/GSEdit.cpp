@@ -8,10 +8,10 @@
 #include "foundation/Log.h"
 #include "foundation/StringFormat.h"
 #include "foundation/StringUtil.h"
+#include "framework/AppAssets.h"
 #include "framework/AppGUI.h"
 #include "framework/CloneFactory.h"
 #include "framework/NorvikApp.h"
-#include "framework/XAssetLoader.h"
 #include "game/Kestrun.h"
 #include "gui/Component.h"
 #include "gui/GUIComponent.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-CloneFactoryRegistration g_EditRegistration(CCloneFactory::Instance(), "GSEdit", &CGSEdit::Create);
+const ClassRegistration<CGSEdit> kRegistration(CCloneFactory::Instance(), "GSEdit");
 
 using Handler = void (CGSEdit::*)(const GUI::OutputEvent&);
 
@@ -108,9 +108,9 @@ CGSEdit::CGSEdit(const CGSEdit& other)
 // releases its own buffer, the editor its mesh chunks.
 CGSEdit::~CGSEdit() { LevelMesh::Release(m_MeshLayout); }
 
-ICloneAble* CGSEdit::Create() { return new CGSEdit(); }
+ICloneAble* CGSEdit::Create() { return kRegistration.Create(); }
 
-ICloneAble* CGSEdit::Clone() const { return new CGSEdit(*this); }
+ICloneAble* CGSEdit::Clone() const { return kRegistration.Clone(*this); }
 
 void CGSEdit::Init() {
   Kestrun::PlayMusic("");
@@ -161,8 +161,7 @@ void CGSEdit::SetupDialog(GUI::Component* dialog) {
 }
 
 void CGSEdit::Exit() {
-  auto* renderer = static_cast<XRenderer*>(
-      Zor::Service::Environment::Instance()->GetService("Renderer"));
+  auto* renderer = RendererOf(Zor::Service::Environment::Instance());
   if (renderer) renderer->SetState(XRenderer::RS_CLEARCOLOR, static_cast<XRenderer::eStateValue>(0xFF000000u), 0);
 }
 
@@ -192,15 +191,8 @@ void CGSEdit::FillFaceList(int32_t controlID) {
   if (!combo) return;
   combo->ResetContent();
   combo->AddItem("", 0);
-  auto* loader = static_cast<Trevane::Asset::IAssetLoader*>(
-      Zor::Service::Environment::Instance()->GetService("AssetLoader"));
-  auto* assets = dynamic_cast<Trevane::Asset::XAssetLoader*>(loader);
-  if (!assets) return;
-  const int count = assets->GetAssetCount(Trevane::Asset::AT_IMAGESECTION);
-  for (int i = 0; i < count; ++i) {
-    const std::string name = assets->AssetName(i);
+  for (const std::string& name : NorvikApp::AssetNames(Trevane::Asset::AT_IMAGESECTION))
     if (name.size() > 5 && name.compare(0, 5, "Tile.") == 0) combo->AddItem(name, 0);
-  }
 }
 
 void CGSEdit::FillUnitTypeList() {

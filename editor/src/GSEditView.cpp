@@ -7,10 +7,10 @@
 #include "foundation/StringFormat.h"
 #include "foundation/Matrix4.h"
 #include "framework/GameStateManager.h"
-#include "game/GameKeys.h"
 #include "game/GameServices.h"
 #include "game/LevelMesh.h"
 #include "gui/GUIComponent.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
 
@@ -20,7 +20,7 @@ constexpr float kPanSpeed = 10.0f;  // tile units per second
 constexpr float kPostHeight = 100.0f;
 
 XRenderer* RendererService() {
-  return static_cast<XRenderer*>(Zor::Service::Environment::Instance()->GetService("Renderer"));
+  return RendererOf(Zor::Service::Environment::Instance());
 }
 
 void DrawPosts(XRenderer* renderer, int x, int y, uint32_t colour) {
@@ -90,23 +90,23 @@ void CGSEdit::Update(float elapsedSeconds) {
   if (GetManager() && GetManager()->GetTopActiveState() != this) return;
   XInputDevice* input = GameServices::Input();
   if (!input) return;
-  if (input->IsKeyPressed(GameKeys::Escape)) ChangeState("GSMenu");
+  if (input->IsKeyPressed(ScanCode::Escape)) ChangeState("GSMenu");
 
   GUIComponent* screen = GetScreen();
   const bool focused = screen && (screen->GetFlags() & CFT_FOCUSED);
   if (!focused || input->GetMouseX() >= ViewRight(RendererService())) return;
 
-  if (input->IsKeyPressed(GameKeys::Pick))
+  if (input->IsKeyPressed(ScanCode::MouseLeft))
     Pick(RendererService(), input->GetMouseX(), input->GetMouseY(), input->IsCtrlDown());
 
   if (input->IsShiftDown()) {
     // Each key rewrites only its own box: Left and Right the x box, Up and Down the y box.
     int cx, cy;
     GetCursor(cx, cy);
-    const int dx = int(input->IsKeyPressed(GameKeys::Right)) - int(input->IsKeyPressed(GameKeys::Left));
-    const int dy = int(input->IsKeyPressed(GameKeys::Down)) - int(input->IsKeyPressed(GameKeys::Up));
-    const bool movedX = input->IsKeyPressed(GameKeys::Left) || input->IsKeyPressed(GameKeys::Right);
-    const bool movedY = input->IsKeyPressed(GameKeys::Up) || input->IsKeyPressed(GameKeys::Down);
+    const int dx = int(input->IsKeyPressed(ScanCode::Right)) - int(input->IsKeyPressed(ScanCode::Left));
+    const int dy = int(input->IsKeyPressed(ScanCode::Down)) - int(input->IsKeyPressed(ScanCode::Up));
+    const bool movedX = input->IsKeyPressed(ScanCode::Left) || input->IsKeyPressed(ScanCode::Right);
+    const bool movedY = input->IsKeyPressed(ScanCode::Up) || input->IsKeyPressed(ScanCode::Down);
     if (movedX) SetControlText(ID_CURSOR_X, StringFormat("%1%").Arg(int64_t(cx) + dx).Str());
     if (movedY) SetControlText(ID_CURSOR_Y, StringFormat("%1%").Arg(int64_t(cy) + dy).Str());
     if (movedX || movedY) {
@@ -115,10 +115,10 @@ void CGSEdit::Update(float elapsedSeconds) {
       OnSelectCell(GUI::OutputEvent());
     }
   } else {
-    if (input->IsKeyPressed(GameKeys::Key1)) m_ViewRotation = (m_ViewRotation + 1) % 4;
-    if (input->IsKeyPressed(GameKeys::Key2)) m_ViewRotation = (m_ViewRotation + 3) % 4;
-    if (input->IsKeyDown(GameKeys::C)) OnCopyCell(GUI::OutputEvent());
-    if (input->IsKeyDown(GameKeys::V)) OnFillRegion(GUI::OutputEvent());
+    if (input->IsKeyPressed(ScanCode::Key1)) m_ViewRotation = (m_ViewRotation + 1) % 4;
+    if (input->IsKeyPressed(ScanCode::Key2)) m_ViewRotation = (m_ViewRotation + 3) % 4;
+    if (input->IsKeyDown(ScanCode::C)) OnCopyCell(GUI::OutputEvent());
+    if (input->IsKeyDown(ScanCode::V)) OnFillRegion(GUI::OutputEvent());
     const float s = kPanSpeed * elapsedSeconds;
     // Side step L and forward step F for each quarter turn.
     static const int kSide[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
@@ -126,13 +126,13 @@ void CGSEdit::Update(float elapsedSeconds) {
     const int* L = kSide[m_ViewRotation];
     const int* F = kForward[m_ViewRotation];
     float* target = m_Level.CameraTarget;
-    if (input->IsKeyDown(GameKeys::Left)) { target[0] -= s * L[0]; target[1] -= s * L[1]; }
-    if (input->IsKeyDown(GameKeys::Right)) { target[0] += s * L[0]; target[1] += s * L[1]; }
-    if (input->IsKeyDown(GameKeys::Up)) { target[0] -= s * F[0]; target[1] -= s * F[1]; }
-    if (input->IsKeyDown(GameKeys::Down)) { target[0] += s * F[0]; target[1] += s * F[1]; }
+    if (input->IsKeyDown(ScanCode::Left)) { target[0] -= s * L[0]; target[1] -= s * L[1]; }
+    if (input->IsKeyDown(ScanCode::Right)) { target[0] += s * L[0]; target[1] += s * L[1]; }
+    if (input->IsKeyDown(ScanCode::Up)) { target[0] -= s * F[0]; target[1] -= s * F[1]; }
+    if (input->IsKeyDown(ScanCode::Down)) { target[0] += s * F[0]; target[1] += s * F[1]; }
   }
-  if (input->IsKeyDown(GameKeys::PageDown)) m_Level.CameraTarget[2] -= kPanSpeed * elapsedSeconds;
-  if (input->IsKeyDown(GameKeys::PageUp)) m_Level.CameraTarget[2] += kPanSpeed * elapsedSeconds;
+  if (input->IsKeyDown(ScanCode::PageDown)) m_Level.CameraTarget[2] -= kPanSpeed * elapsedSeconds;
+  if (input->IsKeyDown(ScanCode::PageUp)) m_Level.CameraTarget[2] += kPanSpeed * elapsedSeconds;
   DeriveCamera();
 }
 

@@ -15,7 +15,6 @@
 #include "foundation/FileStream.h"
 #include "foundation/XML.h"
 #include "framework/XAssetLoader.h"
-#include "game/GameKeys.h"
 #include "game/GameObject.h"
 #include "game/KestrunRules.h"
 #include "gui/GUILoader.h"
@@ -23,6 +22,7 @@
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Edit.h"
 #include "gui/widgets/ListBox.h"
+#include "interfaces/ScanCodes.h"
 #include "renderer_d3d9/MatrixMath.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/NullInput.h"
@@ -929,13 +929,13 @@ TEST_F(EditorKeysTest, TheKeysOneAndTwoTurnTheCameraAQuarterEachWay) {
     EXPECT_EQ(edit.GetViewRotation(), r);
     EXPECT_EQ(level.ViewRotation, r);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(level.CameraEye[i] - level.CameraTarget[i], offset[r][i], 1e-4) << r;
-    PressKey(GameKeys::Key1);
+    PressKey(ScanCode::Key1);
   }
-  PressKey(GameKeys::Key2);
+  PressKey(ScanCode::Key2);
   EXPECT_EQ(edit.GetViewRotation(), 3);
   EXPECT_EQ(level.ViewRotation, 3);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(level.CameraEye[i] - level.CameraTarget[i], offset[3][i], 1e-4);
-  PressKey(GameKeys::Key2);
+  PressKey(ScanCode::Key2);
   EXPECT_EQ(edit.GetViewRotation(), 2);
 }
 
@@ -951,8 +951,8 @@ TEST_F(EditorKeysTest, ArrowsPanAlongTheTurnedViewAndPageKeysRaiseAndLower) {
       int Key;
       const int* Step;
       int Sign;
-    } keys[] = {{GameKeys::Left, side[r], -1}, {GameKeys::Right, side[r], 1},
-                {GameKeys::Up, forward[r], -1}, {GameKeys::Down, forward[r], 1}};
+    } keys[] = {{ScanCode::Left, side[r], -1}, {ScanCode::Right, side[r], 1},
+                {ScanCode::Up, forward[r], -1}, {ScanCode::Down, forward[r], 1}};
     for (const auto& k : keys) {
       const float before[3] = {level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]};
       input.down = {k.Key};
@@ -961,14 +961,14 @@ TEST_F(EditorKeysTest, ArrowsPanAlongTheTurnedViewAndPageKeysRaiseAndLower) {
         EXPECT_NEAR(level.CameraTarget[i], before[i] + 5.0f * k.Sign * k.Step[i], 1e-4) << r << " " << k.Key;
       EXPECT_NEAR(level.CameraTarget[2], before[2], 1e-5) << r << " " << k.Key;
     }
-    PressKey(GameKeys::Key1);
+    PressKey(ScanCode::Key1);
   }
   for (bool shift : {false, true}) {
     input.shift = shift;
     const struct {
       int Key;
       float Dz;
-    } page[] = {{GameKeys::PageUp, 5.0f}, {GameKeys::PageDown, -5.0f}};
+    } page[] = {{ScanCode::PageUp, 5.0f}, {ScanCode::PageDown, -5.0f}};
     for (const auto& p : page) {
       const float before[3] = {level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]};
       input.down = {p.Key};
@@ -986,8 +986,8 @@ TEST_F(EditorKeysTest, WithoutTheFocusOnlyEscapeActs) {
   screen.ModifyFlags(0, CFT_FOCUSED);
   Level& level = edit.GetLevel();
   const float before[3] = {level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]};
-  input.down = {GameKeys::Left, GameKeys::Up, GameKeys::PageUp, GameKeys::V};
-  input.pressed = {GameKeys::Key1, GameKeys::Pick};
+  input.down = {ScanCode::Left, ScanCode::Up, ScanCode::PageUp, ScanCode::V};
+  input.pressed = {ScanCode::Key1, ScanCode::MouseLeft};
   Label(0, 0);
   edit.Update(1.0f);
   EXPECT_EQ(edit.GetViewRotation(), 0);
@@ -996,7 +996,7 @@ TEST_F(EditorKeysTest, WithoutTheFocusOnlyEscapeActs) {
   EXPECT_TRUE(change.Take().empty());
 
   input.down.clear();
-  input.pressed = {GameKeys::Escape};
+  input.pressed = {ScanCode::Escape};
   edit.Update(0.0f);
   const std::vector<tGlobalEvent> events = change.Take();
   ASSERT_EQ(events.size(), 1u);
@@ -1017,7 +1017,7 @@ TEST_F(EditorKeysTest, ThePickButtonAndShiftArrowsListTheNewCell) {
   input.mouseX = mx;
   input.mouseY = my;
   input.ctrl = true;
-  PressKey(GameKeys::Pick);
+  PressKey(ScanCode::MouseLeft);
   EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "0");
   EXPECT_EQ(edit.GetMarkX(), 6);
   EXPECT_EQ(edit.GetMarkY(), 1);
@@ -1025,7 +1025,7 @@ TEST_F(EditorKeysTest, ThePickButtonAndShiftArrowsListTheNewCell) {
   ScreenOf(edit.GetLevel(), 3.5f, 0.5f, mx, my);
   input.mouseX = mx;
   input.mouseY = my;
-  PressKey(GameKeys::Pick);
+  PressKey(ScanCode::MouseLeft);
   EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "3");
   EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "0");
   EXPECT_EQ(edit.GetMarkX(), 3);
@@ -1036,10 +1036,10 @@ TEST_F(EditorKeysTest, ThePickButtonAndShiftArrowsListTheNewCell) {
   input.mouseX = 100;
   input.mouseY = 100;
   input.shift = true;
-  PressKey(GameKeys::Down);
+  PressKey(ScanCode::Down);
   EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "1");
   EXPECT_TRUE(Rows().empty());
-  PressKey(GameKeys::Up);
+  PressKey(ScanCode::Up);
   EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "0");
   EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
 }
@@ -1050,7 +1050,7 @@ TEST_F(EditorKeysTest, HoldingCOrVCopiesOrFillsOnEveryFrame) {
   Label(2, 2);
   SelectCell(2, 2);
   edit.SetMark(2, 2);
-  input.down = {GameKeys::C};
+  input.down = {ScanCode::C};
   edit.Update(0.0f);
   ASSERT_EQ(edit.GetCellClipboard().size(), 1u);
   EXPECT_EQ(edit.GetCellClipboard()[0].UnitParameter, "2,2");
@@ -1060,7 +1060,7 @@ TEST_F(EditorKeysTest, HoldingCOrVCopiesOrFillsOnEveryFrame) {
 
   SelectCell(5, 5);
   edit.SetMark(6, 5);
-  input.down = {GameKeys::V};
+  input.down = {ScanCode::V};
   edit.Update(0.0f);
   EXPECT_EQ(LabelOf(5, 5), "changed");
   EXPECT_EQ(LabelOf(6, 5), "changed");

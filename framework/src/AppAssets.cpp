@@ -1,6 +1,9 @@
 // The application's asset steps: building the executable's types, the GUI skin, the accessors.
 #include "framework/AppAssets.h"
 
+#include <set>
+#include <vector>
+
 #include "foundation/Database.h"
 #include "foundation/Environment.h"
 #include "foundation/FileStream.h"
@@ -23,8 +26,7 @@ using Zor::Strings::XMLElement;
 namespace {
 
 IAssetLoader* FindLoader() {
-  return static_cast<IAssetLoader*>(
-      Zor::Service::Environment::Instance()->GetService("AssetLoader"));
+  return Trevane::Asset::AssetLoaderOf(Zor::Service::Environment::Instance());
 }
 
 // Frame advances one call may make: a frame of a tiny length fed a long elapsed time
@@ -92,6 +94,20 @@ void AppAssets::RendererDropped() { ++s_RendererGeneration; }
 
 namespace NorvikApp {
 
+namespace {
+
+std::set<std::string>& Reported() {
+  static std::set<std::string> reported;
+  return reported;
+}
+
+// True the first time a kind's name is missed: a name drawn every frame is logged once.
+bool FirstMiss(const char* kind, const std::string& name) {
+  return Reported().insert(std::string(kind) + ":" + name).second;
+}
+
+}  // namespace
+
 XTextureSection Section(const std::string& name) {
   XTextureSection section;
   IAssetLoader* loader = FindLoader();
@@ -99,10 +115,18 @@ XTextureSection Section(const std::string& name) {
     XAsset* asset = loader->GetAsset(Trevane::Asset::AT_IMAGESECTION, name.c_str());
     void* found = asset ? asset->Get("Section") : nullptr;
     if (found) return *static_cast<XTextureSection*>(found);
-    DebugLog("NorvikApp::Section Section (%s) not found", name.c_str());
+    if (FirstMiss("Section", name))
+      DebugLog("NorvikApp::Section Section (%s) not found", name.c_str());
   }
   section.UpdateUV();
   return section;
+}
+
+bool Section(const std::string& name, XTextureSection& out) {
+  out = Section(name);
+  if (out.Texture) return true;
+  out = XTextureSection();
+  return false;
 }
 
 XTexture* Texture(const std::string& name) {
@@ -113,7 +137,8 @@ XTexture* Texture(const std::string& name) {
   }
   XAsset* asset = loader->GetAsset(Trevane::Asset::AT_IMAGE, name.c_str());
   XTexture* texture = asset ? static_cast<XTexture*>(asset->Get("Texture")) : nullptr;
-  if (!texture) DebugLog("NorvikApp::Texture Texture %s not found", name.c_str());
+  if (!texture && FirstMiss("Texture", name))
+    DebugLog("NorvikApp::Texture Texture %s not found", name.c_str());
   return texture;
 }
 
@@ -127,7 +152,8 @@ XFont* Font(const std::string& name) {
   }
   XAsset* asset = loader->GetAsset(Trevane::Asset::AT_FONT, name.c_str());
   XFont* font = asset ? static_cast<XFont*>(asset->Get("Font")) : nullptr;
-  if (!font) DebugLog("NorvikApp::Font Font %s not found", name.c_str());
+  if (!font && FirstMiss("Font", name))
+    DebugLog("NorvikApp::Font Font %s not found", name.c_str());
   return font;
 }
 
@@ -140,9 +166,22 @@ intptr_t Sound(const std::string& name) {
   XAsset* asset = loader->GetAsset(Trevane::Asset::AT_SOUND, name.c_str());
   // The sound plug-in hands its handle over as the pointer-sized value itself.
   const intptr_t handle = asset ? reinterpret_cast<intptr_t>(asset->Get("Sound")) : 0;
-  if (!handle) DebugLog("NorvikApp::Sound Sound %s not found", name.c_str());
+  if (!handle && FirstMiss("Sound", name))
+    DebugLog("NorvikApp::Sound Sound %s not found", name.c_str());
   return handle;
 }
+
+std::vector<std::string> AssetNames(int type) {
+  std::vector<std::string> names;
+  IAssetLoader* loader = FindLoader();
+  if (!loader) return names;
+  const int count = loader->GetAssetCount(type);
+  for (int index = 0; index < count; ++index)
+    names.emplace_back(loader->GetAttribute(type, index, "Name"));
+  return names;
+}
+
+void ResetMissing() { Reported().clear(); }
 
 }  // namespace NorvikApp
 
@@ -362,6 +401,8 @@ void ReleaseAssets() {
   }
   Zor::Service::Environment::Instance()->RemoveService("AssetLoader");
   loader->Unload();
+  // A project loaded again reports its missing names again.
+  NorvikApp::ResetMissing();
 }
 
 }  // namespace AppAssets

@@ -269,7 +269,7 @@ void CNorvikApp::MainLoop() {
     m_LastFrameTime = now;
 
     if (m_Input) m_Input->Update(elapsed);
-    if (m_Renderer && m_Input && m_Input->IsKeyPressed(INPUT_KEY_F3)) {
+    if (m_Renderer && m_Input && m_Input->IsKeyPressed(ScanCode::F3)) {
       m_ScreenshotCounter = NextScreenshotNumber();
       char name[32];
       std::snprintf(name, sizeof name, "shot%d.tga", m_ScreenshotCounter);

@@ -220,9 +220,9 @@ namespace {
 class F3Input : public TestSupport::NullInput {
  public:
   void Update(float) override { ++Updates; }
-  int GetPressedKey() override { return INPUT_KEY_F3; }
-  bool IsKeyDown(int code) override { return code == INPUT_KEY_F3; }
-  bool IsKeyPressed(int code) override { return code == INPUT_KEY_F3; }
+  int GetPressedKey() override { return ScanCode::F3; }
+  bool IsKeyDown(int code) override { return code == ScanCode::F3; }
+  bool IsKeyPressed(int code) override { return code == ScanCode::F3; }
 
   int Updates = 0;
 };

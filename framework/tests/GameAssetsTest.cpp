@@ -405,6 +405,61 @@ TEST_F(GameAssets, AccessorsFindRendererAssets) {
   EXPECT_EQ(capture.Lines(), expected);
 }
 
+// Frames look the same names up again and again: a miss is logged the first time only,
+// until the names are forgotten (as the release of the assets does).
+TEST_F(GameAssets, AccessorsLogAMissingNameOnce) {
+  InstallRendererAssets();
+  TestSupport::LogCapture capture;
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(NorvikApp::Section("GUI.B").Texture, nullptr);
+    EXPECT_EQ(NorvikApp::Font("Other"), nullptr);
+    EXPECT_EQ(NorvikApp::Texture("Tiles.2"), nullptr);
+    EXPECT_EQ(NorvikApp::Sound("Splash"), 0);
+  }
+  // The same name of another kind is its own miss.
+  EXPECT_EQ(NorvikApp::Font("GUI.B"), nullptr);
+  std::vector<std::string> expected = {
+      "NorvikApp::Section Section (GUI.B) not found\n", "NorvikApp::Font Font Other not found\n",
+      "NorvikApp::Texture Texture Tiles.2 not found\n", "NorvikApp::Sound Sound Splash not found\n",
+      "NorvikApp::Font Font GUI.B not found\n"};
+  EXPECT_EQ(capture.Lines(), expected);
+
+  NorvikApp::ResetMissing();
+  EXPECT_EQ(NorvikApp::Font("Other"), nullptr);
+  expected.push_back("NorvikApp::Font Font Other not found\n");
+  EXPECT_EQ(capture.Lines(), expected);
+}
+
+TEST_F(GameAssets, SectionIntoOutOnlyWithATexture) {
+  InstallRendererAssets();
+  XTextureSection out;
+  ASSERT_TRUE(NorvikApp::Section("GUI.R", out));
+  EXPECT_EQ(out.X, 48);
+  EXPECT_EQ(out.Texture, &texture);
+  XTextureSection bare;
+  bare.Width = 9;
+  Install(2, "W.2", "Section", &bare);
+  const struct {
+    const char* Name;
+  } cases[] = {{"W.2"}, {"GUI.B"}};  // built without a texture; not declared
+  for (const auto& c : cases) {
+    out = section;
+    EXPECT_FALSE(NorvikApp::Section(c.Name, out)) << c.Name;
+    EXPECT_EQ(out.Texture, nullptr) << c.Name;
+    EXPECT_EQ(out.Width, 0) << c.Name;
+  }
+}
+
+TEST_F(GameAssets, AssetNamesInIndexOrder) {
+  EXPECT_EQ(NorvikApp::AssetNames(AT_IMAGESECTION),
+            (std::vector<std::string>{"GUI.R", "GUI.TL", "W.1", "W.2"}));
+  EXPECT_EQ(NorvikApp::AssetNames(AT_FONT), (std::vector<std::string>{"Other", "Skin"}));
+  EXPECT_TRUE(NorvikApp::AssetNames(AT_MESH).empty());
+  EXPECT_TRUE(NorvikApp::AssetNames(99).empty());
+  Zor::Service::Environment::Instance()->RemoveService("AssetLoader");
+  EXPECT_TRUE(NorvikApp::AssetNames(AT_IMAGESECTION).empty());
+}
+
 TEST_F(GameAssets, AccessorsWithoutLoader) {
   Zor::Service::Environment::Instance()->RemoveService("AssetLoader");
   TestSupport::LogCapture capture;

@@ -107,6 +107,27 @@ const CloneFactoryRegistration kC(CCloneFactory::Instance(), "GSTestC", &MakeA);
 const CloneFactoryRegistration kOptions(CCloneFactory::Instance(), "GSOptions", &MakeA);
 const CloneFactoryRegistration kHigh(CCloneFactory::Instance(), "GSHigh", &MakeHigh);
 
+// States whose key is held by a ClassRegistration: made by a function of their own, and
+// named apart from their key.
+class KeyedState : public TestState {
+ public:
+  explicit KeyedState(int value) : Value(value) {}
+  ICloneAble* Clone() const override;
+  int Value;
+};
+class NamedApartState : public TestState {
+ public:
+  ICloneAble* Clone() const override;
+};
+
+const ClassRegistration<KeyedState> kKeyed(CCloneFactory::Instance(), "GSKeyed",
+                                           [] { return new KeyedState(7); });
+const ClassRegistration<NamedApartState> kApart(CCloneFactory::Instance(), "GSApart", nullptr,
+                                                "GSAPART");
+
+ICloneAble* KeyedState::Clone() const { return kKeyed.Clone(*this); }
+ICloneAble* NamedApartState::Clone() const { return kApart.Clone(*this); }
+
 // The queue's notices, by name.
 class Notices : public IGlobalEventListener {
  public:
@@ -187,6 +208,38 @@ TEST(StateFactory, MakesStatesByNameAndReplacesRegistrations) {
   EXPECT_NE(dynamic_cast<HighState*>(x.get()), nullptr);
   // The GUI root is a factory of its own.
   EXPECT_EQ(GUIComponentDisplayer::Instance()->Create("GSTestA"), nullptr);
+}
+
+TEST(StateFactory, ClassRegistrationNamesWhatItMakesAndCopies) {
+  CCloneFactory* factory = CCloneFactory::Instance();
+  std::unique_ptr<ICloneAble> made(factory->Create("GSKeyed"));
+  auto* keyed = dynamic_cast<KeyedState*>(made.get());
+  ASSERT_NE(keyed, nullptr);
+  EXPECT_EQ(keyed->Value, 7);
+  EXPECT_EQ(keyed->GetName(), "GSKeyed");
+  // A copy keeps the state and carries the key, whatever the source is named.
+  keyed->Value = 9;
+  keyed->SetName("renamed");
+  std::unique_ptr<ICloneAble> copy(keyed->Clone());
+  ASSERT_NE(dynamic_cast<KeyedState*>(copy.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<KeyedState*>(copy.get())->Value, 9);
+  EXPECT_EQ(copy->GetName(), "GSKeyed");
+  // Made without the factory, the object is named all the same.
+  std::unique_ptr<ICloneAble> direct(kKeyed.Create());
+  EXPECT_EQ(direct->GetName(), "GSKeyed");
+
+  // A class named apart from its key: its own Create and Clone use the name, the factory
+  // names what it makes by the key.
+  std::unique_ptr<ICloneAble> apart(kApart.Create());
+  ASSERT_NE(dynamic_cast<NamedApartState*>(apart.get()), nullptr);
+  EXPECT_EQ(apart->GetName(), "GSAPART");
+  EXPECT_EQ(std::unique_ptr<ICloneAble>(apart->Clone())->GetName(), "GSAPART");
+  EXPECT_EQ(std::unique_ptr<ICloneAble>(factory->Create("GSApart"))->GetName(), "GSApart");
+
+  // Without a factory nothing is registered; the key still names the copies.
+  const ClassRegistration<TestState> unlisted(nullptr, "GSUnlisted");
+  EXPECT_FALSE(factory->IsRegistered("GSUnlisted"));
+  EXPECT_EQ(std::unique_ptr<ICloneAble>(unlisted.Clone(TestState()))->GetName(), "GSUnlisted");
 }
 
 TEST_F(GameStateTest, PushSuspendsPopResumesAndTheNoticesFollow) {

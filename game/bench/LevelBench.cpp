@@ -87,8 +87,7 @@ struct OwnLog {
 };
 
 Trevane::Asset::IAssetLoader* Assets() {
-  return static_cast<Trevane::Asset::IAssetLoader*>(
-      Zor::Service::Environment::Instance()->GetService("AssetLoader"));
+  return Trevane::Asset::AssetLoaderOf(Zor::Service::Environment::Instance());
 }
 
 // The section resolves to a loaded texture.

@@ -1,7 +1,7 @@
 // The caption banner: its geometry, its slide along the chain and its drawing.
 #include "game/CaptionBanner.h"
 
-#include "game/GameAssets.h"
+#include "framework/AppAssets.h"
 #include "game/Kestrun.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XRenderer.h"
@@ -12,7 +12,7 @@ const uint32_t kWhite = 0xFFFFFFFF;
 const float kSlideSeconds = 0.5f;
 
 int TextLength(const std::string& text) {
-  XFont* font = GameAssets::Font("GUI");
+  XFont* font = NorvikApp::Font("GUI");
   return font ? font->TextLength(text.c_str()) : 0;
 }
 
@@ -59,7 +59,7 @@ bool CaptionBanner::IsFinished() const {
 
 void CaptionBanner::Draw(XRenderer* renderer) const {
   if (!renderer) return;
-  XFont* font = GameAssets::Font("GUI");
+  XFont* font = NorvikApp::Font("GUI");
   renderer->SetRenderMode(XRenderer::RM_TEXTURED_ALPHATEST);
   if (m_Big)
     DrawGUIFrame(renderer, m_CurrentX, m_Y, m_BoxWidth / 32, 2);
@@ -77,6 +77,6 @@ void CaptionBanner::Draw(XRenderer* renderer) const {
       renderer->RenderText(font, m_CurrentX + m_Inset, m_Y + 4, m_Text.c_str(), kWhite, 0.0f);
   }
   XTextureSection icon;
-  if (!m_Icon.empty() && GameAssets::Section(m_Icon, icon))
+  if (!m_Icon.empty() && NorvikApp::Section(m_Icon, icon))
     renderer->RenderSection2d(m_X, m_Y, &icon, kWhite, icon.Width * 2, icon.Height * 2, -1, 0.0f);
 }

@@ -5,32 +5,31 @@
 #include "foundation/Log.h"
 #include "framework/CloneFactory.h"
 #include "framework/GameStateManager.h"
-#include "game/GameAssets.h"
+#include "framework/AppAssets.h"
 #include "game/GameKeys.h"
 #include "game/GameServices.h"
 #include "game/LevelMesh.h"
 #include "game/TitleBackdrop.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
 
 namespace {
-CloneFactoryRegistration g_DoneRegistration(CCloneFactory::Instance(), "GSDone", &CGSDone::Create);
+const ClassRegistration<CGSDone> kRegistration(CCloneFactory::Instance(), "GSDone");
 
 const uint32_t kWhite = 0xFFFFFFFF;
 
 void Band(XRenderer* renderer, const char* name, int y, int height) {
   XTextureSection section;
-  if (GameAssets::Section(name, section))
+  if (NorvikApp::Section(name, section))
     renderer->RenderSection2d(0, y, &section, kWhite, 800, height, -1, 0.0f);
 }
 }  // namespace
 
-ICloneAble* CGSDone::Clone() const {
-  auto* done = new CGSDone(*this);
-  done->SetName("GSDone");
-  return done;
-}
+ICloneAble* CGSDone::Create() { return kRegistration.Create(); }
+
+ICloneAble* CGSDone::Clone() const { return kRegistration.Clone(*this); }
 
 void CGSDone::Init() {
   TitleBackdrop::Load(m_Backdrop);
@@ -41,7 +40,7 @@ void CGSDone::Update(float seconds) {
   if (GetManager() && GetManager()->GetTopActiveState() != this) return;
   XInputDevice* input = GameServices::Input();
   if (!input) return;
-  if (input->IsKeyPressed(GameKeys::Escape) || GameKeys::ConfirmPressed(input))
+  if (input->IsKeyPressed(ScanCode::Escape) || GameKeys::ConfirmPressed(input))
     EventQueue::Instance()->PostTextEvent("App.ChangeState", "GSMenu", 0, 0, 0, 0);
 }
 
@@ -58,7 +57,7 @@ void CGSDone::Render(XRenderer* renderer) {
 }
 
 void CGSDone::DrawCentredText(XRenderer* renderer, int y, const std::string& text) {
-  XFont* font = GameAssets::Font("GUI");
+  XFont* font = NorvikApp::Font("GUI");
   if (!renderer || !font) return;
   renderer->RenderText(font, (800 - font->TextLength(text.c_str())) / 2, y, text.c_str(), kWhite,
                        0.0f);

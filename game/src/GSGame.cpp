@@ -13,12 +13,12 @@
 #include "framework/CloneFactory.h"
 #include "framework/GameStateManager.h"
 #include "game/GSMenu.h"
-#include "game/GameKeys.h"
 #include "game/GameObject.h"
 #include "game/GameServices.h"
 #include "game/Kestrun.h"
 #include "game/LevelMesh.h"
 #include "game/Player.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
 
@@ -31,8 +31,7 @@ constexpr float kBaseUp[3] = {0.0f, 0.0f, 3.0f};
 // Seconds into a quarter turn at which the sprites take the new view rotation.
 constexpr float kViewRotationCue = 0.25f;
 
-ICloneAble* CreateGame() { return new CGSGame(); }
-const CloneFactoryRegistration kRegistration(CCloneFactory::Instance(), "GSGame", &CreateGame);
+const ClassRegistration<CGSGame> kRegistration(CCloneFactory::Instance(), "GSGame");
 
 void Turn(const float in[3], float degrees, float out[3]) {
   const float a = degrees * kPi / 180.0f;
@@ -46,14 +45,12 @@ std::string Number(int n) { return StringFormat("%1%").Arg(n).Str(); }
 
 }  // namespace
 
-CGSGame::CGSGame() { SetName("GSGame"); }
+CGSGame::CGSGame() = default;
 
 CGSGame::CGSGame(const CGSGame& other)
-    : GUIGameState<XRenderer>(other), EventListener<GUI::OutputEvent>(other) {
-  SetName("GSGame");
-}
+    : GUIGameState<XRenderer>(other), EventListener<GUI::OutputEvent>(other) {}
 
-ICloneAble* CGSGame::Clone() const { return new CGSGame(*this); }
+ICloneAble* CGSGame::Clone() const { return kRegistration.Clone(*this); }
 
 bool CGSGame::IsTestPlay() const { return GetParams().count("level") != 0; }
 
@@ -243,7 +240,7 @@ void CGSGame::Update(float seconds) {
     return;
   }
   if (XInputDevice* input = GameServices::Input()) {
-    if (input->IsKeyPressed(GameKeys::N)) {
+    if (input->IsKeyPressed(ScanCode::N)) {
       NextLevel();
       return;
     }

@@ -5,33 +5,28 @@
 #include "foundation/Log.h"
 #include "framework/CloneFactory.h"
 #include "framework/GameStateManager.h"
-#include "game/GameAssets.h"
+#include "framework/AppAssets.h"
 #include "game/GameKeys.h"
 #include "game/GameServices.h"
 #include "game/Kestrun.h"
 #include "game/LevelMesh.h"
 #include "game/TitleBackdrop.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
 
 namespace {
-CloneFactoryRegistration g_MenuRegistration(CCloneFactory::Instance(), "GSMenu", &CGSMenu::Create);
+// Made and copied under a name of their own.
+const ClassRegistration<CGSMenu> kRegistration(CCloneFactory::Instance(), "GSMenu", nullptr,
+                                               "GSMENU");
 
 // The options as the menu opens them: without "Resume Game", over the menu.
 const char* const kOptionsFromMenu = "GSOptions( Menu=1 )";
 }  // namespace
 
-ICloneAble* CGSMenu::Create() {
-  auto* menu = new CGSMenu();
-  menu->SetName("GSMENU");
-  return menu;
-}
+ICloneAble* CGSMenu::Create() { return kRegistration.Create(); }
 
-ICloneAble* CGSMenu::Clone() const {
-  auto* menu = new CGSMenu(*this);
-  menu->SetName("GSMENU");
-  return menu;
-}
+ICloneAble* CGSMenu::Clone() const { return kRegistration.Clone(*this); }
 
 void CGSMenu::Init() {
   m_Menu = TextMenu();
@@ -77,17 +72,17 @@ void CGSMenu::Update(float seconds) {
   if (GetManager() && GetManager()->GetTopActiveState() != this) return;
   XInputDevice* input = GameServices::Input();
   EventQueue* queue = EventQueue::Instance();
-  if (input && input->IsKeyPressed(GameKeys::Escape)) {
+  if (input && input->IsKeyPressed(ScanCode::Escape)) {
     queue->PostEvent("App.ShutDown", 0, 0, 0, 0);
     return;
   }
   if (input) {
-    if (input->IsKeyPressed(GameKeys::P)) ChangeTo("GSGame");
-    if (input->IsKeyPressed(GameKeys::E)) ChangeTo("GSEdit");
-    if (input->IsKeyPressed(GameKeys::D)) ChangeTo("GSDone");
+    if (input->IsKeyPressed(ScanCode::P)) ChangeTo("GSGame");
+    if (input->IsKeyPressed(ScanCode::E)) ChangeTo("GSEdit");
+    if (input->IsKeyPressed(ScanCode::D)) ChangeTo("GSDone");
     // Pushed over the menu as its "Options" line does: a change would leave the options
     // alone on the stack, and their way back would empty it.
-    if (input->IsKeyPressed(GameKeys::O))
+    if (input->IsKeyPressed(ScanCode::O))
       queue->PostTextEvent("App.PushState", kOptionsFromMenu, 0, 0, 0, 0);
   }
   m_Menu.Update(seconds);
@@ -108,7 +103,7 @@ void CGSMenu::Render(XRenderer* renderer) {
   renderer->SetState(XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetRenderMode(XRenderer::RM_ALPHABLEND_ALPHATEST);
   XTextureSection title;
-  if (GameAssets::Section("Title.1", title))
+  if (NorvikApp::Section("Title.1", title))
     renderer->RenderSection2d(20, 100, &title, 0xFFFFFFFF, 760, 127, -1, 0.0f);
   LevelMesh::Render(m_Backdrop, renderer);
   if (!m_Notice.Text().empty()) m_Notice.Draw(renderer);

@@ -9,12 +9,12 @@
 #include "framework/NorvikApp.h"
 #include "game/GameKeys.h"
 #include "game/GameServices.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XInputDevice.h"
 
 namespace {
 
-CloneFactoryRegistration g_OptionsRegistration(CCloneFactory::Instance(), "GSOptions",
-                                               &CGSOptions::Create);
+const ClassRegistration<CGSOptions> kRegistration(CCloneFactory::Instance(), "GSOptions");
 
 const char* const kActionNames[9] = {"Move Left", "Move Right",  "Move Up",
                                      "Move Down", "Rotate Left", "Rotate Right",
@@ -30,6 +30,10 @@ bool PressedAny(XInputDevice* input, int key, int padKey, int control) {
 }
 
 }  // namespace
+
+ICloneAble* CGSOptions::Create() { return kRegistration.Create(); }
+
+ICloneAble* CGSOptions::Clone() const { return kRegistration.Clone(*this); }
 
 std::string CGSOptions::BindingText(int action, bool rebuilt) {
   if (action < 0 || action > 8) return std::string();
@@ -118,7 +122,7 @@ void CGSOptions::Update(float seconds) {
     }
     return;
   }
-  if (input->IsKeyPressed(GameKeys::Escape) || GameServices::IsActionPressed(ACTION_MENU)) {
+  if (input->IsKeyPressed(ScanCode::Escape) || GameServices::IsActionPressed(ACTION_MENU)) {
     queue->PostEvent("App.PopState", 0, 0, 0, 0);
     return;
   }
@@ -126,9 +130,9 @@ void CGSOptions::Update(float seconds) {
   const int item = m_Menu.Selected;
   const int logical = LogicalIndex(item);
   const bool volume = logical == ItemSoundVolume || logical == ItemMusicVolume;
-  if (PressedAny(input, GameKeys::Right, GameKeys::PadRight, GameKeys::ControlRight))
+  if (PressedAny(input, ScanCode::Right, ScanCode::PadRight, GameKeys::ControlRight))
     Step(item, &VolumeUp);
-  if (PressedAny(input, GameKeys::Left, GameKeys::PadLeft, GameKeys::ControlLeft))
+  if (PressedAny(input, ScanCode::Left, ScanCode::PadLeft, GameKeys::ControlLeft))
     Step(item, &VolumeDown);
   if (!GameKeys::ConfirmPressed(input)) return;
   GameServices::PlaySound("Menu");

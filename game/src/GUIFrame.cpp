@@ -1,5 +1,5 @@
 // The painters of the game's GUI frames, from the nine "GUI.*" sections.
-#include "game/GameAssets.h"
+#include "framework/AppAssets.h"
 #include "game/Kestrun.h"
 #include "interfaces/XRenderer.h"
 
@@ -10,7 +10,7 @@ const uint32_t kWhite = 0xFFFFFFFF;
 // width or height 0 keeps the section's own size.
 void Piece(XRenderer* renderer, const char* name, int x, int y, int width, int height) {
   XTextureSection section;
-  if (!GameAssets::Section(name, section)) return;
+  if (!NorvikApp::Section(name, section)) return;
   if (width == 0) width = section.Width;
   if (height == 0) height = section.Height;
   renderer->RenderSection2d(x, y, &section, kWhite, width, height, -1, 0.0f);

@@ -7,8 +7,8 @@ namespace GameKeys {
 
 bool ConfirmPressed(XInputDevice* input) {
   if (!input) return false;
-  return input->IsKeyPressed(Return) || input->IsKeyPressed(PadEnter) ||
-         input->IsKeyPressed(LeftCtrl) || input->IsKeyPressed(Space) ||
+  return input->IsKeyPressed(ScanCode::Return) || input->IsKeyPressed(ScanCode::PadEnter) ||
+         input->IsKeyPressed(ScanCode::LeftCtrl) || input->IsKeyPressed(ScanCode::Space) ||
          input->IsButtonPressed(input->GetControllerCode(ControlConfirm));
 }
 

@@ -4,6 +4,7 @@
 #include "framework/AppGUI.h"
 #include "game/GSMenu.h"
 #include "gui/GUIComponentDisplayer.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
 
@@ -17,9 +18,11 @@ struct tDefaultBinding {
 
 // In the order they are stored.
 const tDefaultBinding kDefaultBindings[] = {
-    {ACTION_MOVE_LEFT, 203, 219}, {ACTION_MOVE_RIGHT, 205, 220}, {ACTION_MOVE_UP, 200, 221},
-    {ACTION_MOVE_DOWN, 208, 222}, {ACTION_JUMP, 29, 223},        {ACTION_MENU, 1, 224},
-    {ACTION_RESTART, 19, 225},    {ACTION_ROTATE_LEFT, 2, 226},  {ACTION_ROTATE_RIGHT, 3, 227},
+    {ACTION_MOVE_LEFT, ScanCode::Left, 219},   {ACTION_MOVE_RIGHT, ScanCode::Right, 220},
+    {ACTION_MOVE_UP, ScanCode::Up, 221},       {ACTION_MOVE_DOWN, ScanCode::Down, 222},
+    {ACTION_JUMP, ScanCode::LeftCtrl, 223},    {ACTION_MENU, ScanCode::Escape, 224},
+    {ACTION_RESTART, ScanCode::R, 225},        {ACTION_ROTATE_LEFT, ScanCode::Key1, 226},
+    {ACTION_ROTATE_RIGHT, ScanCode::Key2, 227},
 };
 
 }  // namespace

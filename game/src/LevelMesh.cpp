@@ -25,9 +25,7 @@ namespace {
 constexpr float kPi = 3.1415925f;
 
 XRenderer* RendererOrService(XRenderer* renderer) {
-  if (renderer) return renderer;
-  Zor::IService* service = Zor::Service::Environment::Instance()->GetService("Renderer");
-  return static_cast<XRenderer*>(service);
+  return renderer ? renderer : RendererOf(Zor::Service::Environment::Instance());
 }
 
 // Each section is looked up (and, when missing, logged) once per build however many faces

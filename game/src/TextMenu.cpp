@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
-#include "game/GameAssets.h"
-#include "game/GameKeys.h"
+#include "framework/AppAssets.h"
 #include "game/GameServices.h"
 #include "game/Kestrun.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
@@ -23,11 +23,11 @@ void TextMenu::Update(float seconds) {
   XInputDevice* input = GameServices::Input();
   if (!input) return;
   const int before = Selected;
-  if (input->IsKeyPressed(GameKeys::Up) || GameServices::IsActionPressed(ACTION_MOVE_UP)) {
+  if (input->IsKeyPressed(ScanCode::Up) || GameServices::IsActionPressed(ACTION_MOVE_UP)) {
     Selected = (Selected - 1 + count) % count;
     GameServices::PlaySound("Menu");
   }
-  if (input->IsKeyPressed(GameKeys::Down) || GameServices::IsActionPressed(ACTION_MOVE_DOWN)) {
+  if (input->IsKeyPressed(ScanCode::Down) || GameServices::IsActionPressed(ACTION_MOVE_DOWN)) {
     Selected = (Selected + 1) % count;
     GameServices::PlaySound("Menu");
   }
@@ -37,7 +37,7 @@ void TextMenu::Update(float seconds) {
 void TextMenu::Draw(XRenderer* renderer) const {
   if (!renderer) return;
   DrawGUIFrame(renderer, Left, Top, (Right - Left) / 32, (Bottom - Top) / 32);
-  XFont* font = GameAssets::Font("GUI");
+  XFont* font = NorvikApp::Font("GUI");
   if (!font) return;
   renderer->SetRenderMode(XRenderer::RM_ALPHABLEND_ALPHATEST);
   const int count = static_cast<int>(Items.size());

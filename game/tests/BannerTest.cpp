@@ -80,7 +80,7 @@ TEST(GUIFrame, MissingSectionsDrawNothingAndAreLoggedOnce) {
   DrawGUIFrame(&services.Renderer, 0, 0, 4, 4);
   EXPECT_EQ(services.Renderer.Sections.size(), 16u);
   for (const auto& s : services.Renderer.Sections) EXPECT_NE(s.Name, "GUI.M");
-  EXPECT_EQ(ScreenTest::CountLines(log, "GUI.M not found"), 1);
+  EXPECT_EQ(ScreenTest::CountLines(log, "Section (GUI.M) not found"), 1);
   // No renderer at all is no crash either.
   DrawGUIFrame(nullptr, 0, 0, 4, 4);
   DrawGUIFrameSmall(nullptr, 0, 0, 4);

@@ -6,7 +6,7 @@
 
 #include "ScreenTestSupport.h"
 #include "foundation/MemoryStream.h"
-#include "game/GameKeys.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XMusic.h"
 
 using ScreenTest::App;
@@ -292,8 +292,8 @@ TEST(ClosingScreen, DrawsTheBandAndThreeCentredLines) {
 }
 
 TEST(ClosingScreen, ConfirmOrEscapeGoesBackToTheMenu) {
-  for (int key : {int(GameKeys::Return), int(GameKeys::Escape), int(GameKeys::Space),
-                  int(GameKeys::PadEnter), int(GameKeys::LeftCtrl)}) {
+  for (int key : {int(ScanCode::Return), int(ScanCode::Escape), int(ScanCode::Space),
+                  int(ScanCode::PadEnter), int(ScanCode::LeftCtrl)}) {
     Closing app;
     app.Pass();
     EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Done"});
@@ -302,7 +302,7 @@ TEST(ClosingScreen, ConfirmOrEscapeGoesBackToTheMenu) {
   }
   // Both in one pass post the change twice: still one menu.
   Closing app;
-  app.Pass({GameKeys::Escape, GameKeys::Return});
+  app.Pass({ScanCode::Escape, ScanCode::Return});
   EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Menu"});
 }
 

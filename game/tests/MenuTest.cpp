@@ -7,8 +7,8 @@
 #include "ScreenTestSupport.h"
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
-#include "game/GameKeys.h"
 #include "game/TextMenu.h"
+#include "interfaces/ScanCodes.h"
 
 using ScreenTest::App;
 using ScreenTest::Services;
@@ -40,8 +40,8 @@ TEST(TextMenu, SelectionWrapsAndMovesOneStepAPress) {
     int Key;
     int To;
   } cases[] = {
-      {0, GameKeys::Up, 2}, {2, GameKeys::Down, 0},
-      {1, GameKeys::Up, 0}, {1, GameKeys::Down, 2},
+      {0, ScanCode::Up, 2}, {2, ScanCode::Down, 0},
+      {1, ScanCode::Up, 0}, {1, ScanCode::Down, 2},
       {0, 102, 2},          {2, 103, 0},  // Move Up / Down bindings
   };
   for (const Case& c : cases) {
@@ -192,7 +192,7 @@ TEST(MainMenu, TheTitleLevelIsSeenFromSouthOfItsPlayerAlsoOnTheClosingScreen) {
     EXPECT_FLOAT_EQ(backdrop->CameraEye[0], target[0]) << screen;
     EXPECT_FLOAT_EQ(backdrop->CameraEye[1], target[1] + 7.0f) << screen;
     EXPECT_FLOAT_EQ(backdrop->CameraEye[2], target[2] + 4.0f) << screen;
-    app.Pass({GameKeys::D});
+    app.Pass({ScanCode::D});
     ASSERT_EQ(app.StateClasses(), std::vector<std::string>{"Done"});
   }
 }
@@ -203,15 +203,15 @@ TEST(MainMenu, ConfirmOnEachItem) {
     MainMenu app;
     TestSupport::LogCapture log;
     app.Pass();
-    app.Pass({GameKeys::Return});
+    app.Pass({ScanCode::Return});
     EXPECT_TRUE(app.PlayReplacedTheMenu(log));
     EXPECT_EQ(app.Sound.Played, std::vector<std::string>{"Menu"});
   }
   {
     MainMenu app;
-    app.Pass({GameKeys::Down});
+    app.Pass({ScanCode::Down});
     app.Sound.Played.clear();
-    app.Pass({GameKeys::Return});
+    app.Pass({ScanCode::Return});
     // Options over the menu, without "Resume Game".
     EXPECT_EQ(app.StateClasses(), (std::vector<std::string>{"Menu", "Options"}));
     EXPECT_EQ(app.Top<CGSOptions>()->GetMenu().Items[0].Text, "Sound Volume 100%");
@@ -219,15 +219,15 @@ TEST(MainMenu, ConfirmOnEachItem) {
   }
   {
     MainMenu app;
-    app.Pass({GameKeys::Up});
-    app.Pass({GameKeys::Space});
+    app.Pass({ScanCode::Up});
+    app.Pass({ScanCode::Space});
     EXPECT_TRUE(app.Game.IsQuitting());
   }
 }
 
 TEST(MainMenu, EscapeQuits) {
   MainMenu app;
-  app.Pass({GameKeys::Escape});
+  app.Pass({ScanCode::Escape});
   EXPECT_TRUE(app.Game.IsQuitting());
 }
 
@@ -235,27 +235,27 @@ TEST(MainMenu, DirectKeysForScreensThatExistAndNotForTheOthers) {
   {
     MainMenu app;
     TestSupport::LogCapture log;
-    app.Pass({GameKeys::P});
+    app.Pass({ScanCode::P});
     EXPECT_TRUE(app.PlayReplacedTheMenu(log));
   }
   MainMenu app;
-  app.Pass({GameKeys::O});
+  app.Pass({ScanCode::O});
   // Pushed like the menu line does, so leaving the options comes back here.
   EXPECT_EQ(app.StateClasses(), (std::vector<std::string>{"Menu", "Options"}));
   EXPECT_EQ(app.Top<CGSOptions>()->GetMenu().Items[0].Text, "Sound Volume 100%");
-  app.Pass({GameKeys::Escape});
+  app.Pass({ScanCode::Escape});
   EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Menu"});
   EXPECT_FALSE(app.Game.IsQuitting());
 
   const bool editor = CCloneFactory::Instance()->IsRegistered("GSEdit");
-  app.Pass({GameKeys::E});
+  app.Pass({ScanCode::E});
   if (!editor) {
     EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Menu"});
     EXPECT_EQ(app.Top<CGSMenu>(), app.Menu);
   }
   if (!editor) {
     // The menu still answers after the missing editor.
-    app.Pass({GameKeys::D});
+    app.Pass({ScanCode::D});
     EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Done"});
   }
 }
@@ -295,16 +295,16 @@ TEST(MainMenu, ALineNamesTheLevelAPlayCouldNotLoad) {
     EXPECT_LT(CGSMenu::NoticeY, 400);
     EXPECT_GT(CGSMenu::NoticeY, 227);
     // The menu still answers under it.
-    app.Pass({GameKeys::Down});
+    app.Pass({ScanCode::Down});
     EXPECT_EQ(menu->GetMenu().Selected, 1);
   }
 }
 
 TEST(MainMenu, KeysForTheOptionsAboveDoNotReachTheMenu) {
   MainMenu app;
-  app.Pass({GameKeys::O});
-  app.Pass({GameKeys::Down});
-  app.Pass({GameKeys::Return});
+  app.Pass({ScanCode::O});
+  app.Pass({ScanCode::Down});
+  app.Pass({ScanCode::Return});
   EXPECT_EQ(app.Menu->GetMenu().Selected, 0);
   EXPECT_EQ(app.StateClasses(), (std::vector<std::string>{"Menu", "Options"}));
   EXPECT_FALSE(app.Game.IsQuitting());

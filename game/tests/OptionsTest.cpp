@@ -3,6 +3,7 @@
 
 #include "ScreenTestSupport.h"
 #include "game/GameKeys.h"
+#include "interfaces/ScanCodes.h"
 
 using ScreenTest::App;
 
@@ -46,7 +47,7 @@ struct Options : App {
   // Moves the selection to the item by Down presses from the first.
   void Select(int item) {
     Pass();
-    for (int i = 0; i < item; ++i) Pass({GameKeys::Down});
+    for (int i = 0; i < item; ++i) Pass({ScanCode::Down});
     ASSERT_EQ(Screen->GetMenu().Selected, item);
   }
   CGSOptions* Screen = nullptr;
@@ -69,29 +70,29 @@ TEST(OptionsScreen, FromPlayResumeGameComesFirstAndReturns) {
   EXPECT_EQ(app.Texts()[0], "Resume Game");
   EXPECT_EQ(app.Texts()[1], "Sound Volume 100%");
   app.Pass();
-  app.Pass({GameKeys::Return});
+  app.Pass({ScanCode::Return});
   EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Menu"});
 }
 
 TEST(OptionsScreen, VolumesChangeTheRegistryAndTheirLine) {
   Options app(true);
   app.Select(0);
-  app.Pass({GameKeys::Right});  // at 100 it stays
+  app.Pass({ScanCode::Right});  // at 100 it stays
   EXPECT_EQ(app.Game.GetInt("FX.Volume"), 100);
   app.Sound.Played.clear();
-  app.Pass({GameKeys::Return});  // wraps
+  app.Pass({ScanCode::Return});  // wraps
   EXPECT_EQ(app.Game.GetInt("FX.Volume"), 0);
   EXPECT_EQ(app.Sound.Played, std::vector<std::string>{"Menu"});
   EXPECT_EQ(app.Texts()[0], "Sound Volume 0%");
-  app.Pass({GameKeys::PadLeft});  // at 0 it stays
+  app.Pass({ScanCode::PadLeft});  // at 0 it stays
   EXPECT_EQ(app.Game.GetInt("FX.Volume"), 0);
   app.Sound.Played.clear();
-  app.Pass({GameKeys::PadRight});
+  app.Pass({ScanCode::PadRight});
   EXPECT_EQ(app.Texts()[0], "Sound Volume 10%");
   EXPECT_EQ(app.Sound.Played, std::vector<std::string>{"Menu"});
 
-  app.Pass({GameKeys::Down});
-  app.Pass({GameKeys::Left});
+  app.Pass({ScanCode::Down});
+  app.Pass({ScanCode::Left});
   EXPECT_EQ(app.Game.GetInt("Music.Volume"), 70);
   EXPECT_EQ(app.Texts()[1], "Music Volume 70%");
   // The framework hears the registry: the volume the configuration file keeps.
@@ -102,17 +103,17 @@ TEST(OptionsScreen, VolumesChangeTheRegistryAndTheirLine) {
 TEST(OptionsScreen, RebindingTakesTheNextNewKeyEvenEscape) {
   Options app(true);
   app.Select(8);  // Jump
-  app.Pass({GameKeys::Return});
+  app.Pass({ScanCode::Return});
   EXPECT_TRUE(app.Screen->IsWaitingForKey());
   EXPECT_EQ(app.Texts()[8], "Jump: Press Key");
   // The key that started it, still down, is not taken.
-  app.Pass({GameKeys::Return});
+  app.Pass({ScanCode::Return});
   EXPECT_TRUE(app.Screen->IsWaitingForKey());
   EXPECT_EQ(app.Game.GetKeyBinding(ACTION_JUMP), 29u);
   app.Pass();
   // Nothing else reacts meanwhile: Space confirms nothing, it is the new key.
   app.Sound.Played.clear();
-  app.Pass({GameKeys::Space});
+  app.Pass({ScanCode::Space});
   EXPECT_EQ(app.Sound.Played, std::vector<std::string>{"Menu"});
   EXPECT_EQ(app.Screen->GetMenu().Selected, 8);
   EXPECT_FALSE(app.Screen->IsWaitingForKey());
@@ -121,9 +122,9 @@ TEST(OptionsScreen, RebindingTakesTheNextNewKeyEvenEscape) {
 
   // Esc during the wait is the new key, and the screen stays.
   app.Pass();
-  app.Pass({GameKeys::Return});
+  app.Pass({ScanCode::Return});
   app.Pass();
-  app.Pass({GameKeys::Escape});
+  app.Pass({ScanCode::Escape});
   EXPECT_EQ(app.Game.GetKeyBinding(ACTION_JUMP), 1u);
   EXPECT_EQ(app.StateClasses(), (std::vector<std::string>{"Menu", "Options"}));
   EXPECT_FALSE(app.Game.IsQuitting());
@@ -133,7 +134,7 @@ TEST(OptionsScreen, TheMenuActionLineIsRebuiltAsAbortMenu) {
   Options app(true);
   app.Select(9);
   EXPECT_EQ(app.Texts()[9], "Menu/Abort: Key1");
-  app.Pass({GameKeys::Return});
+  app.Pass({ScanCode::Return});
   EXPECT_EQ(app.Texts()[9], "Menu/Abort: Press Key");
   app.Pass();
   app.Pass({16});
@@ -148,7 +149,7 @@ TEST(OptionsScreen, TheMenuActionLineIsRebuiltAsAbortMenu) {
 TEST(OptionsScreen, BackToTheMainMenuReplacesWhatWasBelow) {
   Options app(false);
   app.Select(13);
-  app.Pass({GameKeys::Return});
+  app.Pass({ScanCode::Return});
   // The options and the state below are gone; a fresh menu has the stack to itself.
   EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Menu"});
   EXPECT_EQ(app.Top<CGSMenu>()->GetMenu().Selected, -1);
@@ -159,14 +160,14 @@ TEST(OptionsScreen, ToggleWindowModeSwitchesTheRendererOnConfirmLeftAndRight) {
   app.Game.SetRenderer(&app.Renderer);
   app.Select(11);
   ASSERT_EQ(app.Texts()[11], "Toggle Window Mode");
-  app.Pass({GameKeys::Return});
-  app.Pass({GameKeys::Left});
-  app.Pass({GameKeys::PadRight});
+  app.Pass({ScanCode::Return});
+  app.Pass({ScanCode::Left});
+  app.Pass({ScanCode::PadRight});
   EXPECT_EQ(app.Renderer.Count("SetMode"), 3u);
   EXPECT_EQ(app.StateClasses(), (std::vector<std::string>{"Menu", "Options"}));
   // Left and Right elsewhere switch nothing.
-  app.Pass({GameKeys::Up});
-  app.Pass({GameKeys::Right});
+  app.Pass({ScanCode::Up});
+  app.Pass({ScanCode::Right});
   EXPECT_EQ(app.Renderer.Count("SetMode"), 3u);
 }
 
@@ -195,7 +196,7 @@ TEST(OptionsScreen, AControllerStepsAndWrapsTheVolume) {
 TEST(OptionsScreen, EscapeLeavesTheScreen) {
   Options app(true);
   app.Pass();
-  app.Pass({GameKeys::Escape});
+  app.Pass({ScanCode::Escape});
   EXPECT_EQ(app.StateClasses(), std::vector<std::string>{"Menu"});
   EXPECT_FALSE(app.Game.IsQuitting());
 }

@@ -10,7 +10,7 @@
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
 #include "game/GSGame.h"
-#include "game/GameKeys.h"
+#include "interfaces/ScanCodes.h"
 #include "testsupport/LogCapture.h"
 
 using namespace GameTest;
@@ -217,18 +217,18 @@ TEST(PlayState, TheChainEndsAtTheClosingScreenOrBackInTheEditor) {
   {
     auto game = w.Start();
     w.Run(*game, 0.05f);
-    w.PressCode(*game, GameKeys::N);
+    w.PressCode(*game, ScanCode::N);
     EXPECT_EQ(game->LevelName(), "playtest_b");
     EXPECT_EQ(game->TitleBanner().Text(), "B");
     w.Run(*game, 0.05f);
-    w.PressCode(*game, GameKeys::N);
+    w.PressCode(*game, ScanCode::N);
     EXPECT_EQ(w.Requests.Take(), std::vector<std::string>({"Change GSDone"}));
   }
   w.Requests.Seen.clear();
   {
     auto game = w.Start("playtest_b");
     w.Run(*game, 0.05f);
-    w.PressCode(*game, GameKeys::N);
+    w.PressCode(*game, ScanCode::N);
     EXPECT_EQ(w.Requests.Take(), std::vector<std::string>({"Pop"}));
   }
 }
@@ -268,7 +268,7 @@ TEST(PlayState, ALevelThatCannotBePlayedGoesBackToTheMenuOrTheEditor) {
     EXPECT_TRUE(TestSupport::LogsLine(log, "Level without player!", [&] {
       game = w.Start(c.testPlay ? "playtest_first" : "");
       w.Run(*game, 0.05f);
-      w.PressCode(*game, GameKeys::N);
+      w.PressCode(*game, ScanCode::N);
     })) << c.next << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(game->GetLevel().Player, nullptr) << c.next;
     const std::vector<std::string>& seen = w.Requests.Take();
@@ -277,7 +277,7 @@ TEST(PlayState, ALevelThatCannotBePlayedGoesBackToTheMenuOrTheEditor) {
     // Leaving is asked for once; further updates do nothing.
     const size_t count = seen.size();
     w.Run(*game, 0.1f);
-    w.PressCode(*game, GameKeys::N);
+    w.PressCode(*game, ScanCode::N);
     EXPECT_EQ(w.Requests.Take().size(), count) << c.next;
   }
 }
@@ -458,7 +458,7 @@ TEST(PlayState, LeavingTheLastLevelMidClimbStopsTheClimbSound) {
   ASSERT_EQ(w.Base.Sound.Log.back(), "Loop Climb");
   w.Run(*game, 0.1f);
   ASSERT_EQ(w.Base.Sound.Log.back(), "Loop Climb") << "still climbing";
-  w.PressCode(*game, GameKeys::N);
+  w.PressCode(*game, ScanCode::N);
   EXPECT_EQ(w.Requests.Take(), std::vector<std::string>({"Change GSDone"}));
   EXPECT_EQ(w.Base.Sound.Log.back(), "Stop Climb");
 }

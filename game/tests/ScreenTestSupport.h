@@ -19,7 +19,7 @@
 #include "game/GSDone.h"
 #include "game/GSMenu.h"
 #include "game/GSOptions.h"
-#include "game/GameAssets.h"
+#include "framework/AppAssets.h"
 #include "game/Kestrun.h"
 #include "interfaces/IAssetLoader.h"
 #include "interfaces/XAsset.h"
@@ -191,7 +191,7 @@ struct Services {
   SectionRenderer Renderer{Assets};
 
   Services() {
-    GameAssets::ResetMissing();
+    NorvikApp::ResetMissing();
     Zor::IEnvironment* env = Zor::Service::Environment::Instance();
     env->SetService("AssetLoader", &Assets);
     env->SetService("Input", static_cast<Zor::IService*>(&Input));

@@ -36,12 +36,6 @@ bool KeyIs(const char* key, const char* name) {
   return *key == 0 && *name == 0;
 }
 
-IAssetLoader* AssetLoaderOf(Zor::IEnvironment* registry) {
-  if (!registry) return nullptr;
-  // The executable's loader derives from Zor::IService along a single line.
-  return static_cast<IAssetLoader*>(registry->GetService("AssetLoader"));
-}
-
 // The loader's attribute buffer is overwritten by its next call: copy at once.
 std::string Attribute(IAssetLoader* loader, int type, int index, const char* name) {
   const char* text = loader->GetAttribute(type, index, name);
@@ -81,7 +75,7 @@ void* XAssetMesh::Get(const char* key) {
 }  // namespace Trevane::Asset
 
 void CDX9RenderClass::BuildAssets() {
-  IAssetLoader* loader = AssetLoaderOf(m_Environment);
+  IAssetLoader* loader = Trevane::Asset::AssetLoaderOf(m_Environment);
   if (!loader) return;
 
   // An object already installed at the index (a second Initialize) is replaced.
@@ -180,7 +174,7 @@ void CDX9RenderClass::BuildAssets() {
 }
 
 void CDX9RenderClass::ReleaseAssets() {
-  IAssetLoader* loader = AssetLoaderOf(m_Environment);
+  IAssetLoader* loader = Trevane::Asset::AssetLoaderOf(m_Environment);
   if (!loader) return;
   using namespace Trevane::Asset;
   for (int type : {AT_IMAGE, AT_IMAGESECTION, AT_FONT, AT_MESH}) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/XAssetAnimation.h"
 #include "interfaces/XTextureSection.h"
@@ -19,17 +20,26 @@ namespace Zor::Strings {
 class XMLElement;
 }
 
-// Lookups through the "AssetLoader" service; each logs what it could not find.
+// Lookups through the "AssetLoader" service. Each logs a name it could not find the first
+// time only (a name drawn every frame is not logged every frame).
 namespace NorvikApp {
 // A copy of the "ImageSection" asset's section; an empty section (no texture, UV 0) when
 // the loader or the section is missing.
 XTextureSection Section(const std::string& name);
+// The section into out; false (out empty) when it is missing or has no texture, so the
+// caller draws nothing.
+bool Section(const std::string& name, XTextureSection& out);
 // The "Image" asset's texture; null when missing.
 XTexture* Texture(const std::string& name);
 // The "Font" asset's renderer font; null when missing.
 XFont* Font(const std::string& name);
 // The "Sound" asset's pointer-sized handle for XSound::Play; 0 when missing.
 intptr_t Sound(const std::string& name);
+// The names of a type's assets in index order (byte order of the names); empty without
+// the loader.
+std::vector<std::string> AssetNames(int type);
+// Forgets which missing names were logged (tests; the release of the assets does it too).
+void ResetMissing();
 // Goes up every time the renderer plug-in is dropped or replaced. Whatever a renderer made
 // (a vertex buffer, a texture) is gone with it once this number has changed since.
 unsigned RendererGeneration();

@@ -21,7 +21,7 @@ class CGSDone : public GUIGameState<XRenderer>, public EventListener<GUI::Output
 
   // One line of white text centred on the 800-pixel-wide screen.
   static void DrawCentredText(XRenderer* renderer, int y, const std::string& text);
-  static ICloneAble* Create() { return new CGSDone(); }
+  static ICloneAble* Create();
 
   Level& GetBackdrop() { return m_Backdrop; }
 

@@ -24,7 +24,7 @@ class CGSOptions : public GUIGameState<XRenderer>, public EventListener<GUI::Out
     ItemBack = 13,
   };
 
-  ICloneAble* Clone() const override { return new CGSOptions(*this); }
+  ICloneAble* Clone() const override;
   void Init() override;
   void Update(float seconds) override;
   // Only the menu: the state below shows through.
@@ -38,7 +38,7 @@ class CGSOptions : public GUIGameState<XRenderer>, public EventListener<GUI::Out
   bool IsWaitingForKey() const { return m_WaitingForKey; }
   TextMenu& GetMenu() { return m_Menu; }
 
-  static ICloneAble* Create() { return new CGSOptions(); }
+  static ICloneAble* Create();
 
   // "Move Left: %s" .. "Restart Level: %s" with the key name of the action; the Menu action
   // reads "Menu/Abort" when the list is built and "Abort/Menu" once rebuilt.

@@ -7,10 +7,14 @@
 #include <unordered_map>
 
 #include "foundation/Log.h"
+#include "framework/CloneFactory.h"
 
 namespace GUI {
 
 namespace {
+
+// Not in the GUI root's registry: only the key that names its copies.
+const ClassRegistration<Component> kRegistration(nullptr, "Component");
 
 // The mouse and key codes that a disabled component does not handle.
 bool IsInputCode(uint32_t type) {
@@ -148,11 +152,7 @@ Component::~Component() {
   m_ParentComponent = nullptr;
 }
 
-ICloneAble* Component::Clone() const {
-  Component* copy = new Component(*this);
-  copy->SetName("Component");
-  return copy;
-}
+ICloneAble* Component::Clone() const { return kRegistration.Clone(*this); }
 
 void Component::SetOwner(Component* owner) {
   if (m_Owner == owner) return;

@@ -68,10 +68,9 @@ const XTextureSection kEmptySection{};
 
 constexpr uint32_t kAnyEdge = EDGE_SUNKEN | EDGE_THIN | EDGE_RAISED;
 
-ICloneAble* CreateGUIComponent() { return new GUIComponent(0); }
-
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "GUI.Component",
-                                             &CreateGUIComponent);
+const ClassRegistration<GUIComponent> kRegistration(GUIComponentDisplayer::Instance(),
+                                                   "GUI.Component",
+                                                   [] { return new GUIComponent(0); });
 
 }  // namespace
 
@@ -96,11 +95,7 @@ void GUIComponent::TakeRootDefaults() {
   for (size_t i = 0; i < count; ++i) m_EdgeSections[i] = defaults[i];
 }
 
-ICloneAble* GUIComponent::Clone() const {
-  GUIComponent* copy = new GUIComponent(*this);
-  copy->SetName("GUI.Component");
-  return copy;
-}
+ICloneAble* GUIComponent::Clone() const { return kRegistration.Clone(*this); }
 
 const char* GUIComponent::PieceAttribute(int32_t index) {
   return index >= 0 && index < kSectionCount ? kPieceAttributes[index] : nullptr;
@@ -191,7 +186,7 @@ void GUIComponent::ParseXML(const Zor::Strings::XMLElement* element, Zor::IEnvir
   GUI::Component::ParseXML(element, environment);
   if (!element || !environment) return;
   // The asset loader is registered through its IAssetLoader part.
-  auto* loader = static_cast<Trevane::Asset::IAssetLoader*>(environment->GetService("AssetLoader"));
+  auto* loader = Trevane::Asset::AssetLoaderOf(environment);
   if (!loader) return;
   if (element->HasAttribute("Font")) {
     const std::string name = element->GetAttribute("Font");

@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "interfaces/IAssetLoader.h"
 #include "interfaces/XFont.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XInputDevice.h"
 
 namespace {
@@ -295,8 +296,8 @@ bool GUIComponentDisplayer::ProcessEvent(const GUI::ComponentEvent& e) {
     // The focus may have changed or gone while it handled the key.
     focus = m_Focus;
     if (focus && e.Type == CET_CHAR &&
-        (e.Key == INPUT_KEY_UP || e.Key == INPUT_KEY_LEFT || e.Key == INPUT_KEY_RIGHT ||
-         e.Key == INPUT_KEY_DOWN)) {
+        (e.Key == ScanCode::Up || e.Key == ScanCode::Left || e.Key == ScanCode::Right ||
+         e.Key == ScanCode::Down)) {
       GUI::Component* next = MoveFocusSpatial(this, focus, e.Key);
       if (next && next != focus) {
         SetFocus(next);
@@ -328,11 +329,11 @@ GUI::Component* GUIComponentDisplayer::MoveFocusSpatial(GUI::ComponentContainer*
                                                         GUI::Component* from, uint16_t key) {
   if (!container || container->GetChildren().empty()) return nullptr;
   float direction = 0.0f;
-  if (key == INPUT_KEY_UP)
+  if (key == ScanCode::Up)
     direction = 90.0f;
-  else if (key == INPUT_KEY_LEFT)
+  else if (key == ScanCode::Left)
     direction = 180.0f;
-  else if (key == INPUT_KEY_DOWN)
+  else if (key == ScanCode::Down)
     direction = 270.0f;
   GUI::tRect fromRect;
   if (from) from->GetScreenRect(fromRect);

@@ -158,8 +158,7 @@ void Loader::ApplyDefaultValues(Component* c) {
   if (!c) return;
   for (int i = 0; i < Component::kColourCount; ++i)
     if (!c->IsColourSet(i)) c->SetColour(i, m_Colours[i], false);
-  auto* loader = static_cast<Trevane::Asset::IAssetLoader*>(
-      Zor::Service::Environment::Instance()->GetService("AssetLoader"));
+  auto* loader = Trevane::Asset::AssetLoaderOf(Zor::Service::Environment::Instance());
   if (!loader) {
     DebugLog("Loader::ApplyDefaultValues called, but no AssetLoader service found");
     return;

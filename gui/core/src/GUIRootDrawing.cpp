@@ -320,7 +320,7 @@ void GUIComponentDisplayer::DisplayBackground() {
   if (!screen || screen->GetName() != "Screen" || screen->GetImage().empty()) return;
   if (m_Background.Tiles().empty()) {
     Zor::IEnvironment* registry = m_Environment ? m_Environment : Zor::Service::Environment::Instance();
-    auto* loader = static_cast<Trevane::Asset::IAssetLoader*>(registry->GetService("AssetLoader"));
+    auto* loader = Trevane::Asset::AssetLoaderOf(registry);
     Trevane::Asset::XAsset* asset =
         loader ? loader->GetAsset(Trevane::Asset::AT_IMAGE, screen->GetImage().c_str()) : nullptr;
     if (!asset) {

@@ -13,9 +13,7 @@
 
 namespace {
 
-ICloneAble* CreateScreen() { return new GUIScreen(); }
-
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "Screen", &CreateScreen);
+const ClassRegistration<GUIScreen> kRegistration(GUIComponentDisplayer::Instance(), "Screen");
 
 }  // namespace
 
@@ -26,11 +24,7 @@ GUIScreen::GUIScreen() : GUIComponent(0, 0, 0, 0, 0) {
 
 GUIScreen::GUIScreen(const GUIScreen& other) : GUIComponent(other), m_Image(other.m_Image) {}
 
-ICloneAble* GUIScreen::Clone() const {
-  GUIScreen* copy = new GUIScreen(*this);
-  copy->SetName("Screen");
-  return copy;
-}
+ICloneAble* GUIScreen::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIScreen::ParseXML(const Zor::Strings::XMLElement* element, Zor::IEnvironment* environment) {
   m_Image = element ? element->GetAttribute("Image") : std::string();
@@ -54,7 +48,7 @@ void GUIScreen::DisplayOnPage(GUIComponentDisplayer* displayer, int32_t x, int32
   if (m_Picture.Tiles().empty()) {
     Zor::IEnvironment* registry = displayer->GetEnvironment() ? displayer->GetEnvironment()
                                                               : Zor::Service::Environment::Instance();
-    auto* loader = static_cast<Trevane::Asset::IAssetLoader*>(registry->GetService("AssetLoader"));
+    auto* loader = Trevane::Asset::AssetLoaderOf(registry);
     Trevane::Asset::XAsset* asset =
         loader ? loader->GetAsset(Trevane::Asset::AT_IMAGE, m_Image.c_str()) : nullptr;
     if (!asset) {

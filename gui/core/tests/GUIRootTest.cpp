@@ -442,20 +442,20 @@ TEST_F(GUIRootTest, ArrowCharactersMoveTheFocusArrowKeysDoNot) {
   auto* down = TabStop(5, 100, 200);
   for (Probe* p : {centre, right, up, left, down}) Root()->Add(p);
   centre->Focus();
-  Root()->ProcessInputEvent(Record(Trevane::IET_KEY_DOWN, INPUT_KEY_RIGHT, 0, 0));
+  Root()->ProcessInputEvent(Record(Trevane::IET_KEY_DOWN, ScanCode::Right, 0, 0));
   EXPECT_EQ(Root()->GetFocus(), centre);
   struct Case {
     uint16_t key;
     Probe* to;
-  } cases[] = {{INPUT_KEY_RIGHT, right}, {INPUT_KEY_LEFT, centre}, {INPUT_KEY_UP, up},
-               {INPUT_KEY_DOWN, centre}, {INPUT_KEY_DOWN, down},  {INPUT_KEY_UP, centre},
-               {INPUT_KEY_LEFT, left}};
+  } cases[] = {{ScanCode::Right, right}, {ScanCode::Left, centre}, {ScanCode::Up, up},
+               {ScanCode::Down, centre}, {ScanCode::Down, down},  {ScanCode::Up, centre},
+               {ScanCode::Left, left}};
   for (const Case& c : cases) {
     Root()->ProcessInputEvent(Record(Trevane::IET_CHAR, 0, 0, c.key));
     EXPECT_EQ(Root()->GetFocus(), c.to) << c.key;
   }
   // Nothing further left: the focus stays and the character is not handled.
-  Root()->ProcessInputEvent(Record(Trevane::IET_CHAR, 0, 0, INPUT_KEY_LEFT));
+  Root()->ProcessInputEvent(Record(Trevane::IET_CHAR, 0, 0, ScanCode::Left));
   EXPECT_EQ(Root()->GetFocus(), left);
 }
 
@@ -472,12 +472,12 @@ TEST_F(GUIRootTest, SpatialMovesSkipUnusableAndOutOfConeComponents) {
   Root()->Add(diagonal);
   Root()->Add(distant);
   disabled->Enable(false);
-  EXPECT_EQ(Root()->MoveFocusSpatial(Root(), from, INPUT_KEY_RIGHT), inPanel);
+  EXPECT_EQ(Root()->MoveFocusSpatial(Root(), from, ScanCode::Right), inPanel);
   panel->Enable(false);
-  EXPECT_EQ(Root()->MoveFocusSpatial(Root(), from, INPUT_KEY_RIGHT), from);
-  EXPECT_EQ(Root()->MoveFocusSpatial(nullptr, from, INPUT_KEY_RIGHT), nullptr);
+  EXPECT_EQ(Root()->MoveFocusSpatial(Root(), from, ScanCode::Right), from);
+  EXPECT_EQ(Root()->MoveFocusSpatial(nullptr, from, ScanCode::Right), nullptr);
   GUI::ComponentContainer empty;
-  EXPECT_EQ(Root()->MoveFocusSpatial(&empty, from, INPUT_KEY_RIGHT), nullptr);
+  EXPECT_EQ(Root()->MoveFocusSpatial(&empty, from, ScanCode::Right), nullptr);
 }
 
 // --- update and removal ---------------------------------------------------------------

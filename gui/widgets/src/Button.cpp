@@ -3,6 +3,7 @@
 
 #include "framework/CloneFactory.h"
 #include "gui/GUIComponentDisplayer.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XRenderer.h"
 
 #include "WidgetUtil.h"
@@ -79,17 +80,17 @@ bool AbstractButton<Base>::ProcessEvent(const GUI::ComponentEvent& e) {
       break;
     case CET_KEY_DOWN:
       if (!TakesKeys()) break;
-      if (e.Key == KEY_SPACE) {
+      if (e.Key == ScanCode::Space) {
         if (!IsPushed()) {
           this->RaiseGlobalEvent(OET_PUSHED, m_UserData);
           m_Style |= BUTTON_STYLE_PUSHED;
         }
-      } else if (e.Key == KEY_RETURN || e.Key == KEY_PAD_ENTER) {
+      } else if (e.Key == ScanCode::Return || e.Key == ScanCode::PadEnter) {
         Activate();
       }
       break;
     case CET_KEY_UP:
-      if (TakesKeys() && e.Key == KEY_SPACE && IsPushed()) {
+      if (TakesKeys() && e.Key == ScanCode::Space && IsPushed()) {
         Activate();
         m_Style &= ~(BUTTON_STYLE_PUSHED | BUTTON_STYLE_TRACKING);
       }
@@ -110,8 +111,8 @@ template class AbstractButton<GUIComponent>;
 // --- GUIButton ---------------------------------------------------------------------------
 
 namespace {
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "Button",
-                                             &GUIButton::Create);
+const ClassRegistration<GUIButton> kRegistration(GUIComponentDisplayer::Instance(), "Button",
+    [] { return new GUIButton(0, 0, 20, 20, 0); });
 }  // namespace
 
 GUIButton::GUIButton(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id)
@@ -120,17 +121,9 @@ GUIButton::GUIButton(int32_t x, int32_t y, int32_t width, int32_t height, int32_
   if (!(m_Style & BUTTON_STYLE_FLAT)) ModifyEdge(EDGE_RAISED, 0);
 }
 
-ICloneAble* GUIButton::Create() {
-  auto* b = new GUIButton(0, 0, 20, 20, 0);
-  b->SetName("Button");
-  return static_cast<GUI::Component*>(b);
-}
+ICloneAble* GUIButton::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUIButton::Clone() const {
-  auto* b = new GUIButton(*this);
-  b->SetName("Button");
-  return static_cast<GUI::Component*>(b);
-}
+ICloneAble* GUIButton::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIButton::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
   if (!displayer) return;

@@ -97,23 +97,15 @@ bool AbstractCheckBox<Base>::ProcessEvent(const GUI::ComponentEvent& e) {
 template class AbstractCheckBox<GUIComponent>;
 
 namespace {
-const CloneFactoryRegistration kCheckBoxRegistration(GUIComponentDisplayer::Instance(), "Checkbox",
-                                                     &GUICheckBox::Create);
-const CloneFactoryRegistration kRadioRegistration(GUIComponentDisplayer::Instance(), "RadioButton",
-                                                  &GUIRadioButton::Create);
+const ClassRegistration<GUICheckBox> kCheckBoxRegistration(
+    GUIComponentDisplayer::Instance(), "Checkbox");
+const ClassRegistration<GUIRadioButton> kRadioRegistration(
+    GUIComponentDisplayer::Instance(), "RadioButton");
 }  // namespace
 
-ICloneAble* GUICheckBox::Create() {
-  auto* c = new GUICheckBox();
-  c->SetName("Checkbox");
-  return static_cast<GUI::Component*>(c);
-}
+ICloneAble* GUICheckBox::Create() { return kCheckBoxRegistration.Create(); }
 
-ICloneAble* GUICheckBox::Clone() const {
-  auto* c = new GUICheckBox(*this);
-  c->SetName("Checkbox");
-  return static_cast<GUI::Component*>(c);
-}
+ICloneAble* GUICheckBox::Clone() const { return kCheckBoxRegistration.Clone(*this); }
 
 void GUICheckBox::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
   if (!displayer || !displayer->GetRenderer()) return;
@@ -208,17 +200,9 @@ template class AbstractRadioButton<GUIComponent>;
 
 GUIRadioButton::GUIRadioButton() { SetColour(GUI_COLOR_WINDOWTEXT, 0xFF000000u, true); }
 
-ICloneAble* GUIRadioButton::Create() {
-  auto* r = new GUIRadioButton();
-  r->SetName("RadioButton");
-  return static_cast<GUI::Component*>(r);
-}
+ICloneAble* GUIRadioButton::Create() { return kRadioRegistration.Create(); }
 
-ICloneAble* GUIRadioButton::Clone() const {
-  auto* r = new GUIRadioButton(*this);
-  r->SetName("RadioButton");
-  return static_cast<GUI::Component*>(r);
-}
+ICloneAble* GUIRadioButton::Clone() const { return kRadioRegistration.Clone(*this); }
 
 void GUIRadioButton::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
   if (!displayer || !displayer->GetRenderer()) return;

@@ -11,8 +11,7 @@
 
 namespace {
 
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "Combobox",
-                                             &GUIComboBox::Create);
+const ClassRegistration<GUIComboBox> kRegistration(GUIComponentDisplayer::Instance(), "Combobox");
 
 constexpr int32_t kButtonWidth = 20;
 constexpr int32_t kRowHeight = 20;
@@ -297,17 +296,9 @@ void GUIComboBox::Arrange() {
   RecalcClientRect();
 }
 
-ICloneAble* GUIComboBox::Create() {
-  auto* combo = new GUIComboBox();
-  combo->SetName("Combobox");
-  return combo;
-}
+ICloneAble* GUIComboBox::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUIComboBox::Clone() const {
-  auto* copy = new GUIComboBox(*this);
-  copy->SetName("Combobox");
-  return copy;
-}
+ICloneAble* GUIComboBox::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIComboBox::SetSection(int32_t index, const XTextureSection& section) {
   GUIComponent::SetSection(index, section);

@@ -8,13 +8,7 @@
 
 namespace {
 
-ICloneAble* MakeDialog() {
-  auto* dialog = new GUIDialog();
-  dialog->SetName("Dialog");
-  return dialog;
-}
-
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "Dialog", &MakeDialog);
+const ClassRegistration<GUIDialog> kRegistration(GUIComponentDisplayer::Instance(), "Dialog");
 
 }  // namespace
 
@@ -82,11 +76,7 @@ GUIDialog::GUIDialog(const std::string& caption) : AbstractDialog(caption) {
   RecalcClientRect();
 }
 
-ICloneAble* GUIDialog::Clone() const {
-  auto* copy = new GUIDialog(*this);
-  copy->SetName("Dialog");
-  return copy;
-}
+ICloneAble* GUIDialog::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIDialog::DisplayOnPage(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
   XRenderer* renderer = displayer ? displayer->GetRenderer() : nullptr;

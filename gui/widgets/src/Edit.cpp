@@ -12,26 +12,11 @@
 #include "gui/GUIComponentDisplayer.h"
 #include "gui/GUIText.h"
 #include "gui/widgets/Clipboard.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XRenderer.h"
 
 namespace {
-
-enum : uint16_t {
-  KEY_BACKSPACE = 14,
-  KEY_X = 45,
-  KEY_C = 46,
-  KEY_V = 47,
-  KEY_HOME = 199,
-  KEY_UP = 200,
-  KEY_LEFT = 203,
-  KEY_RIGHT = 205,
-  KEY_END = 207,
-  KEY_DOWN = 208,
-  KEY_DELETE = 211,
-};
-
-bool IsKey(uint16_t key, uint16_t main, uint16_t pad) { return key == main || key == pad; }
 
 int32_t Length(const std::string& s) { return static_cast<int32_t>(s.size()); }
 
@@ -498,7 +483,7 @@ bool EDIT::OnKeyDown(const GUI::ComponentEvent& e) {
   ClampCaret();
   DropEmptyAnchor();
 
-  if (ctrl && key == KEY_X) {
+  if (ctrl && key == ScanCode::X) {
     const std::string text = GetSelectedText();
     if (!text.empty()) {
       WidgetClipboard::Get()->SetText(text);
@@ -507,12 +492,12 @@ bool EDIT::OnKeyDown(const GUI::ComponentEvent& e) {
     }
     return true;
   }
-  if (ctrl && key == KEY_C) {
+  if (ctrl && key == ScanCode::C) {
     const std::string text = GetSelectedText();
     if (!text.empty()) WidgetClipboard::Get()->SetText(text);
     return true;
   }
-  if (ctrl && key == KEY_V) {
+  if (ctrl && key == ScanCode::V) {
     std::string text;
     if (!WidgetClipboard::Get()->GetText(text)) return true;
     if (text.size() > WidgetClipboard::kMaxPasteBytes) text.resize(WidgetClipboard::kMaxPasteBytes);
@@ -529,7 +514,7 @@ bool EDIT::OnKeyDown(const GUI::ComponentEvent& e) {
     Changed();
     return true;
   }
-  if (IsKey(key, KEY_HOME, 71)) {
+  if (ScanCode::Is(key, ScanCode::Home, ScanCode::PadHome)) {
     if (ctrl) {
       if (m_CaretLine == 0 || !PrepareMove(shift)) return true;
       m_CaretLine = m_FirstVisibleLine = m_CaretX = 0;
@@ -541,7 +526,7 @@ bool EDIT::OnKeyDown(const GUI::ComponentEvent& e) {
     UpdateScrollBars();
     return true;
   }
-  if (IsKey(key, KEY_END, 79)) {
+  if (ScanCode::Is(key, ScanCode::End, ScanCode::PadEnd)) {
     const int32_t last = static_cast<int32_t>(m_Lines.size()) - 1;
     if (ctrl) {
       if (m_CaretLine < last && PrepareMove(shift)) {
@@ -556,8 +541,9 @@ bool EDIT::OnKeyDown(const GUI::ComponentEvent& e) {
     }
     return true;
   }
-  if (IsKey(key, KEY_LEFT, 75) || IsKey(key, KEY_RIGHT, 77)) {
-    const bool left = IsKey(key, KEY_LEFT, 75);
+  if (ScanCode::Is(key, ScanCode::Left, ScanCode::PadLeft) ||
+      ScanCode::Is(key, ScanCode::Right, ScanCode::PadRight)) {
+    const bool left = ScanCode::Is(key, ScanCode::Left, ScanCode::PadLeft);
     const bool atEnd = left ? m_CaretColumn == 0 : m_CaretColumn == Length(m_Lines[m_CaretLine]);
     if (atEnd) {
       ClearSelection();
@@ -568,9 +554,11 @@ bool EDIT::OnKeyDown(const GUI::ComponentEvent& e) {
     }
     return true;
   }
-  if (IsKey(key, KEY_UP, 72) || IsKey(key, KEY_DOWN, 80)) {
+  if (ScanCode::Is(key, ScanCode::Up, ScanCode::PadUp) ||
+      ScanCode::Is(key, ScanCode::Down, ScanCode::PadDown)) {
     if (!multiLine) return Base::ProcessEvent(e);
-    const int32_t target = m_CaretLine + (IsKey(key, KEY_UP, 72) ? -1 : 1);
+    const bool up = ScanCode::Is(key, ScanCode::Up, ScanCode::PadUp);
+    const int32_t target = m_CaretLine + (up ? -1 : 1);
     if (target >= 0 && target < static_cast<int32_t>(m_Lines.size())) {
       if (!PrepareMove(shift)) return true;
       m_CaretLine = target;
@@ -583,7 +571,7 @@ bool EDIT::OnKeyDown(const GUI::ComponentEvent& e) {
     }
     return Base::ProcessEvent(e);
   }
-  if (IsKey(key, KEY_DELETE, 83)) {
+  if (ScanCode::Is(key, ScanCode::Delete, ScanCode::PadDelete)) {
     std::string& line = m_Lines[m_CaretLine];
     if (HasSelection()) {
       ReplaceSelection(std::string());
@@ -599,7 +587,7 @@ bool EDIT::OnKeyDown(const GUI::ComponentEvent& e) {
     Changed();
     return true;
   }
-  if (key == KEY_BACKSPACE) {
+  if (key == ScanCode::Backspace) {
     if (HasSelection()) {
       ReplaceSelection(std::string());
       Changed();
@@ -612,7 +600,7 @@ bool EDIT::OnKeyDown(const GUI::ComponentEvent& e) {
     }
     return true;
   }
-  if (IsKey(key, KEY_RETURN, KEY_PAD_ENTER)) {
+  if (ScanCode::Is(key, ScanCode::Return, ScanCode::PadEnter)) {
     const bool removed = HasSelection();
     if (removed) ReplaceSelection(std::string());
     if (m_Style & EDIT_STYLE_RETURN_EVENT) {
@@ -745,7 +733,8 @@ template class AbstractEdit<GUIComponent, GUIScrollBar, GUISlider, GUIButton>;
 // --- GUIEdit -----------------------------------------------------------------------------
 
 namespace {
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "Edit", &GUIEdit::Create);
+const ClassRegistration<GUIEdit> kRegistration(GUIComponentDisplayer::Instance(), "Edit",
+    [] { return new GUIEdit(0, 0); });
 }  // namespace
 
 GUIEdit::GUIEdit(int32_t width, uint32_t style) : AbstractEdit(width, style) {
@@ -754,17 +743,9 @@ GUIEdit::GUIEdit(int32_t width, uint32_t style) : AbstractEdit(width, style) {
   ModifyEdge(EDGE_SUNKEN, 0);
 }
 
-ICloneAble* GUIEdit::Create() {
-  auto* e = new GUIEdit(0, 0);
-  e->SetName("Edit");
-  return static_cast<GUI::Component*>(e);
-}
+ICloneAble* GUIEdit::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUIEdit::Clone() const {
-  auto* e = new GUIEdit(*this);
-  e->SetName("Edit");
-  return static_cast<GUI::Component*>(e);
-}
+ICloneAble* GUIEdit::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIEdit::ApplyBackground(bool enabled) {
   const uint32_t colour = enabled ? GetColour(5)

@@ -236,23 +236,14 @@ template class AbstractHottip<GUIComponent>;
 // --- GUIHottip ---------------------------------------------------------------------------
 
 namespace {
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "Hottip",
-                                             &GUIHottip::Create);
+const ClassRegistration<GUIHottip> kRegistration(GUIComponentDisplayer::Instance(), "Hottip");
 }  // namespace
 
 GUIHottip::GUIHottip() : AbstractHottip<GUIComponent>("") { m_Edge |= EDGE_NO_BACKGROUND; }
 
-ICloneAble* GUIHottip::Create() {
-  auto* h = new GUIHottip();
-  h->SetName("Hottip");
-  return static_cast<GUI::Component*>(h);
-}
+ICloneAble* GUIHottip::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUIHottip::Clone() const {
-  auto* h = new GUIHottip(*this);
-  h->SetName("Hottip");
-  return static_cast<GUI::Component*>(h);
-}
+ICloneAble* GUIHottip::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIHottip::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
   XRenderer* renderer = displayer ? displayer->GetRenderer() : nullptr;

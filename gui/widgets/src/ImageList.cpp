@@ -9,8 +9,7 @@
 
 namespace {
 
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "ImageList",
-                                             &GUIImageList::Create);
+const ClassRegistration<GUIImageList> kRegistration(GUIComponentDisplayer::Instance(), "ImageList");
 
 }  // namespace
 
@@ -30,17 +29,9 @@ GUIImageList::GUIImageList() : AbstractListBox(LISTBOX_STYLE_CLICK_SELECT | LIST
   PlaceScrollBar();
 }
 
-ICloneAble* GUIImageList::Create() {
-  auto* list = new GUIImageList();
-  list->SetName("ImageList");
-  return list;
-}
+ICloneAble* GUIImageList::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUIImageList::Clone() const {
-  auto* copy = new GUIImageList(*this);
-  copy->SetName("ImageList");
-  return copy;
-}
+ICloneAble* GUIImageList::Clone() const { return kRegistration.Clone(*this); }
 
 bool GUIImageList::ProcessEvent(const GUI::ComponentEvent& e) {
   if (e.Type == CET_CUSTOM_SECTION_CHANGED)

@@ -49,27 +49,18 @@ bool AbstractLabel<Base>::ProcessEvent(const GUI::ComponentEvent& e) {
 template class AbstractLabel<GUIComponent>;
 
 namespace {
-const CloneFactoryRegistration kLabelRegistration(GUIComponentDisplayer::Instance(), "Label",
-                                                  &GUILabel::Create);
-const CloneFactoryRegistration kImageRegistration(GUIComponentDisplayer::Instance(), "Image",
-                                                  &GUIImage::Create);
+const ClassRegistration<GUILabel> kLabelRegistration(GUIComponentDisplayer::Instance(), "Label",
+    [] { return new GUILabel(""); });
+const ClassRegistration<GUIImage> kImageRegistration(GUIComponentDisplayer::Instance(), "Image");
 }  // namespace
 
 // --- label -------------------------------------------------------------------------------
 
 GUILabel::GUILabel(const std::string& caption) : AbstractLabel<GUIComponent>(caption) {}
 
-ICloneAble* GUILabel::Create() {
-  auto* l = new GUILabel("");
-  l->SetName("Label");
-  return static_cast<GUI::Component*>(l);
-}
+ICloneAble* GUILabel::Create() { return kLabelRegistration.Create(); }
 
-ICloneAble* GUILabel::Clone() const {
-  auto* l = new GUILabel(*this);
-  l->SetName("Label");
-  return static_cast<GUI::Component*>(l);
-}
+ICloneAble* GUILabel::Clone() const { return kLabelRegistration.Clone(*this); }
 
 void GUILabel::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
   if (!displayer || !displayer->GetRenderer()) return;
@@ -92,17 +83,9 @@ void GUILabel::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_
 
 GUIImage::GUIImage() : AbstractLabel<GUIComponent>("") { m_Edge |= EDGE_NO_BACKGROUND; }
 
-ICloneAble* GUIImage::Create() {
-  auto* i = new GUIImage();
-  i->SetName("Image");
-  return static_cast<GUI::Component*>(i);
-}
+ICloneAble* GUIImage::Create() { return kImageRegistration.Create(); }
 
-ICloneAble* GUIImage::Clone() const {
-  auto* i = new GUIImage(*this);
-  i->SetName("Image");
-  return static_cast<GUI::Component*>(i);
-}
+ICloneAble* GUIImage::Clone() const { return kImageRegistration.Clone(*this); }
 
 void GUIImage::SetImage(const XTextureSection& section) {
   const bool turned = (section.Flags & 3) == 1 || (section.Flags & 3) == 3;
@@ -120,7 +103,7 @@ void GUIImage::ParseXML(const Zor::Strings::XMLElement* element, Zor::IEnvironme
   if (!element) return;
   const std::string name = element->GetAttribute("Image");
   auto* loader = environment
-                     ? static_cast<Trevane::Asset::IAssetLoader*>(environment->GetService("AssetLoader"))
+                     ? Trevane::Asset::AssetLoaderOf(environment)
                      : nullptr;
   if (!loader || name.empty()) return;
   Trevane::Asset::XAsset* asset = loader->GetAsset(Trevane::Asset::AT_IMAGESECTION, name.c_str());

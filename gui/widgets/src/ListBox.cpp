@@ -11,14 +11,14 @@
 #include "gui/GUIComponentDisplayer.h"
 #include "gui/widgets/Scrollbar.h"
 #include "gui/widgets/WidgetClock.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XRenderer.h"
 
 using namespace ListSupport;
 
 namespace {
 
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "Listbox",
-                                             &GUIListBox::Create);
+const ClassRegistration<GUIListBox> kRegistration(GUIComponentDisplayer::Instance(), "Listbox");
 
 constexpr int32_t kBarWidth = 20;
 
@@ -314,33 +314,33 @@ bool AbstractListBox::ProcessEvent(const GUI::ComponentEvent& e) {
       const int32_t sel = m_SelectedIndex;
       int32_t target = last;
       switch (e.Key) {
-        case KEY_HOME:
-        case KEY_PAD_HOME:
+        case ScanCode::Home:
+        case ScanCode::PadHome:
           if (sel == 0) return GUIComponent::ProcessEvent(e);
           target = 0;
           break;
         // From the first row there is no row above: in a multi-column list Up would aim
         // left of item 0 (-1 from the row's last cell, which reads as "clear"), so such a
         // target changes nothing and the key is passed on, as for item 0.
-        case KEY_UP:
-        case KEY_PAD_UP:
+        case ScanCode::Up:
+        case ScanCode::PadUp:
           if (sel >= 0 && sel < m_ColumnCount) return GUIComponent::ProcessEvent(e);
           target = sel < 0 ? 0 : sel - m_ColumnCount;
           break;
-        case KEY_PAGE_UP:
-        case KEY_PAD_PAGE_UP: target = std::max(0, sel - m_ColumnCount * m_VisibleRows); break;
-        case KEY_END:
-        case KEY_PAD_END:
+        case ScanCode::PageUp:
+        case ScanCode::PadPageUp: target = std::max(0, sel - m_ColumnCount * m_VisibleRows); break;
+        case ScanCode::End:
+        case ScanCode::PadEnd:
           if (sel == last) return GUIComponent::ProcessEvent(e);
           target = last;
           break;
-        case KEY_DOWN:
-        case KEY_PAD_DOWN:
+        case ScanCode::Down:
+        case ScanCode::PadDown:
           if (sel >= last) return GUIComponent::ProcessEvent(e);
           target = sel < 0 ? 0 : sel + m_ColumnCount;
           break;
-        case KEY_PAGE_DOWN:
-        case KEY_PAD_PAGE_DOWN: {
+        case ScanCode::PageDown:
+        case ScanCode::PadPageDown: {
           const int64_t next = static_cast<int64_t>(sel) + static_cast<int64_t>(m_ColumnCount) * m_VisibleRows;
           target = next < count ? static_cast<int32_t>(next) : last;
           break;
@@ -380,17 +380,9 @@ GUIListBox::GUIListBox() : AbstractListBox(LISTBOX_STYLE_CLICK_SELECT | LISTBOX_
   SetSize(0, 0);
 }
 
-ICloneAble* GUIListBox::Create() {
-  auto* list = new GUIListBox();
-  list->SetName("Listbox");
-  return list;
-}
+ICloneAble* GUIListBox::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUIListBox::Clone() const {
-  auto* copy = new GUIListBox(*this);
-  copy->SetName("Listbox");
-  return copy;
-}
+ICloneAble* GUIListBox::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIListBox::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
   XRenderer* renderer = displayer ? displayer->GetRenderer() : nullptr;

@@ -16,6 +16,7 @@
 #include "gui/widgets/ListBox.h"
 #include "gui/widgets/Scrollbar.h"
 #include "gui/widgets/WidgetClock.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XRenderer.h"
 
@@ -23,8 +24,8 @@ using namespace ListSupport;
 
 namespace {
 
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "ListControl",
-                                             &GUIListControl::Create);
+const ClassRegistration<GUIListControl> kRegistration(
+    GUIComponentDisplayer::Instance(), "ListControl");
 
 constexpr int32_t kBarSize = 20;
 constexpr int32_t kMinItemHeight = 1;
@@ -550,35 +551,35 @@ bool AbstractListCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
       const int32_t sel = m_SelectedIndex;
       const int32_t last = count - 1;
       switch (e.Key) {
-        case KEY_RETURN:
-        case KEY_PAD_ENTER:
+        case ScanCode::Return:
+        case ScanCode::PadEnter:
           if (sel == -1) break;
           RaiseGlobalEvent(OET_ITEM_RETURN, sel);
           return true;
-        case KEY_HOME:
-        case KEY_PAD_HOME:
+        case ScanCode::Home:
+        case ScanCode::PadHome:
           if (sel == 0) break;
           SetSelection(0);
           return true;
-        case KEY_UP:
-        case KEY_PAD_UP:
+        case ScanCode::Up:
+        case ScanCode::PadUp:
           if (sel == 0) break;
           if (sel > 0) SetSelection(sel - 1);
           return true;
-        case KEY_PAGE_UP:
-        case KEY_PAD_PAGE_UP: SetSelection(std::max(0, sel - m_VisibleRows)); return true;
-        case KEY_END:
-        case KEY_PAD_END:
+        case ScanCode::PageUp:
+        case ScanCode::PadPageUp: SetSelection(std::max(0, sel - m_VisibleRows)); return true;
+        case ScanCode::End:
+        case ScanCode::PadEnd:
           if (sel == last) break;
           SetSelection(last);
           return true;
-        case KEY_DOWN:
-        case KEY_PAD_DOWN:
+        case ScanCode::Down:
+        case ScanCode::PadDown:
           if (sel == last || sel == -1) break;
           SetSelection(sel + 1);
           return true;
-        case KEY_PAGE_DOWN:
-        case KEY_PAD_PAGE_DOWN: SetSelection(std::min(sel + m_VisibleRows, last)); return true;
+        case ScanCode::PageDown:
+        case ScanCode::PadPageDown: SetSelection(std::min(sel + m_VisibleRows, last)); return true;
         default: break;
       }
       break;
@@ -615,17 +616,9 @@ GUIListControl::GUIListControl() {
   Layout();
 }
 
-ICloneAble* GUIListControl::Create() {
-  auto* list = new GUIListControl();
-  list->SetName("ListControl");
-  return list;
-}
+ICloneAble* GUIListControl::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUIListControl::Clone() const {
-  auto* copy = new GUIListControl(*this);
-  copy->SetName("ListControl");
-  return copy;
-}
+ICloneAble* GUIListControl::Clone() const { return kRegistration.Clone(*this); }
 
 bool GUIListControl::ProcessEvent(const GUI::ComponentEvent& e) {
   if (e.Type == CET_CUSTOM_SECTION_CHANGED && !(m_Flags & CFT_DELETED)) {

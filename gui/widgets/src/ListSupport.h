@@ -1,4 +1,4 @@
-// What the list widgets share: their scan codes, row arithmetic and the re-skinning of a
+// What the list widgets share: row arithmetic and the re-skinning of a
 // scroll bar's arrow buttons from the owner's custom sections.
 #pragma once
 
@@ -8,26 +8,6 @@
 #include "gui/widgets/Scrollbar.h"
 
 namespace ListSupport {
-
-// DirectInput scan codes, each with its numeric-pad twin (Return is Button.h's).
-enum : uint16_t {
-  KEY_HOME = 199,
-  KEY_PAD_HOME = 71,
-  KEY_UP = 200,
-  KEY_PAD_UP = 72,
-  KEY_PAGE_UP = 201,
-  KEY_PAD_PAGE_UP = 73,
-  KEY_LEFT = 203,
-  KEY_PAD_LEFT = 75,
-  KEY_RIGHT = 205,
-  KEY_PAD_RIGHT = 77,
-  KEY_END = 207,
-  KEY_PAD_END = 79,
-  KEY_DOWN = 208,
-  KEY_PAD_DOWN = 80,
-  KEY_PAGE_DOWN = 209,
-  KEY_PAD_PAGE_DOWN = 81,
-};
 
 // Rounds towards minus infinity, so that rows above the top stay above it.
 inline int32_t FloorDiv(int32_t a, int32_t b) {

@@ -8,14 +8,8 @@
 
 namespace {
 
-ICloneAble* CreateProgressBar() {
-  auto* bar = new GUIProgressBar();
-  bar->SetName("GUI.ProgressBar");
-  return bar;
-}
-
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "GUI.ProgressBar",
-                                             &CreateProgressBar);
+const ClassRegistration<GUIProgressBar> kRegistration(GUIComponentDisplayer::Instance(),
+                                                     "GUI.ProgressBar");
 
 }  // namespace
 
@@ -45,11 +39,7 @@ void AbstractProgressBar::SetValue(uint32_t value) {
 
 GUIProgressBar::GUIProgressBar() = default;
 
-ICloneAble* GUIProgressBar::Clone() const {
-  auto* copy = new GUIProgressBar(*this);
-  copy->SetName("GUI.ProgressBar");
-  return copy;
-}
+ICloneAble* GUIProgressBar::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIProgressBar::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
   if (displayer && displayer->GetRenderer()) DisplayBar(displayer->GetRenderer(), x, y);

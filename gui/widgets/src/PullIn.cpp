@@ -13,13 +13,7 @@
 
 namespace {
 
-ICloneAble* CreatePullIn() {
-  auto* panel = new GUIPullIn();
-  panel->SetName("PullIn");
-  return panel;
-}
-
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "PullIn", &CreatePullIn);
+const ClassRegistration<GUIPullIn> kRegistration(GUIComponentDisplayer::Instance(), "PullIn");
 
 }  // namespace
 
@@ -190,11 +184,7 @@ GUIPullIn::GUIPullIn() {
   RecalcClientRect();
 }
 
-ICloneAble* GUIPullIn::Clone() const {
-  auto* copy = new GUIPullIn(*this);
-  copy->SetName("PullIn");
-  return copy;
-}
+ICloneAble* GUIPullIn::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIPullIn::DisplayOnPage(GUIComponentDisplayer* displayer, int32_t x, int32_t y) {
   XRenderer* renderer = displayer ? displayer->GetRenderer() : nullptr;

@@ -11,15 +11,13 @@
 #include "gui/GUIComponentDisplayer.h"
 
 #include "WidgetUtil.h"
+#include "interfaces/ScanCodes.h"
 
 using WidgetUtil::IsSectionPresent;
 using WidgetUtil::Scale;
 namespace {
 
 int32_t Edge(int32_t width, int32_t height) { return std::min({width, height, 20}); }
-
-// DirectInput scan codes and their numeric-pad twins.
-bool IsKey(uint16_t key, uint16_t main, uint16_t pad) { return key == main || key == pad; }
 
 }  // namespace
 
@@ -177,17 +175,17 @@ bool AbstractScrollbar<Base, Button, Slider>::ProcessEvent(const GUI::ComponentE
       return true;
     case CET_KEY_DOWN: {
       int32_t delta = 0;
-      if (IsKey(e.Key, 199, 71)) {
+      if (ScanCode::Is(e.Key, ScanCode::Home, ScanCode::PadHome)) {
         SetPosition(std::min(m_Min, m_Max));
-      } else if (IsKey(e.Key, 207, 79)) {
+      } else if (ScanCode::Is(e.Key, ScanCode::End, ScanCode::PadEnd)) {
         SetPosition(std::max(m_Min, m_Max));
-      } else if (IsKey(e.Key, 200, 72)) {
+      } else if (ScanCode::Is(e.Key, ScanCode::Up, ScanCode::PadUp)) {
         delta = -1;
-      } else if (IsKey(e.Key, 208, 80)) {
+      } else if (ScanCode::Is(e.Key, ScanCode::Down, ScanCode::PadDown)) {
         delta = 1;
-      } else if (IsKey(e.Key, 201, 73)) {
+      } else if (ScanCode::Is(e.Key, ScanCode::PageUp, ScanCode::PadPageUp)) {
         delta = -10;
-      } else if (IsKey(e.Key, 209, 81)) {
+      } else if (ScanCode::Is(e.Key, ScanCode::PageDown, ScanCode::PadPageDown)) {
         delta = 10;
       } else {
         break;
@@ -252,8 +250,8 @@ template class AbstractScrollbar<GUIComponent, GUIButton, GUISlider>;
 // --- GUIScrollBar ------------------------------------------------------------------------
 
 namespace {
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "Scrollbar",
-                                             &GUIScrollBar::Create);
+const ClassRegistration<GUIScrollBar> kRegistration(GUIComponentDisplayer::Instance(), "Scrollbar",
+    [] { return new GUIScrollBar(0, 0, 20, 20, 0, 0); });
 }  // namespace
 
 GUIScrollBar::GUIScrollBar(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style,
@@ -266,17 +264,9 @@ GUIScrollBar::GUIScrollBar(const GUIScrollBar& other) : AbstractScrollbar(other)
   ApplyArrowImages();
 }
 
-ICloneAble* GUIScrollBar::Create() {
-  auto* s = new GUIScrollBar(0, 0, 20, 20, 0, 0);
-  s->SetName("Scrollbar");
-  return static_cast<GUI::Component*>(s);
-}
+ICloneAble* GUIScrollBar::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUIScrollBar::Clone() const {
-  auto* s = new GUIScrollBar(*this);
-  s->SetName("Scrollbar");
-  return static_cast<GUI::Component*>(s);
-}
+ICloneAble* GUIScrollBar::Clone() const { return kRegistration.Clone(*this); }
 
 void GUIScrollBar::ApplyArrowImages() {
   const bool horizontal = IsHorizontal();

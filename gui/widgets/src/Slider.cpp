@@ -188,24 +188,16 @@ template class AbstractSlider<GUIComponent>;
 // --- GUISlider ---------------------------------------------------------------------------
 
 namespace {
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "Slider",
-                                             &GUISlider::Create);
+const ClassRegistration<GUISlider> kRegistration(GUIComponentDisplayer::Instance(), "Slider",
+    [] { return new GUISlider(0, 0, 20, 20, 0, 0); });
 }  // namespace
 
 GUISlider::GUISlider(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style, int32_t id)
     : AbstractSlider<GUIComponent>(x, y, width, height, style, id) {}
 
-ICloneAble* GUISlider::Create() {
-  auto* s = new GUISlider(0, 0, 20, 20, 0, 0);
-  s->SetName("Slider");
-  return static_cast<GUI::Component*>(s);
-}
+ICloneAble* GUISlider::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUISlider::Clone() const {
-  auto* s = new GUISlider(*this);
-  s->SetName("Slider");
-  return static_cast<GUI::Component*>(s);
-}
+ICloneAble* GUISlider::Clone() const { return kRegistration.Clone(*this); }
 
 void GUISlider::DrawStrip(GUIComponentDisplayer* displayer, bool horizontal, int32_t x, int32_t y, int32_t length,
                           const XTextureSection& piece) {

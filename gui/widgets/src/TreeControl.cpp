@@ -11,14 +11,15 @@
 #include "gui/GUIComponentDisplayer.h"
 #include "gui/widgets/Scrollbar.h"
 #include "gui/widgets/WidgetClock.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XRenderer.h"
 
 using namespace ListSupport;
 
 namespace {
 
-const CloneFactoryRegistration kRegistration(GUIComponentDisplayer::Instance(), "TreeControl",
-                                             &GUITreeCtrl::Create);
+const ClassRegistration<GUITreeCtrl> kRegistration(
+    GUIComponentDisplayer::Instance(), "TreeControl");
 
 constexpr int32_t kBarWidth = 20;
 constexpr int32_t kMinItemHeight = 4;
@@ -506,25 +507,25 @@ bool AbstractTreeCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
       const int32_t sel = m_SelectedIndex;
       tItem* item = m_SelectedItem;
       switch (e.Key) {
-        case KEY_RETURN:
-        case KEY_PAD_ENTER:
+        case ScanCode::Return:
+        case ScanCode::PadEnter:
           if (!item) break;
           RaiseGlobalEvent(OET_TREE_ITEM_RETURN, sel);
           return true;
-        case KEY_HOME:
-        case KEY_PAD_HOME:
+        case ScanCode::Home:
+        case ScanCode::PadHome:
           if (sel < 1) break;
           SelectIndex(0);
           return true;
-        case KEY_UP:
-        case KEY_PAD_UP:
+        case ScanCode::Up:
+        case ScanCode::PadUp:
           if (sel < 1) break;
           SelectIndex(sel - 1);
           return true;
-        case KEY_PAGE_UP:
-        case KEY_PAD_PAGE_UP: SelectIndex(std::max(0, sel - m_VisibleRows)); return true;
-        case KEY_LEFT:
-        case KEY_PAD_LEFT:
+        case ScanCode::PageUp:
+        case ScanCode::PadPageUp: SelectIndex(std::max(0, sel - m_VisibleRows)); return true;
+        case ScanCode::Left:
+        case ScanCode::PadLeft:
           if (!item) break;
           if (item->FirstChild && !item->Collapsed) {
             ToggleItem(item);
@@ -533,8 +534,8 @@ bool AbstractTreeCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
           if (!item->Parent) break;
           SelectItem(item->Parent);
           return true;
-        case KEY_RIGHT:
-        case KEY_PAD_RIGHT:
+        case ScanCode::Right:
+        case ScanCode::PadRight:
           if (!item) break;
           if (item->Collapsed) {
             ToggleItem(item);
@@ -543,18 +544,18 @@ bool AbstractTreeCtrl::ProcessEvent(const GUI::ComponentEvent& e) {
           if (!item->FirstChild) break;
           SelectItem(item->FirstChild);
           return true;
-        case KEY_END:
-        case KEY_PAD_END:
+        case ScanCode::End:
+        case ScanCode::PadEnd:
           if (sel == m_VisibleCount - 1) break;
           SelectIndex(m_VisibleCount - 1);
           return true;
-        case KEY_DOWN:
-        case KEY_PAD_DOWN:
+        case ScanCode::Down:
+        case ScanCode::PadDown:
           if (sel >= m_VisibleCount) break;
           SelectIndex(sel + 1);
           return true;
-        case KEY_PAGE_DOWN:
-        case KEY_PAD_PAGE_DOWN: SelectIndex(std::min(sel + m_VisibleRows, m_VisibleCount - 1)); return true;
+        case ScanCode::PageDown:
+        case ScanCode::PadPageDown: SelectIndex(std::min(sel + m_VisibleRows, m_VisibleCount - 1)); return true;
         default: break;
       }
       break;
@@ -589,17 +590,9 @@ GUITreeCtrl::GUITreeCtrl() {
   SetSize(20, 20);
 }
 
-ICloneAble* GUITreeCtrl::Create() {
-  auto* tree = new GUITreeCtrl();
-  tree->SetName("TreeControl");
-  return tree;
-}
+ICloneAble* GUITreeCtrl::Create() { return kRegistration.Create(); }
 
-ICloneAble* GUITreeCtrl::Clone() const {
-  auto* copy = new GUITreeCtrl(*this);
-  copy->SetName("TreeControl");
-  return copy;
-}
+ICloneAble* GUITreeCtrl::Clone() const { return kRegistration.Clone(*this); }
 
 int32_t GUITreeCtrl::AddImage(const XTextureSection& section) {
   m_Images.push_back(section);

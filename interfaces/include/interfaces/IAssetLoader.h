@@ -1,6 +1,7 @@
 // Trevane::Asset::IAssetLoader: the "AssetLoader" service interface and the asset type numbers.
 #pragma once
 
+#include "foundation/IEnvironment.h"
 #include "foundation/IService.h"
 #include "interfaces/XAsset.h"
 
@@ -55,5 +56,11 @@ class IAssetLoader : public Zor::IService {
   // text lives in one buffer that the next call overwrites: copy it at once.
   virtual const char* GetAttribute(int type, int index, const char* attribute) = 0;
 };
+
+// The "AssetLoader" service of registry; null without a registry or a loader. The loader
+// is registered through its Zor::IService base, along a single line.
+inline IAssetLoader* AssetLoaderOf(Zor::IEnvironment* registry) {
+  return registry ? static_cast<IAssetLoader*>(registry->GetService("AssetLoader")) : nullptr;
+}
 
 }  // namespace Trevane::Asset

@@ -7,31 +7,11 @@
 #include "foundation/EventProducer.h"
 #include "foundation/IService.h"
 #include "interfaces/InputEvent.h"
+#include "interfaces/ScanCodes.h"
 
 namespace Zor {
 class IEnvironment;
 }
-
-// Key codes are DirectInput keyboard scan codes: the scan code of the key, plus 0x80 for
-// the extended keys (200 Up, 203 Left, 205 Right, 208 Down, 156 numeric-pad Enter).
-enum : int {
-  INPUT_KEY_ESCAPE = 1,
-  INPUT_KEY_RETURN = 28,
-  INPUT_KEY_LCONTROL = 29,
-  INPUT_KEY_LSHIFT = 42,
-  INPUT_KEY_RSHIFT = 54,
-  INPUT_KEY_SPACE = 57,
-  INPUT_KEY_F3 = 61,
-  INPUT_KEY_RCONTROL = 157,
-  INPUT_KEY_UP = 200,
-  INPUT_KEY_LEFT = 203,
-  INPUT_KEY_RIGHT = 205,
-  INPUT_KEY_DOWN = 208,
-  // Mouse buttons share the code space with the keys; the editor picks with 216.
-  INPUT_MOUSE_LEFT = 216,
-  INPUT_MOUSE_RIGHT = 217,
-  INPUT_MOUSE_MIDDLE = 218,
-};
 
 // The third table of the device: driven by the main loop.
 class IInputUpdate {
@@ -42,8 +22,8 @@ class IInputUpdate {
   virtual void Update(float elapsedSeconds) = 0;
 };
 
-// Registered as the service "Input". The GUI root joins the record source when the service
-// is added and leaves it when the service is removed.
+// Registered as the service "Input"; its key codes are those of ScanCodes.h. The GUI root
+// joins the record source when the service is added and leaves it when it is removed.
 class XInputDevice : public Zor::IService,
                      public IEventProducer<Trevane::tInputEvent>,
                      public IInputUpdate {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/BoundingBox.h"
+#include "foundation/IEnvironment.h"
 #include "foundation/IService.h"
 #include "foundation/Matrix4.h"
 #include "imaging/ImageData.h"
@@ -20,10 +21,6 @@
 namespace Mesh {
 class IMesh;
 }
-namespace Zor {
-class IEnvironment;
-}
-
 struct tViewport {
   uint32_t X, Y, Width, Height;
   float MinZ, MaxZ;
@@ -266,6 +263,11 @@ class XRenderer : public Zor::IService {
   // A picture laid out for one frame size fills a back buffer of another this way.
   virtual void Set2dScale(float scaleX, float scaleY) {}
 };
+
+// The "Renderer" service of registry; null without a registry or a renderer.
+inline XRenderer* RendererOf(Zor::IEnvironment* registry) {
+  return registry ? static_cast<XRenderer*>(registry->GetService("Renderer")) : nullptr;
+}
 
 // The plug-in's exports (plain C names).
 extern "C" {

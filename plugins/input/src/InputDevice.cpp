@@ -16,7 +16,6 @@ namespace {
 
 // Mouse moves keep arriving while the application is inactive and no pass runs.
 constexpr size_t kMaxPending = 1024;
-constexpr int kNumpadEnter = 156;
 
 int16_t Clamp16(int value) {
   return static_cast<int16_t>(std::clamp(value, -32768, 32767));
@@ -126,24 +125,24 @@ void InputDevice::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      OnButton(INPUT_MOUSE_LEFT, true, window, lParam);
+      OnButton(ScanCode::MouseLeft, true, window, lParam);
       break;
     case WM_LBUTTONUP:
-      OnButton(INPUT_MOUSE_LEFT, false, window, lParam);
+      OnButton(ScanCode::MouseLeft, false, window, lParam);
       break;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-      OnButton(INPUT_MOUSE_RIGHT, true, window, lParam);
+      OnButton(ScanCode::MouseRight, true, window, lParam);
       break;
     case WM_RBUTTONUP:
-      OnButton(INPUT_MOUSE_RIGHT, false, window, lParam);
+      OnButton(ScanCode::MouseRight, false, window, lParam);
       break;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-      OnButton(INPUT_MOUSE_MIDDLE, true, window, lParam);
+      OnButton(ScanCode::MouseMiddle, true, window, lParam);
       break;
     case WM_MBUTTONUP:
-      OnButton(INPUT_MOUSE_MIDDLE, false, window, lParam);
+      OnButton(ScanCode::MouseMiddle, false, window, lParam);
       break;
     case WM_MOUSEWHEEL: {
       // The wheel's position is in screen pixels.
@@ -177,7 +176,7 @@ void InputDevice::OnKey(bool down, WPARAM wParam, LPARAM lParam) {
   if (!Valid(code)) return;
   // Alt+Enter belongs to the window (it switches the window mode): a menu that saw its
   // Enter would also start a game or change a setting. Bit 29 is set while Alt is held.
-  const bool enter = code == INPUT_KEY_RETURN || code == kNumpadEnter;
+  const bool enter = code == ScanCode::Return || code == ScanCode::PadEnter;
   if (enter && down && !m_Down[code] && (lParam & (1 << 29)) != 0) m_AltEnter[code] = true;
   if (m_AltEnter[code]) {
     if (!down) m_AltEnter[code] = false;
@@ -218,8 +217,8 @@ void InputDevice::OnButton(int code, bool down, HWND window, LPARAM lParam) {
       m_Down[code] = false;
       m_UpSince[code] = true;
     }
-    if (m_Captured && !m_Down[INPUT_MOUSE_LEFT] && !m_Down[INPUT_MOUSE_RIGHT] &&
-        !m_Down[INPUT_MOUSE_MIDDLE]) {
+    if (m_Captured && !m_Down[ScanCode::MouseLeft] && !m_Down[ScanCode::MouseRight] &&
+        !m_Down[ScanCode::MouseMiddle]) {
       m_Captured = false;
       if (GetCapture() == window) ReleaseCapture();
     }
@@ -274,14 +273,14 @@ void InputDevice::ReleaseAll() {
 
 int32_t InputDevice::Modifiers() const {
   int32_t bits = 0;
-  if (m_Down[INPUT_KEY_LCONTROL] || m_Down[INPUT_KEY_RCONTROL]) bits |= Trevane::IEV_CTRL;
-  if (m_Down[INPUT_KEY_LSHIFT] || m_Down[INPUT_KEY_RSHIFT]) bits |= Trevane::IEV_SHIFT;
+  if (m_Down[ScanCode::LeftCtrl] || m_Down[ScanCode::RightCtrl]) bits |= Trevane::IEV_CTRL;
+  if (m_Down[ScanCode::LeftShift] || m_Down[ScanCode::RightShift]) bits |= Trevane::IEV_SHIFT;
   return bits;
 }
 
 int32_t InputDevice::ButtonBits() const {
-  return (m_Down[INPUT_MOUSE_LEFT] ? Trevane::IEB_LEFT : 0) |
-         (m_Down[INPUT_MOUSE_RIGHT] ? Trevane::IEB_RIGHT : 0);
+  return (m_Down[ScanCode::MouseLeft] ? Trevane::IEB_LEFT : 0) |
+         (m_Down[ScanCode::MouseRight] ? Trevane::IEB_RIGHT : 0);
 }
 
 void InputDevice::Update(float) {
@@ -330,11 +329,11 @@ void InputDevice::ClearButton(int code) {
 }
 
 bool InputDevice::IsShiftDown() {
-  return m_Active && (m_Held[INPUT_KEY_LSHIFT] || m_Held[INPUT_KEY_RSHIFT]);
+  return m_Active && (m_Held[ScanCode::LeftShift] || m_Held[ScanCode::RightShift]);
 }
 
 bool InputDevice::IsCtrlDown() {
-  return m_Active && (m_Held[INPUT_KEY_LCONTROL] || m_Held[INPUT_KEY_RCONTROL]);
+  return m_Active && (m_Held[ScanCode::LeftCtrl] || m_Held[ScanCode::RightCtrl]);
 }
 
 POINT* InputDevice::GetMousePos(POINT* out) {
@@ -348,9 +347,9 @@ POINT* InputDevice::GetMousePos(POINT* out) {
 int InputDevice::GetControllerCode(int control) {
   // No controller: the keyboard's own codes stand in.
   switch (control) {
-    case 0: return INPUT_KEY_LEFT;
-    case 1: return INPUT_KEY_RIGHT;
-    case 6: return INPUT_KEY_RETURN;
+    case 0: return ScanCode::Left;
+    case 1: return ScanCode::Right;
+    case 6: return ScanCode::Return;
     default: return 0;
   }
 }

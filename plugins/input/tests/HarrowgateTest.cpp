@@ -11,6 +11,7 @@
 #include "foundation/Environment.h"
 #include "foundation/EventListener.h"
 #include "interfaces/InputEvent.h"
+#include "interfaces/ScanCodes.h"
 #include "interfaces/XInputDevice.h"
 
 using Trevane::tInputEvent;
@@ -575,6 +576,41 @@ TEST_F(HarrowgateTest, KeyNames) {
   // Every code has a name, and a released device still names keys.
   device_->Release();
   for (int code = 1; code < 256; ++code) EXPECT_STRNE(device_->GetKeyName(code), "") << code;
+}
+
+// Every code the game, the editor and the widgets name is the key the device names so: a
+// mistyped code in the shared table shows here as the wrong key.
+TEST_F(HarrowgateTest, SharedScanCodesNameTheirKeys) {
+  const struct {
+    int code;
+    const char* name;
+  } cases[] = {
+      {ScanCode::Escape, "Esc"},         {ScanCode::Key1, "1"},
+      {ScanCode::Key2, "2"},             {ScanCode::Backspace, "Backspace"},
+      {ScanCode::E, "E"},                {ScanCode::R, "R"},
+      {ScanCode::O, "O"},                {ScanCode::P, "P"},
+      {ScanCode::Return, "Return"},      {ScanCode::LeftCtrl, "Left Ctrl"},
+      {ScanCode::D, "D"},                {ScanCode::LeftShift, "Left Shift"},
+      {ScanCode::X, "X"},                {ScanCode::C, "C"},
+      {ScanCode::V, "V"},                {ScanCode::N, "N"},
+      {ScanCode::RightShift, "Right Shift"}, {ScanCode::Space, "Space"},
+      {ScanCode::F3, "F3"},              {ScanCode::PadHome, "Num 7"},
+      {ScanCode::PadUp, "Num 8"},        {ScanCode::PadPageUp, "Num 9"},
+      {ScanCode::PadLeft, "Num 4"},      {ScanCode::PadRight, "Num 6"},
+      {ScanCode::PadEnd, "Num 1"},       {ScanCode::PadDown, "Num 2"},
+      {ScanCode::PadPageDown, "Num 3"},  {ScanCode::PadDelete, "Num ."},
+      {ScanCode::PadEnter, "Num Enter"}, {ScanCode::RightCtrl, "Right Ctrl"},
+      {ScanCode::Home, "Home"},          {ScanCode::Up, "Up"},
+      {ScanCode::PageUp, "Page Up"},     {ScanCode::Left, "Left"},
+      {ScanCode::Right, "Right"},        {ScanCode::End, "End"},
+      {ScanCode::Down, "Down"},          {ScanCode::PageDown, "Page Down"},
+      {ScanCode::Delete, "Delete"},      {ScanCode::MouseLeft, "Left Button"},
+      {ScanCode::MouseRight, "Right Button"}, {ScanCode::MouseMiddle, "Middle Button"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(device_->GetKeyName(c.code), c.name) << c.code;
+  EXPECT_TRUE(ScanCode::Is(ScanCode::PadUp, ScanCode::Up, ScanCode::PadUp));
+  EXPECT_TRUE(ScanCode::Is(ScanCode::Up, ScanCode::Up, ScanCode::PadUp));
+  EXPECT_FALSE(ScanCode::Is(ScanCode::Down, ScanCode::Up, ScanCode::PadUp));
 }
 
 TEST(InputEventTest, CopiesOwnTheirPayload) {

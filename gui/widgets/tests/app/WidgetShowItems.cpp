@@ -28,8 +28,7 @@ void FillShowItems(GUI::Component* widgets) {
   if (auto* list = Find<GUIListBox>(widgets, 20))
     for (int i = 0; i < 30; ++i) list->AddItem("Layer " + std::to_string(i), i);
   if (auto* images = Find<GUIImageList>(widgets, 21)) {
-    auto* loader = static_cast<Trevane::Asset::IAssetLoader*>(
-        Zor::Service::Environment::Instance()->GetService("AssetLoader"));
+    auto* loader = Trevane::Asset::AssetLoaderOf(Zor::Service::Environment::Instance());
     int data = 0;
     for (const char* tile : {"Tile.Grass", "Tile.Earth", "Tile.Brick.Floor", "Tile.Brick.Wall", "Tile.Brick.Moss",
                              "Tile.Roof", "Tile.Water.Floor", "Tile.Brick.Wall.Window"})

@@ -29,13 +29,6 @@ enum : int32_t {
   CUSTOM_SECTION_BUTTON_IMAGE = 10000,
 };
 
-// Scan codes the clickable widgets react to.
-enum : uint16_t {
-  KEY_SPACE = 57,
-  KEY_RETURN = 28,
-  KEY_PAD_ENTER = 156,
-};
-
 template <class Base>
 class AbstractButton : public Base {
  public:

@@ -87,7 +87,7 @@ constexpr float kUpVector[3] = {0.0f, 0.0f, 3.0f};
 
 }  // namespace
 
-CGSEdit::CGSEdit() { SetName("GSEdit"); }
+CGSEdit::CGSEdit() = default;
 
 CGSEdit::CGSEdit(const CGSEdit& other)
     : GUIGameState<XRenderer>(other),
@@ -101,7 +101,6 @@ CGSEdit::CGSEdit(const CGSEdit& other)
       m_MarkY(other.m_MarkY),
       m_ViewRotation(other.m_ViewRotation) {
   // A copied level has no buffer of its own: it is built on its first edit or load.
-  SetName("GSEdit");
 }
 
 // The screen, and with it the dialog, goes with the state manager's pop; the level

@@ -23,7 +23,7 @@
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Edit.h"
 #include "gui/widgets/ListBox.h"
-#include "renderer_d3d9/MatrixMath.h"
+#include "MatrixMath.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/NullInput.h"
 

@@ -1,5 +1,5 @@
 // CFormatBMP: Windows bitmap reader (1 to 32 bits, RLE4, RLE8, bit fields) and writer.
-#include "imaging/FormatBMP.h"
+#include "FormatBMP.h"
 
 #include <algorithm>
 #include <climits>

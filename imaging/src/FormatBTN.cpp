@@ -1,5 +1,5 @@
 // CFormatBTN: the engine's BTN pictures: u16 width, u16 height, one palette index a pixel.
-#include "imaging/FormatBTN.h"
+#include "FormatBTN.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 // CFormatDDS: reads uncompressed A8R8G8B8 DirectDraw Surface files (the top level only).
-#include "imaging/FormatDDS.h"
+#include "FormatDDS.h"
 
 #include <cstdint>
 

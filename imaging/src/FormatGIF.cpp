@@ -1,5 +1,5 @@
 // CFormatGIF: GIF block reader, LZW decoder and encoder, single-picture and animation writer.
-#include "imaging/FormatGIF.h"
+#include "FormatGIF.h"
 
 #include <cstring>
 #include <new>

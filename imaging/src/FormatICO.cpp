@@ -1,5 +1,5 @@
 // CFormatIcon: icon directory, the 4-, 8- and 24-bit bitmap decoders, the 8-bit icon writer.
-#include "imaging/FormatICO.h"
+#include "FormatICO.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
 // CFormatIGF: reads IGF types 1, 5, 6 and 7, writes types 1 and 6 and, for sets, type 8.
-#include "imaging/FormatIGF.h"
+#include "FormatIGF.h"
 
 #include "foundation/FileStream.h"
 #include "imaging/Animation.h"

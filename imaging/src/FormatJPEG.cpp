@@ -1,5 +1,5 @@
 // CFormatJPG: drives libjpeg over a stdio file and repacks its rows as blue, green, red.
-#include "imaging/FormatJPEG.h"
+#include "FormatJPEG.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // CFormatPCX: ZSoft PCX version 5, run-length encoded, 8 bits: a palette plane or three RGB planes.
-#include "imaging/FormatPCX.h"
+#include "FormatPCX.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // CFormatPNG: drives libpng over a stdio file and builds the picture and its alpha mask.
-#include "imaging/FormatPNG.h"
+#include "FormatPNG.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,5 +1,5 @@
 // CFormatTGA: Truevision TGA reader (8 to 32 bits, raw and RLE) and writer (with an alpha mask).
-#include "imaging/FormatTGA.h"
+#include "FormatTGA.h"
 
 #include <cstdint>
 #include <algorithm>

@@ -99,7 +99,7 @@ class AbstractImageFileFormat : public IAbstractFormat {
   static constexpr uint32_t FormatSet(Formats... formats) {
     return (0u | ... | (1u << formats));
   }
-  // CanSave says yes to everything, null included: the codec sorts pictures out itself.
+  // CanSave says yes to every picture, null included, and the codec's Save alone decides.
   static constexpr uint32_t AnyPicture = 0xFFFFFFFFu;
 
   // Load's work inside the budget. By default the whole file is read into memory (null when

@@ -107,6 +107,10 @@ function(kestrun_needs_slot out)
       if(EXISTS ${dir}/${header})
         get_filename_component(header ${dir}/${header} ABSOLUTE)
         list(APPEND pending ${header})
+      elseif(EXISTS ${dir}/../src/${header})
+        # A library's private header, reached by the library's own tests.
+        get_filename_component(header ${dir}/../src/${header} ABSOLUTE)
+        list(APPEND pending ${header})
       elseif(NOT header MATCHES "^(foundation|imaging|interfaces|framework|game|editor|gui)/")
         # Not a library header: a test helper from elsewhere (testsupport's among them).
         set(${out} TRUE PARENT_SCOPE)

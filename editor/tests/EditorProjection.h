@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "foundation/Matrix4.h"
-#include "renderer_d3d9/MatrixMath.h"
+#include "MatrixMath.h"
 
 namespace EditorCamera {
 

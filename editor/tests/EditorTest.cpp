@@ -22,8 +22,8 @@
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Edit.h"
 #include "gui/widgets/ListBox.h"
+#include "MatrixMath.h"
 #include "interfaces/ScanCodes.h"
-#include "renderer_d3d9/MatrixMath.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/NullInput.h"
 

@@ -55,6 +55,21 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+// Past a "0x" (lower-case x only) or "#" prefix, which sets hex, and the blanks after it:
+// where the number's own characters start.
+size_t SkipNumberPrefix(const std::string& text, bool& hex) {
+  size_t pos = 0;
+  if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') {
+    hex = true;
+    pos = 2;
+  } else if (!text.empty() && text[0] == '#') {
+    hex = true;
+    pos = 1;
+  }
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  return pos;
+}
+
 }  // namespace
 
 std::string Int64ToString(int64_t value) {
@@ -93,16 +108,8 @@ std::string Int64ToHex(uint64_t value, uint32_t minimumDigits) {
 }
 
 int64_t StringToInt(const std::string& text) {
-  size_t pos = 0;
   bool hex = false;
-  if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') {
-    hex = true;
-    pos = 2;
-  } else if (!text.empty() && text[0] == '#') {
-    hex = true;
-    pos = 1;
-  }
-  while (pos < text.size() && text[pos] == ' ') ++pos;
+  size_t pos = SkipNumberPrefix(text, hex);
   if (hex) return ReadHex(text, pos);
 
   bool negative = false;
@@ -117,16 +124,8 @@ int64_t StringToInt(const std::string& text) {
 }
 
 int64_t StringToIntBase(const std::string& text, int base) {
-  size_t pos = 0;
   bool hex = base == 16;
-  if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') {
-    hex = true;
-    pos = 2;
-  } else if (!text.empty() && text[0] == '#') {
-    hex = true;
-    pos = 1;
-  }
-  while (pos < text.size() && text[pos] == ' ') ++pos;
+  size_t pos = SkipNumberPrefix(text, hex);
   if (pos < text.size() && !IsDigit(text[pos]) && text[pos] != '-') {
     if (!(hex && HexDigit(text[pos]) >= 0)) return 0;
   }

@@ -10,6 +10,7 @@
 #include "foundation/BoundingBox.h"
 #include "foundation/MathIterator.h"
 #include "foundation/Matrix4.h"
+#include "foundation/RectClip.h"
 #include "foundation/Vector3.h"
 
 using math::Iterator::AcceleratingIterator;
@@ -317,4 +318,29 @@ TEST(Vector3, Operations) {
   EXPECT_NEAR(n.y, 0.6f, 1e-6f);
   EXPECT_NEAR(n.z, 0.8f, 1e-6f);
   EXPECT_EQ(Vector3().Normalised(), Vector3());
+}
+
+// The clip the GUI root and the image conversion share: bounds 100 x 50.
+TEST(RectClip, CutsToTheBounds) {
+  const struct {
+    int32_t x, y, w, h;
+    int32_t cx, cy, cw, ch;
+  } cases[] = {
+      {10, 5, 20, 10, 10, 5, 20, 10},           // inside: unchanged
+      {-5, -3, 20, 10, 0, 0, 15, 7},            // left and top cut off
+      {90, 45, 20, 10, 90, 45, 10, 5},          // right and bottom cut off
+      {100, 50, 5, 5, 100, 50, 0, 0},           // at the far corner: nothing inside
+      {120, 60, 5, 5, 100, 50, 0, 0},           // past it: starts at the edge
+      {-30, 10, 20, 10, 0, 10, 0, 10},          // wholly left: no width, height kept
+      {10, 5, -4, 10, 10, 5, 0, 10},            // a negative size becomes 0
+      {10, 5, INT32_MAX, INT32_MAX, 10, 5, 90, 45},  // no sum overflows
+  };
+  for (const auto& c : cases) {
+    int32_t x = c.x, y = c.y, w = c.w, h = c.h;
+    ClipRect(x, y, w, h, 100, 50);
+    EXPECT_EQ(x, c.cx) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_EQ(y, c.cy) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_EQ(w, c.cw) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.ch) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+  }
 }

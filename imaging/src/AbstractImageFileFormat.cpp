@@ -12,9 +12,37 @@
 #include "imaging/ImageSet.h"
 #include "imaging/LoadBudget.h"
 
+AbstractImageFileFormat::AbstractImageFileFormat(const char* description, const char* filter,
+                                                 uint32_t saveFormats)
+    : m_Description(description), m_Filter(filter), m_SaveFormats(saveFormats) {
+  RegisterSelf();
+}
+
 bool AbstractImageFileFormat::CanSaveSet(const ImageSet*) { return false; }
 
-const char* AbstractImageFileFormat::GetDescription() { return "Abstract Image File Format Base"; }
+bool AbstractImageFileFormat::CanSave(const Zor::Graphic::ImageData* image) {
+  if (m_SaveFormats == AnyPicture) return true;
+  if (!image) return false;
+  const uint32_t format = image->GetImageFormat();
+  return format < 32 && ((m_SaveFormats >> format) & 1u) != 0;
+}
+
+const char* AbstractImageFileFormat::GetDescription() { return m_Description; }
+
+const char* AbstractImageFileFormat::GetFilter() { return m_Filter; }
+
+ImageSet* AbstractImageFileFormat::Load(const char* fileName) {
+  Zor::Graphic::LoadBudget budget;
+  return ReadFile(fileName);
+}
+
+ImageSet* AbstractImageFileFormat::ReadFile(const char* fileName) {
+  ByteBuffer bytes;
+  if (!ReadWholeFile(fileName, bytes)) return nullptr;
+  return Decode(fileName, bytes);
+}
+
+ImageSet* AbstractImageFileFormat::Decode(const char*, const ByteBuffer&) { return nullptr; }
 
 Zor::Graphic::ImageData* AbstractImageFileFormat::LoadImage(const char* fileName) {
   return TakeFirstPicture(Load(fileName));

@@ -1,5 +1,5 @@
 // CFormatBMP: Windows bitmap reader (1 to 32 bits, RLE4, RLE8, bit fields) and writer.
-#include "imaging/FormatBMP.h"
+#include "FormatBMP.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "foundation/Log.h"
-#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -126,33 +125,17 @@ CFormatBMP s_FormatBMP;
 
 }  // namespace
 
-CFormatBMP::CFormatBMP() { RegisterSelf(); }
+CFormatBMP::CFormatBMP()
+    : AbstractImageFileFormat("BMP Image", "*.bmp", FormatSet(Zor::Graphic::IF_INDEXED8,
+                              Zor::Graphic::IF_X1R5G5B5, Zor::Graphic::IF_R8G8B8,
+                              Zor::Graphic::IF_X8R8G8B8, Zor::Graphic::IF_INDEXED4,
+                              Zor::Graphic::IF_INDEXED1)) {}
 
 bool CFormatBMP::IsFileOfType(const char* fileName) {
   return FileStartsWith(fileName, "BM", 2);
 }
 
-bool CFormatBMP::CanSave(const ImageData* image) {
-  if (!image) return false;
-  switch (image->GetImageFormat()) {
-    case Zor::Graphic::IF_INDEXED8:
-    case Zor::Graphic::IF_X1R5G5B5:
-    case Zor::Graphic::IF_R8G8B8:
-    case Zor::Graphic::IF_X8R8G8B8:
-    case Zor::Graphic::IF_INDEXED4:
-    case Zor::Graphic::IF_INDEXED1: return true;
-    default: return false;
-  }
-}
-
-const char* CFormatBMP::GetDescription() { return "BMP Image"; }
-
-const char* CFormatBMP::GetFilter() { return "*.bmp"; }
-
-ImageSet* CFormatBMP::Load(const char* fileName) {
-  Zor::Graphic::LoadBudget budget;
-  ByteBuffer bytes;
-  if (!ReadWholeFile(fileName, bytes)) return nullptr;
+ImageSet* CFormatBMP::Decode(const char* fileName, const ByteBuffer& bytes) {
   Reader in(bytes);
 
   in.U16();  // "BM", tested by IsFileOfType

@@ -1,10 +1,9 @@
 // CFormatBTN: the engine's BTN pictures: u16 width, u16 height, one palette index a pixel.
-#include "imaging/FormatBTN.h"
+#include "FormatBTN.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -64,23 +63,16 @@ CFormatBTN s_FormatBTN;
 
 }  // namespace
 
-CFormatBTN::CFormatBTN() { RegisterSelf(); }
+CFormatBTN::CFormatBTN()
+    : AbstractImageFileFormat("BTN Image", "*.btn", FormatSet(Zor::Graphic::IF_INDEXED8)) {}
 
 bool CFormatBTN::IsFileOfType(const char* fileName) { return NameEndsWith(fileName, "BTN"); }
 
-bool CFormatBTN::CanSave(const ImageData* image) {
-  return image && image->GetImageFormat() == Zor::Graphic::IF_INDEXED8;
+ImageSet* CFormatBTN::ReadFile(const char* fileName) {
+  return NameEndsWith(fileName, "BTN") ? AbstractImageFileFormat::ReadFile(fileName) : nullptr;
 }
 
-const char* CFormatBTN::GetDescription() { return "BTN Image"; }
-
-const char* CFormatBTN::GetFilter() { return "*.btn"; }
-
-ImageSet* CFormatBTN::Load(const char* fileName) {
-  Zor::Graphic::LoadBudget budget;
-  if (!NameEndsWith(fileName, "BTN")) return nullptr;
-  ByteBuffer bytes;
-  if (!ReadWholeFile(fileName, bytes)) return nullptr;
+ImageSet* CFormatBTN::Decode(const char*, const ByteBuffer& bytes) {
   Reader in(bytes);
   uint16_t width = in.U16();
   uint16_t height = in.U16();

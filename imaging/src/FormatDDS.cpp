@@ -1,10 +1,9 @@
 // CFormatDDS: reads uncompressed A8R8G8B8 DirectDraw Surface files (the top level only).
-#include "imaging/FormatDDS.h"
+#include "FormatDDS.h"
 
 #include <cstdint>
 
 #include "foundation/Log.h"
-#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -20,22 +19,14 @@ CFormatDDS s_FormatDDS;
 
 }  // namespace
 
-CFormatDDS::CFormatDDS() { RegisterSelf(); }
+CFormatDDS::CFormatDDS()
+    : AbstractImageFileFormat("DDS Image", "*.dds", AnyPicture) {}
 
 bool CFormatDDS::IsFileOfType(const char* fileName) {
   return FileStartsWith(fileName, "DDS ", 4);
 }
 
-bool CFormatDDS::CanSave(const ImageData*) { return true; }
-
-const char* CFormatDDS::GetDescription() { return "DDS Image"; }
-
-const char* CFormatDDS::GetFilter() { return "*.dds"; }
-
-ImageSet* CFormatDDS::Load(const char* fileName) {
-  Zor::Graphic::LoadBudget budget;
-  ByteBuffer bytes;
-  if (!ReadWholeFile(fileName, bytes)) return nullptr;
+ImageSet* CFormatDDS::Decode(const char* fileName, const ByteBuffer& bytes) {
   Reader in(bytes);
   in.U32();  // "DDS ", tested by IsFileOfType
   uint32_t headerSize = in.U32();

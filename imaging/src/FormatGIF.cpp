@@ -1,5 +1,5 @@
 // CFormatGIF: GIF block reader, LZW decoder and encoder, single-picture and animation writer.
-#include "imaging/FormatGIF.h"
+#include "FormatGIF.h"
 
 #include <cstring>
 #include <new>
@@ -7,7 +7,6 @@
 #include "foundation/ByteBuffer.h"
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
-#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -84,7 +83,8 @@ bool Writable(const ImageData* image) {
 
 }  // namespace
 
-CFormatGIF::CFormatGIF() { RegisterSelf(); }
+CFormatGIF::CFormatGIF()
+    : AbstractImageFileFormat("GIF Image", "*.gif", FormatSet(Zor::Graphic::IF_INDEXED8)) {}
 
 CFormatGIF::~CFormatGIF() = default;
 
@@ -95,14 +95,6 @@ bool CFormatGIF::CanSaveSet(const ImageSet* set) {
   const ImageData* first = FramePicture(set->m_Frames[0]);
   return first && first->GetImageFormat() == Zor::Graphic::IF_INDEXED8;
 }
-
-bool CFormatGIF::CanSave(const ImageData* image) {
-  return image && image->GetImageFormat() == Zor::Graphic::IF_INDEXED8;
-}
-
-const char* CFormatGIF::GetDescription() { return "GIF Image"; }
-
-const char* CFormatGIF::GetFilter() { return "*.gif"; }
 
 // ---------------------------------------------------------------------------------------
 // Reading
@@ -127,12 +119,9 @@ void CFormatGIF::SkipSubBlocks() {
   }
 }
 
-ImageSet* CFormatGIF::Load(const char* fileName) {
-  Zor::Graphic::LoadBudget budget;
+ImageSet* CFormatGIF::Decode(const char* fileName, const ByteBuffer& file) {
   m_Transparent = -1;
   m_Pass = 0;
-  ByteBuffer file;
-  if (!ReadWholeFile(fileName, file)) return nullptr;
   m_pIn = file.Data;
   m_InSize = file.Size;
   m_InPos = 0;

@@ -1,5 +1,5 @@
 // CFormatIcon: icon directory, the 4-, 8- and 24-bit bitmap decoders, the 8-bit icon writer.
-#include "imaging/FormatICO.h"
+#include "FormatICO.h"
 
 #include <cstring>
 #include <vector>
@@ -7,7 +7,6 @@
 #include "foundation/ByteBuffer.h"
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
-#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -41,7 +40,8 @@ ImageSet* Damaged(const char* fileName, const char* fault) {
 
 }  // namespace
 
-CFormatIcon::CFormatIcon() { RegisterSelf(); }
+CFormatIcon::CFormatIcon()
+    : AbstractImageFileFormat("Icon Image", "*.ico", FormatSet(Zor::Graphic::IF_INDEXED8)) {}
 
 bool CFormatIcon::IsFileOfType(const char* fileName) {
   if (!NameEndsWith(fileName, "ICO")) return false;
@@ -53,18 +53,7 @@ bool CFormatIcon::IsFileOfType(const char* fileName) {
   return got == 4 && U16At(head + 2) == 1;
 }
 
-bool CFormatIcon::CanSave(const ImageData* image) {
-  return image && image->GetImageFormat() == Zor::Graphic::IF_INDEXED8;
-}
-
-const char* CFormatIcon::GetDescription() { return "Icon Image"; }
-
-const char* CFormatIcon::GetFilter() { return "*.ico"; }
-
-ImageSet* CFormatIcon::Load(const char* fileName) {
-  Zor::Graphic::LoadBudget budget;
-  ByteBuffer file;
-  if (!ReadWholeFile(fileName, file)) return nullptr;
+ImageSet* CFormatIcon::Decode(const char* fileName, const ByteBuffer& file) {
   const uint8_t* data = file.Data;
   const uint64_t size = file.Size;
   if (size < 6 || U16At(data + 2) != 1) return nullptr;

@@ -1,10 +1,9 @@
 // CFormatIGF: reads IGF types 1, 5, 6 and 7, writes types 1 and 6 and, for sets, type 8.
-#include "imaging/FormatIGF.h"
+#include "FormatIGF.h"
 
 #include "foundation/FileStream.h"
 #include "imaging/Animation.h"
 #include "imaging/Image.h"
-#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -42,7 +41,11 @@ const ImageData* FramePicture(const ImageSet::Frame* frame) {
 
 }  // namespace
 
-CFormatIGF::CFormatIGF() { RegisterSelf(); }
+CFormatIGF::CFormatIGF()
+    : AbstractImageFileFormat("IGF Image", "*.igf", FormatSet(Zor::Graphic::IF_INDEXED8,
+                              Zor::Graphic::IF_X1R5G5B5, Zor::Graphic::IF_R5G6B5,
+                              Zor::Graphic::IF_R8G8B8, Zor::Graphic::IF_X8R8G8B8,
+                              Zor::Graphic::IF_A8R8G8B8)) {}
 
 bool CFormatIGF::IsFileOfType(const char* fileName) {
   if (!fileName) return false;
@@ -56,19 +59,7 @@ bool CFormatIGF::IsFileOfType(const char* fileName) {
 
 bool CFormatIGF::CanSaveSet(const ImageSet* set) { return set != nullptr; }
 
-bool CFormatIGF::CanSave(const ImageData* image) {
-  if (!image) return false;
-  const uint32_t format = image->GetImageFormat();
-  return format == Zor::Graphic::IF_INDEXED8 || (format >= Zor::Graphic::IF_X1R5G5B5 &&
-                                                 format <= Zor::Graphic::IF_A8R8G8B8);
-}
-
-const char* CFormatIGF::GetDescription() { return "IGF Image"; }
-
-const char* CFormatIGF::GetFilter() { return "*.igf"; }
-
-ImageSet* CFormatIGF::Load(const char* fileName) {
-  Zor::Graphic::LoadBudget budget;
+ImageSet* CFormatIGF::ReadFile(const char* fileName) {
   if (!NameEndsWith(fileName, "IGF")) return nullptr;
   Zor::IO::FileStream file;
   if (!file.Open(fileName, 1)) return nullptr;

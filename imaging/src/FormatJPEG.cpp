@@ -1,5 +1,5 @@
 // CFormatJPG: drives libjpeg over a stdio file and repacks its rows as blue, green, red.
-#include "imaging/FormatJPEG.h"
+#include "FormatJPEG.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -181,23 +181,15 @@ __attribute__((noinline)) ImageData* DecodeJpeg(FILE* file, uint64_t fileBytes) 
 
 }  // namespace
 
-CFormatJPG::CFormatJPG() { RegisterSelf(); }
+CFormatJPG::CFormatJPG()
+    : AbstractImageFileFormat("JPEG Image", "*.jpg;*.jpeg", FormatSet(Zor::Graphic::IF_R8G8B8)) {}
 
 bool CFormatJPG::IsFileOfType(const char* fileName) {
   if (!fileName || std::strlen(fileName) < 4) return false;
   return NameEndsWith(fileName, "JPG") || NameEndsWith(fileName, "JPEG");
 }
 
-bool CFormatJPG::CanSave(const ImageData* image) {
-  return image && image->GetImageFormat() == Zor::Graphic::IF_R8G8B8;
-}
-
-const char* CFormatJPG::GetDescription() { return "JPEG Image"; }
-
-const char* CFormatJPG::GetFilter() { return "*.jpg;*.jpeg"; }
-
-ImageSet* CFormatJPG::Load(const char* fileName) {
-  Zor::Graphic::LoadBudget budget;
+ImageSet* CFormatJPG::ReadFile(const char* fileName) {
   if (!fileName) return nullptr;
   FILE* file = _wfopen(Utf8ToUtf16(fileName).c_str(), L"rb");
   if (!file) return nullptr;

@@ -1,12 +1,11 @@
 // CFormatPCX: ZSoft PCX version 5, run-length encoded, 8 bits: a palette plane or three RGB planes.
-#include "imaging/FormatPCX.h"
+#include "FormatPCX.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "foundation/Log.h"
-#include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
 
@@ -64,26 +63,16 @@ CFormatPCX s_FormatPCX;
 
 }  // namespace
 
-CFormatPCX::CFormatPCX() { RegisterSelf(); }
+CFormatPCX::CFormatPCX()
+    : AbstractImageFileFormat("PCX Image", "*.pcx", FormatSet(Zor::Graphic::IF_INDEXED8,
+                              Zor::Graphic::IF_R8G8B8)) {}
 
 bool CFormatPCX::IsFileOfType(const char* fileName) {
   const uint8_t manufacturer = 10;
   return FileStartsWith(fileName, &manufacturer, 1);
 }
 
-bool CFormatPCX::CanSave(const ImageData* image) {
-  return image && (image->GetImageFormat() == Zor::Graphic::IF_INDEXED8 ||
-                   image->GetImageFormat() == Zor::Graphic::IF_R8G8B8);
-}
-
-const char* CFormatPCX::GetDescription() { return "PCX Image"; }
-
-const char* CFormatPCX::GetFilter() { return "*.pcx"; }
-
-ImageSet* CFormatPCX::Load(const char* fileName) {
-  Zor::Graphic::LoadBudget budget;
-  ByteBuffer bytes;
-  if (!ReadWholeFile(fileName, bytes)) return nullptr;
+ImageSet* CFormatPCX::Decode(const char* fileName, const ByteBuffer& bytes) {
   Reader in(bytes);
   uint8_t manufacturer = in.U8();
   in.U8();  // version

@@ -1,5 +1,5 @@
 // CFormatPNG: drives libpng over a stdio file and builds the picture and its alpha mask.
-#include "imaging/FormatPNG.h"
+#include "FormatPNG.h"
 
 #include <cstdio>
 #include <utility>
@@ -267,17 +267,12 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
 
 }  // namespace
 
-CFormatPNG::CFormatPNG() { RegisterSelf(); }
+CFormatPNG::CFormatPNG()
+    : AbstractImageFileFormat("PNG Image", "*.png", FormatSet()) {}
 
 bool CFormatPNG::IsFileOfType(const char* fileName) { return NameEndsWith(fileName, "PNG"); }
 
-bool CFormatPNG::CanSave(const ImageData*) { return false; }
-
-const char* CFormatPNG::GetDescription() { return "PNG Image"; }
-
-const char* CFormatPNG::GetFilter() { return "*.png"; }
-
-ImageSet* CFormatPNG::Load(const char* fileName) { return Read(fileName, true); }
+ImageSet* CFormatPNG::ReadFile(const char* fileName) { return Read(fileName, true); }
 
 ImageData* CFormatPNG::LoadImage(const char* fileName) {
   // The one picture is all the caller keeps, so no mask is built for it.

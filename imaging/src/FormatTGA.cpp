@@ -1,5 +1,5 @@
 // CFormatTGA: Truevision TGA reader (8 to 32 bits, raw and RLE) and writer (with an alpha mask).
-#include "imaging/FormatTGA.h"
+#include "FormatTGA.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -53,7 +53,10 @@ CFormatTGA s_FormatTGA;
 
 }  // namespace
 
-CFormatTGA::CFormatTGA() { RegisterSelf(); }
+CFormatTGA::CFormatTGA()
+    : AbstractImageFileFormat("TGA Image", "*.tga", FormatSet(Zor::Graphic::IF_INDEXED8,
+                              Zor::Graphic::IF_X1R5G5B5, Zor::Graphic::IF_R8G8B8,
+                              Zor::Graphic::IF_X8R8G8B8, Zor::Graphic::IF_A8R8G8B8)) {}
 
 bool CFormatTGA::IsFileOfType(const char* fileName) {
   if (!fileName) return false;
@@ -70,24 +73,7 @@ bool CFormatTGA::IsFileOfType(const char* fileName) {
   return footer || NameEndsWith(fileName, "TGA");
 }
 
-bool CFormatTGA::CanSave(const ImageData* image) {
-  if (!image) return false;
-  switch (image->GetImageFormat()) {
-    case Zor::Graphic::IF_INDEXED8:
-    case Zor::Graphic::IF_X1R5G5B5:
-    case Zor::Graphic::IF_R8G8B8:
-    case Zor::Graphic::IF_X8R8G8B8:
-    case Zor::Graphic::IF_A8R8G8B8: return true;
-    default: return false;
-  }
-}
-
-const char* CFormatTGA::GetDescription() { return "TGA Image"; }
-
-const char* CFormatTGA::GetFilter() { return "*.tga"; }
-
-ImageSet* CFormatTGA::Load(const char* fileName) {
-  Zor::Graphic::LoadBudget budget;
+ImageSet* CFormatTGA::ReadFile(const char* fileName) {
   if (!fileName) return nullptr;
   Zor::IO::FileStream file;
   if (!file.Open(fileName, 1)) return nullptr;

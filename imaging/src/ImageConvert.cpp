@@ -6,6 +6,7 @@
 #include "ConvertRows.h"
 #include "PixelBytes.h"
 #include "foundation/Log.h"
+#include "foundation/RectClip.h"
 #include "imaging/ImageData.h"
 
 namespace Zor::Graphic {
@@ -508,19 +509,10 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t useColorKey, uint32_t col
 
   // The rectangle is clipped to this image and to the target, so no caller can make
   // either side read or write outside its buffer.
-  if (x < 0) {
-    w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    h += y;
-    y = 0;
-  }
-  if (w > m_Width - x) w = m_Width - x;
-  if (h > m_Height - y) h = m_Height - y;
+  ClipRect(x, y, w, h, m_Width, m_Height);
   if (w > target->m_Width) w = target->m_Width;
   if (h > target->m_Height) h = target->m_Height;
-  if (w < 0 || h < 0) w = h = 0;
+  if (w <= 0 || h <= 0) w = h = 0;
 
   const uint32_t from = m_ImageFormat;
   const uint32_t to = target->m_ImageFormat;

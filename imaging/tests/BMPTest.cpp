@@ -1,6 +1,6 @@
 // Tests of the BMP codec: tool-made files of every depth and header, run-length clipping,
 // header checks and the writer's layout and round trips.
-#include "imaging/FormatBMP.h"
+#include "FormatBMP.h"
 
 #include <gtest/gtest.h>
 

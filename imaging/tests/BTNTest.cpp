@@ -1,5 +1,5 @@
 // Tests of the BTN codec: the built-in palette, loading by name, short files and round trips.
-#include "imaging/FormatBTN.h"
+#include "FormatBTN.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the DDS codec: A8R8G8B8 files from ImageMagick, the refused layouts and their
 // log lines, and the save that writes nothing.
-#include "imaging/FormatDDS.h"
+#include "FormatDDS.h"
 
 #include <gtest/gtest.h>
 

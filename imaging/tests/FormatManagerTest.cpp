@@ -6,6 +6,7 @@
 
 #include "CodecTestSupport.h"
 #include "imaging/AbstractImageFileFormat.h"
+#include "imaging/LoadBudget.h"
 
 using namespace CodecTest;
 using Zor::Graphic::ImageData;
@@ -65,6 +66,37 @@ class BareCodec : public AbstractImageFileFormat {
   ImageSet* Load(const char*) override { return nullptr; }
   bool Save(const char*, const ImageData*, const ImageData*) override { return false; }
 };
+
+// On the base's own answers: description, filter and written formats given to its
+// constructor, which registers it; the whole file handed to Decode. Never picked by the
+// manager for a file, and it writes nothing.
+class BaseAnswersCodec : public AbstractImageFileFormat {
+ public:
+  BaseAnswersCodec()
+      : AbstractImageFileFormat("2 Base Answers Test Image", "*.base",
+                                FormatSet(Zor::Graphic::IF_INDEXED8, Zor::Graphic::IF_INDEXED2)) {}
+  bool IsFileOfType(const char*) override { return false; }
+  bool Save(const char*, const ImageData*, const ImageData*) override { return false; }
+
+  int decoded = 0;
+  bool budgetOpen = false;
+  std::vector<uint8_t> bytesSeen;
+
+ protected:
+  ImageSet* Decode(const char*, const ByteBuffer& bytes) override {
+    ++decoded;
+    budgetOpen = Zor::Graphic::LoadBudget::Open();
+    bytesSeen.assign(bytes.Data, bytes.Data + bytes.Size);
+    ImageSet* set = new ImageSet;
+    set->AddFrame(new CountedImage(2), nullptr);
+    return set;
+  }
+};
+
+BaseAnswersCodec& BaseCodec() {
+  static BaseAnswersCodec codec;  // registered for the whole run: it must outlive the manager's use
+  return codec;
+}
 
 EmptyResultCodec& EmptyCodec() {
   static EmptyResultCodec codec;
@@ -288,6 +320,43 @@ TEST(AbstractFormat, ParametersAndBaseAnswers) {
   EXPECT_TRUE(AbstractImageFileFormat::NameEndsWith("a.JpEg", "jpeg"));
   EXPECT_FALSE(AbstractImageFileFormat::NameEndsWith("peg", "jpeg"));
   EXPECT_FALSE(AbstractImageFileFormat::NameEndsWith(nullptr, "bmp"));
+}
+
+TEST(AbstractFormat, ConstructorAnswersAndLoadReadsTheFileInsideTheBudget) {
+  BaseAnswersCodec& codec = BaseCodec();
+  EXPECT_EQ(Manager()->GetFormat("2 Base Answers Test Image"), &codec);
+  EXPECT_STREQ(codec.GetDescription(), "2 Base Answers Test Image");
+  EXPECT_STREQ(codec.GetFilter(), "*.base");
+
+  // Written formats by their bits, 13 as well as 1; nothing else, and no null picture.
+  EXPECT_FALSE(codec.CanSave(nullptr));
+  const struct { uint32_t format; bool saves; } formats[] = {
+      {Zor::Graphic::IF_INDEXED8, true},  {Zor::Graphic::IF_INDEXED2, true},
+      {Zor::Graphic::IF_A1R5G5B5, false}, {Zor::Graphic::IF_R8G8B8, false},
+      {Zor::Graphic::IF_INDEXED1, false}, {Zor::Graphic::IF_INDEXED4, false}};
+  for (const auto& f : formats) {
+    ImageData picture;
+    ASSERT_TRUE(picture.CreateData(2, 2, f.format)) << f.format;
+    EXPECT_EQ(codec.CanSave(&picture), f.saves) << f.format;
+  }
+
+  const std::vector<uint8_t> file = {1, 2, 3, 0, 5};
+  WriteBytes("base_answers.base", file);
+  std::unique_ptr<ImageSet> set(codec.Load("base_answers.base"));
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(codec.decoded, 1);
+  EXPECT_TRUE(codec.budgetOpen) << "the load's memory is counted while the file is decoded";
+  EXPECT_FALSE(Zor::Graphic::LoadBudget::Open()) << "and the budget closes with the load";
+  EXPECT_EQ(codec.bytesSeen, file);
+
+  // A file that cannot be read is never decoded; LoadImage takes the first picture.
+  EXPECT_EQ(codec.Load("no_such_file.base"), nullptr);
+  EXPECT_EQ(codec.Load(nullptr), nullptr);
+  EXPECT_EQ(codec.decoded, 1);
+  std::unique_ptr<ImageData> picture(codec.LoadImage("base_answers.base"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), 2);
+  EXPECT_EQ(codec.decoded, 2);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Tests of the GIF codec: tool-made files against the tools' decodes, the LZW edge cases,
 // hand-built damaged streams, and the writers' bytes, round trips and refusals.
-#include "imaging/FormatGIF.h"
+#include "FormatGIF.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Tests of the icon codec: icotool's icons against PIL's decode, unsupported depths, damaged
 // directories, and the writer's bytes and round trips.
-#include "imaging/FormatICO.h"
+#include "FormatICO.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Tests of the IGF codec: the file types and depths against their bytes, the writer's
 // layout, refusals and the type-8 animation.
-#include "imaging/FormatIGF.h"
+#include "FormatIGF.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Tests of the JPEG reader: tool-made files against PIL's decode with the same library,
 // CMYK conversion, names, and recovery from the library's fatal errors.
-#include "imaging/FormatJPEG.h"
+#include "FormatJPEG.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

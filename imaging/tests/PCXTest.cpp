@@ -1,6 +1,6 @@
 // Tests of the PCX codec: tool-made 8- and 24-bit files, header checks, run clipping and
 // the writer's run-length stream.
-#include "imaging/FormatPCX.h"
+#include "FormatPCX.h"
 
 #include <gtest/gtest.h>
 

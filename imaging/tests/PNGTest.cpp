@@ -1,6 +1,6 @@
 // Tests of the PNG reader: every colour type and depth against PIL's decode, the alpha
 // mask, and recovery from the library's errors on damaged and oversized files.
-#include "imaging/FormatPNG.h"
+#include "FormatPNG.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

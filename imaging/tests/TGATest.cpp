@@ -1,6 +1,6 @@
 // Tests of the TGA codec: tool-made files of every depth, map and row order, the footer
 // test, run-length clipping and the writer (alpha mask, colour map, layout).
-#include "imaging/FormatTGA.h"
+#include "FormatTGA.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Relative file names of the asset project and the screenshots, resolved as the executable
 // resolves its own.
-#include "renderer_d3d9/AppFile.h"
+#include "AppFile.h"
 
 #include "foundation/Paths.h"
 

@@ -4,7 +4,7 @@
 
 #include "foundation/Log.h"
 #include "imaging/ImageData.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
+#include "CDX9RenderClass.h"
 
 namespace {
 

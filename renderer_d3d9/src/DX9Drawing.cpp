@@ -5,8 +5,8 @@
 
 #include "foundation/BoundingBox.h"
 #include "interfaces/XTextureSection.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
-#include "renderer_d3d9/XBasicFont.h"
+#include "CDX9RenderClass.h"
+#include "XBasicFont.h"
 
 namespace {
 

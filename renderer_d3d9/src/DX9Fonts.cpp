@@ -5,9 +5,9 @@
 
 #include "foundation/Log.h"
 #include "imaging/ContextDescriptor.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
-#include "renderer_d3d9/WinGPage.h"
-#include "renderer_d3d9/XBasicFont.h"
+#include "CDX9RenderClass.h"
+#include "WinGPage.h"
+#include "XBasicFont.h"
 
 XFont* CDX9RenderClass::LoadFontSquare(const char* file, uint32_t flags, uint32_t colorKey) {
   XBasicFont* font = new XBasicFont(this, m_Environment);

@@ -1,6 +1,6 @@
 // Engine pixel formats to Direct3D 9 formats and back.
 #include "foundation/Log.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
+#include "CDX9RenderClass.h"
 
 using Zor::Graphic::ImageFormat;
 

@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "foundation/FileStream.h"
-#include "renderer_d3d9/AppFile.h"
+#include "AppFile.h"
 #include "foundation/Log.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
+#include "CDX9RenderClass.h"
 
 namespace {
 

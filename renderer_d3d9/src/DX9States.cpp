@@ -1,6 +1,6 @@
 // Engine render states onto Direct3D 9 states, the state cache and the render-mode presets.
 #include "foundation/Log.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
+#include "CDX9RenderClass.h"
 
 namespace {
 

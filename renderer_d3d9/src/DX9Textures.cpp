@@ -8,8 +8,8 @@
 #include "foundation/Log.h"
 #include "imaging/ContextDescriptor.h"
 #include "imaging/ImageData.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
-#include "renderer_d3d9/CDX9Texture.h"
+#include "CDX9RenderClass.h"
+#include "CDX9Texture.h"
 
 using Zor::Graphic::ImageData;
 using Zor::Graphic::ImageFormat;

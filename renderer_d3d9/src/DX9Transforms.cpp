@@ -1,5 +1,5 @@
 // Transforms, the clamped viewport, lights and the material on the Direct3D 9 device.
-#include "renderer_d3d9/CDX9RenderClass.h"
+#include "CDX9RenderClass.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 
 #include "foundation/Log.h"
 #include "interfaces/IMesh.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
-#include "renderer_d3d9/CDX9VertexBuffer.h"
+#include "CDX9RenderClass.h"
+#include "CDX9VertexBuffer.h"
 
 namespace {
 

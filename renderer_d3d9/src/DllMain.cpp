@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "renderer_d3d9/CDX9RenderClass.h"
+#include "CDX9RenderClass.h"
 
 namespace {
 XRenderer* g_Renderer = nullptr;

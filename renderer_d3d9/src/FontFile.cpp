@@ -1,6 +1,6 @@
 // Reading bitmap font files: header, chunk list and letter images, each size checked
 // against the bytes left before anything is allocated.
-#include "renderer_d3d9/FontFile.h"
+#include "FontFile.h"
 
 #include "foundation/IIOStream.h"
 #include "foundation/Log.h"

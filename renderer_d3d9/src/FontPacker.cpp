@@ -1,5 +1,5 @@
 // Binary-tree packing of letter cells into a font page.
-#include "renderer_d3d9/FontPacker.h"
+#include "FontPacker.h"
 
 FontPacker::FontPacker(int size) { m_Root.Area = Rect{0, 0, size, size}; }
 

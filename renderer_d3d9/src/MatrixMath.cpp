@@ -1,5 +1,5 @@
 // Matrix product, inverse and point transform for projection and picking.
-#include "renderer_d3d9/MatrixMath.h"
+#include "MatrixMath.h"
 
 #include "foundation/Log.h"
 

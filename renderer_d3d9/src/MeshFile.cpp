@@ -1,6 +1,6 @@
 // Mesh file reading: the chunk list walked by declared lengths, each payload read whole and
 // parsed within its own bounds.
-#include "renderer_d3d9/MeshFile.h"
+#include "MeshFile.h"
 
 #include <cstring>
 #include <memory>

@@ -1,6 +1,6 @@
 // World-to-screen projection, its inverse and pick rays, on the stored or given state.
-#include "renderer_d3d9/MatrixMath.h"
-#include "renderer_d3d9/XBasicRenderer.h"
+#include "MatrixMath.h"
+#include "XBasicRenderer.h"
 
 float* XBasicRenderer::Project(float point[3]) {
   return ProjectWith(point, &m_Viewport, &m_Transforms[TS_PROJECTION], &m_Transforms[TS_VIEW],

@@ -1,6 +1,6 @@
 // The renderer-made assets of the asset project: images, sections, fonts and meshes, built
 // after the device exists and installed in the executable's asset loader.
-#include "renderer_d3d9/RendererAssets.h"
+#include "RendererAssets.h"
 
 #include <cstdio>
 #include <memory>
@@ -11,10 +11,10 @@
 #include "foundation/IEnvironment.h"
 #include "foundation/StringUtil.h"
 #include "interfaces/IAssetLoader.h"
-#include "renderer_d3d9/AppFile.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
-#include "renderer_d3d9/CDX9Texture.h"
-#include "renderer_d3d9/MeshFile.h"
+#include "AppFile.h"
+#include "CDX9RenderClass.h"
+#include "CDX9Texture.h"
+#include "MeshFile.h"
 
 using Trevane::Asset::IAssetLoader;
 using Trevane::Asset::XAsset;

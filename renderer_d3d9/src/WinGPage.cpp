@@ -1,5 +1,5 @@
 // The GDI drawing page: DIB section creation, palettes, and pixel and span fills per depth.
-#include "renderer_d3d9/WinGPage.h"
+#include "WinGPage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // XBasicFont: loading (font files and glyph grids), reloading, measuring and drawing.
-#include "renderer_d3d9/XBasicFont.h"
+#include "XBasicFont.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,9 +11,9 @@
 #include "imaging/ContextDescriptor.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
-#include "renderer_d3d9/FontFile.h"
-#include "renderer_d3d9/FontPacker.h"
-#include "renderer_d3d9/XBasicRenderer.h"
+#include "FontFile.h"
+#include "FontPacker.h"
+#include "XBasicRenderer.h"
 
 using Zor::Graphic::ContextDescriptor;
 using Zor::Graphic::ImageData;

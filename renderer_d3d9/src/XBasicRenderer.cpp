@@ -1,6 +1,6 @@
 // The generic renderer layer: resource lists, state replay, stored transforms and
 // viewport, the display-mode list, window styles and channel diagnostics.
-#include "renderer_d3d9/XBasicRenderer.h"
+#include "XBasicRenderer.h"
 
 #include <cstdarg>
 #include <cstdio>

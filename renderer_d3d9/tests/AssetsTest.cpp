@@ -15,10 +15,10 @@
 #include "imaging/ImageFormatManager.h"
 #include "interfaces/IAssetLoader.h"
 #include "foundation/Paths.h"
-#include "renderer_d3d9/AppFile.h"
-#include "renderer_d3d9/CDX9Texture.h"
-#include "renderer_d3d9/RendererAssets.h"
-#include "renderer_d3d9/XBasicFont.h"
+#include "AppFile.h"
+#include "CDX9Texture.h"
+#include "RendererAssets.h"
+#include "XBasicFont.h"
 
 using namespace Trevane::Asset;
 using Zor::Graphic::ImageData;

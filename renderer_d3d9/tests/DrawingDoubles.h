@@ -15,7 +15,7 @@
 
 #include "RecordingDevice.h"
 #include "imaging/ImageFormatManager.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
+#include "CDX9RenderClass.h"
 
 // The executable's "ImageLoader" as the renderer sees it: pictures by file name, each load
 // counted.

@@ -12,7 +12,7 @@
 #include "DrawingDoubles.h"
 #include "framework/XMesh.h"
 #include "imaging/ImageData.h"
-#include "renderer_d3d9/CDX9Texture.h"
+#include "CDX9Texture.h"
 
 using Strings = std::vector<std::string>;
 using Draw = DrawingDevice::tDraw;

@@ -19,10 +19,10 @@
 #include "FontFixtures.h"
 #include "foundation/MemoryStream.h"
 #include "imaging/ImageFormatManager.h"
-#include "renderer_d3d9/CDX9Texture.h"
-#include "renderer_d3d9/FontFile.h"
-#include "renderer_d3d9/FontPacker.h"
-#include "renderer_d3d9/XBasicFont.h"
+#include "CDX9Texture.h"
+#include "FontFile.h"
+#include "FontPacker.h"
+#include "XBasicFont.h"
 #include "testsupport/LogCapture.h"
 
 using namespace FontFixtures;

@@ -11,7 +11,7 @@
 #include "foundation/FileStream.h"
 #include "foundation/MemoryStream.h"
 #include "framework/XMesh.h"
-#include "renderer_d3d9/MeshFile.h"
+#include "MeshFile.h"
 #include "testsupport/LogCapture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestRenderer.h"
-#include "renderer_d3d9/MatrixMath.h"
+#include "MatrixMath.h"
 #include "testsupport/LogCapture.h"
 
 // ---------------------------------------------------------------------------------------

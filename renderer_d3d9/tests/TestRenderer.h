@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "RecordingDevice.h"
-#include "renderer_d3d9/CDX9RenderClass.h"
+#include "CDX9RenderClass.h"
 
 using R = XRenderer;
 using Strings = std::vector<std::string>;

@@ -12,7 +12,7 @@
 #include "DllHarness.h"
 #include "DrawingDoubles.h"
 #include "imaging/ImageFormatManager.h"
-#include "renderer_d3d9/CDX9Texture.h"
+#include "CDX9Texture.h"
 #include "testsupport/LogCapture.h"
 
 using Zor::Graphic::ImageData;

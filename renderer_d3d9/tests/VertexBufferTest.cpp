@@ -10,7 +10,7 @@
 #include "DllHarness.h"
 #include "DrawingDoubles.h"
 #include "framework/XMesh.h"
-#include "renderer_d3d9/CDX9VertexBuffer.h"
+#include "CDX9VertexBuffer.h"
 #include "testsupport/LogCapture.h"
 
 using Strings = std::vector<std::string>;

@@ -9,7 +9,7 @@
 
 #include "imaging/ContextDescriptor.h"
 #include "imaging/Palette.h"
-#include "renderer_d3d9/WinGPage.h"
+#include "WinGPage.h"
 #include "testsupport/LogCapture.h"
 
 using Zor::Graphic::WinGPage;

@@ -37,6 +37,9 @@ import xml.etree.ElementTree as ElementTree
 
 from PIL import Image, ImageDraw
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from toolsupport import ToolError, write_png  # noqa: E402
+
 MAX_SIDE = 4096
 
 # The one palette: ramps darkest first. Light comes from the top left.
@@ -55,25 +58,22 @@ PALETTE = {
 }
 
 
-class SourceError(Exception):
-    pass
-
 
 def rgba(name, alpha=255, where="colour"):
     if name not in PALETTE:
-        raise SourceError("%s: %r is not a palette colour" % (where, name))
+        raise ToolError("%s: %r is not a palette colour" % (where, name))
     return PALETTE[name] + (alpha,)
 
 
 def integer(value, where, low, high):
     if not isinstance(value, int) or isinstance(value, bool) or not low <= value <= high:
-        raise SourceError("%s: an integer from %d to %d is needed" % (where, low, high))
+        raise ToolError("%s: an integer from %d to %d is needed" % (where, low, high))
     return value
 
 
 def pair(value, where, low, high):
     if not isinstance(value, list) or len(value) != 2:
-        raise SourceError("%s: a pair [a, b] is needed" % where)
+        raise ToolError("%s: a pair [a, b] is needed" % where)
     return (integer(value[0], where, low, high), integer(value[1], where, low, high))
 
 
@@ -439,7 +439,7 @@ def paint_frame(c, rnd, spec):
     """One of the nine GUI frame pieces: "part" is TL, T, TR, L, M, R, BL, B or BR."""
     part = spec.get("part")
     if part not in ("TL", "T", "TR", "L", "M", "R", "BL", "B", "BR"):
-        raise SourceError("frame: \"part\" must be one of TL T TR L M R BL B BR")
+        raise ToolError("frame: \"part\" must be one of TL T TR L M R BL B BR")
     w, h = c.w, c.h
     # A mid-tone, opaque face: the menus draw unselected lines black and the selected one
     # white, and both must read on it (at least 3:1 each); a panel over another state
@@ -511,14 +511,14 @@ def paint_lettering(canvas, spec, where):
     unit = integer(spec.get("unit", 12), where + ".unit", 2, 64)
     stroke = integer(spec.get("stroke", unit * 2), where + ".stroke", 1, 128)
     if not isinstance(text, str) or not text or any(ch not in LETTERS for ch in text):
-        raise SourceError("%s.text: letters from %s only" % (where, "".join(sorted(LETTERS))))
+        raise ToolError("%s.text: letters from %s only" % (where, "".join(sorted(LETTERS))))
     w, h = canvas.w, canvas.h
     drop = max(2, stroke // 5)
     letter_w = int(4.5 * unit) + stroke
     total = len(text) * letter_w + (len(text) - 1) * unit
     height = 7 * unit + stroke
     if total + 4 + drop > w or height + 4 + drop > h:
-        raise SourceError("%s: %r does not fit in %dx%d" % (where, text, w, h))
+        raise ToolError("%s: %r does not fit in %dx%d" % (where, text, w, h))
     x0 = (w - total - drop) // 2 + stroke // 2
     top = (h - height - drop) // 2
     y0 = top + stroke // 2
@@ -568,13 +568,13 @@ def paint_lettering(canvas, spec, where):
 
 def parse_grid(rows, where):
     if not isinstance(rows, list) or not rows or not all(isinstance(r, str) for r in rows):
-        raise SourceError("%s: a grid is a list of texts" % where)
+        raise ToolError("%s: a grid is a list of texts" % where)
     width = len(rows[0])
     for i, row in enumerate(rows):
         if len(row) != width:
-            raise SourceError("%s: row %d is %d wide, not %d" % (where, i, len(row), width))
+            raise ToolError("%s: row %d is %d wide, not %d" % (where, i, len(row), width))
     if width == 0:
-        raise SourceError("%s: an empty grid" % where)
+        raise ToolError("%s: an empty grid" % where)
     return rows
 
 
@@ -582,7 +582,7 @@ def paint_layers(canvas, spec, source, where):
     maps = source.get("colours", {})
     name = spec.get("colours")
     if name not in maps:
-        raise SourceError("%s.colours: %r is not a colour map of the source" % (where, name))
+        raise ToolError("%s.colours: %r is not a colour map of the source" % (where, name))
     colours = {}
     for letter, value in maps[name].items():
         if isinstance(value, list):
@@ -593,7 +593,7 @@ def paint_layers(canvas, spec, source, where):
     for i, layer in enumerate(spec["layers"]):
         lw = "%s.layers[%d]" % (where, i)
         if not isinstance(layer, list) or len(layer) not in (3, 4) or layer[0] not in parts:
-            raise SourceError("%s: [PART, x, y] or [PART, x, y, \"flip\"] with a known part" % lw)
+            raise ToolError("%s: [PART, x, y] or [PART, x, y, \"flip\"] with a known part" % lw)
         rows = parse_grid(parts[layer[0]], "parts." + layer[0])
         ox = integer(layer[1], lw, -MAX_SIDE, MAX_SIDE)
         oy = integer(layer[2], lw, -MAX_SIDE, MAX_SIDE)
@@ -604,17 +604,17 @@ def paint_layers(canvas, spec, source, where):
                 if letter == ".":
                     continue
                 if letter not in colours:
-                    raise SourceError("%s: letter %r has no colour in map %r" % (lw, letter, name))
+                    raise ToolError("%s: letter %r has no colour in map %r" % (lw, letter, name))
                 px = ox + (pw - 1 - x if flip else x)
                 if not (0 <= px < canvas.w and 0 <= oy + y < canvas.h):
-                    raise SourceError("%s: the part reaches outside the piece" % lw)
+                    raise ToolError("%s: the part reaches outside the piece" % lw)
                 canvas.put(px, oy + y, colours[letter])
 
 
 def paint_piece(source, piece, index):
     where = "pieces[%d]" % index
     if not isinstance(piece, dict):
-        raise SourceError("%s: a piece is an object" % where)
+        raise ToolError("%s: a piece is an object" % where)
     if "name" in piece:
         where += " (%s)" % piece["name"]
     size = pair(piece.get("size"), where + ".size", 1, MAX_SIDE)
@@ -627,11 +627,11 @@ def paint_piece(source, piece, index):
             seed = piece.get("seed", index + 1)
             RECIPES[recipe](canvas, random.Random(seed), piece)
         else:
-            raise SourceError("%s.paint: unknown recipe %r" % (where, recipe))
+            raise ToolError("%s.paint: unknown recipe %r" % (where, recipe))
     elif "layers" in piece:
         paint_layers(canvas, piece, source, where)
     else:
-        raise SourceError("%s: a piece needs \"paint\" or \"layers\"" % where)
+        raise ToolError("%s: a piece needs \"paint\" or \"layers\"" % where)
     if piece.get("flip"):
         canvas.px = [list(reversed(row)) for row in canvas.px]
     return canvas
@@ -639,16 +639,16 @@ def paint_piece(source, piece, index):
 
 def pieces_of(source):
     if not isinstance(source, dict):
-        raise SourceError("the source is a JSON object")
+        raise ToolError("the source is a JSON object")
     pieces = source.get("pieces")
     if not isinstance(pieces, list):
-        raise SourceError("\"pieces\" must be a list")
+        raise ToolError("\"pieces\" must be a list")
     return pieces
 
 
 def build(source):
     if not isinstance(source, dict):
-        raise SourceError("the source is a JSON object")
+        raise ToolError("the source is a JSON object")
     width = integer(source.get("width"), "width", 1, MAX_SIDE)
     height = integer(source.get("height"), "height", 1, MAX_SIDE)
     picture = Image.new("RGBA", (width, height), (0, 0, 0, 0))
@@ -657,12 +657,12 @@ def build(source):
         canvas = paint_piece(source, piece, i)
         x, y = pair(piece.get("at"), "pieces[%d].at" % i, 0, MAX_SIDE)
         if x + canvas.w > width or y + canvas.h > height:
-            raise SourceError("pieces[%d]: it reaches outside the %dx%d picture" %
+            raise ToolError("pieces[%d]: it reaches outside the %dx%d picture" %
                               (i, width, height))
         name = piece.get("name")
         if name is not None:
             if not isinstance(name, str) or not name or name in names:
-                raise SourceError("pieces[%d]: names are unique, non-empty texts" % i)
+                raise ToolError("pieces[%d]: names are unique, non-empty texts" % i)
             names.add(name)
         block = Image.new("RGBA", (canvas.w, canvas.h))
         block.putdata([p for row in canvas.px for p in row])
@@ -735,19 +735,17 @@ def main(argv):
             with open(argv[2], "r", encoding="utf-8") as f:
                 source = json.load(f)
             picture = build(source)
-        except (OSError, ValueError, SourceError) as fault:
+        except (OSError, ValueError, ToolError) as fault:
             sys.stderr.write("arttool: %s: %s\n" % (argv[2], fault))
             return 1
         folder = os.path.dirname(os.path.abspath(argv[3]))
         os.makedirs(folder, exist_ok=True)
-        temporary = argv[3] + ".tmp"
-        picture.save(temporary, "PNG")
-        os.replace(temporary, argv[3])
+        write_png(argv[3], picture.width, picture.height, picture.convert("RGBA").tobytes())
         return 0
     if len(argv) >= 4 and argv[1] == "check":
         try:
             faults = check(argv[2], argv[3:])
-        except (OSError, ValueError, SourceError, ElementTree.ParseError) as fault:
+        except (OSError, ValueError, ToolError, ElementTree.ParseError) as fault:
             sys.stderr.write("arttool: %s\n" % fault)
             return 1
         for fault in faults:

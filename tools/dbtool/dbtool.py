@@ -12,6 +12,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from toolsupport import ToolError, write_file  # noqa: E402
+
 MAGIC = 0x1234
 VERSION = 4
 TYPE_SIMPLE = 0
@@ -25,9 +28,6 @@ TOP_FIELDS = {"encoding", "current_column", "tables"}
 TABLE_FIELDS = {"name", "type", "columns", "rows"}
 
 
-class SourceError(Exception):
-    pass
-
 
 def _u32(value):
     return struct.pack("<I", value)
@@ -35,39 +35,39 @@ def _u32(value):
 
 def _string(data):
     if len(data) > U32_MAX:
-        raise SourceError("text longer than 4 GB")
+        raise ToolError("text longer than 4 GB")
     return _u32(len(data)) + data
 
 
 def _encode(text, encoding, where):
     if not isinstance(text, str):
-        raise SourceError("%s: expected a text, got %s" % (where, json.dumps(text)))
+        raise ToolError("%s: expected a text, got %s" % (where, json.dumps(text)))
     try:
         return text.encode(encoding)
     except UnicodeEncodeError as error:
-        raise SourceError("%s: %r cannot be written in %s (%s)" % (where, text, encoding, error.reason))
+        raise ToolError("%s: %r cannot be written in %s (%s)" % (where, text, encoding, error.reason))
 
 
 def _unsigned(value, where):
     # bool is an int in Python; true and false are no column ids.
     if isinstance(value, bool) or not isinstance(value, int) or not 0 <= value <= U32_MAX:
-        raise SourceError("%s: expected a number from 0 to %d, got %s" % (where, U32_MAX, json.dumps(value)))
+        raise ToolError("%s: expected a number from 0 to %d, got %s" % (where, U32_MAX, json.dumps(value)))
     return value
 
 
 def _check_fields(obj, allowed, where):
     if not isinstance(obj, dict):
-        raise SourceError("%s: expected an object" % where)
+        raise ToolError("%s: expected an object" % where)
     unknown = sorted(set(obj) - allowed)
     if unknown:
-        raise SourceError("%s: unknown field %s" % (where, ", ".join(unknown)))
+        raise ToolError("%s: unknown field %s" % (where, ", ".join(unknown)))
 
 
 def _reject_duplicate_fields(pairs):
     seen = {}
     for name, value in pairs:
         if name in seen:
-            raise SourceError("field %r given twice" % name)
+            raise ToolError("field %r given twice" % name)
         seen[name] = value
     return seen
 
@@ -76,36 +76,36 @@ def _table(table, encoding, where):
     _check_fields(table, TABLE_FIELDS, where)
     for field in ("name", "type", "columns"):
         if field not in table:
-            raise SourceError("%s: missing field %r" % (where, field))
+            raise ToolError("%s: missing field %r" % (where, field))
     name = _encode(table["name"], encoding, where + ".name")
     kind = table["type"]
     if kind not in TYPE_NAMES:
-        raise SourceError("%s.type: expected \"simple\" or \"key\", got %s" % (where, json.dumps(kind)))
+        raise ToolError("%s.type: expected \"simple\" or \"key\", got %s" % (where, json.dumps(kind)))
     kind = TYPE_NAMES[kind]
 
     columns = table["columns"]
     if not isinstance(columns, list):
-        raise SourceError("%s.columns: expected a list of column ids" % where)
+        raise ToolError("%s.columns: expected a list of column ids" % where)
     ids = [_unsigned(c, "%s.columns[%d]" % (where, i)) for i, c in enumerate(columns)]
     if len(set(ids)) != len(ids):
-        raise SourceError("%s.columns: a column id is given twice" % where)
+        raise ToolError("%s.columns: a column id is given twice" % where)
 
     rows = table.get("rows", [])
     if not isinstance(rows, list):
-        raise SourceError("%s.rows: expected a list of rows" % where)
+        raise ToolError("%s.rows: expected a list of rows" % where)
     if rows and not ids:
-        raise SourceError("%s.rows: a table without columns holds no rows" % where)
+        raise ToolError("%s.rows: a table without columns holds no rows" % where)
     width = len(ids) + (1 if kind == TYPE_KEY else 0)
     cells = []
     for r, row in enumerate(rows):
         place = "%s.rows[%d]" % (where, r)
         if not isinstance(row, list) or len(row) != width:
             what = "a key and %d texts" % len(ids) if kind == TYPE_KEY else "%d texts" % len(ids)
-            raise SourceError("%s: expected a list of %s" % (place, what))
+            raise ToolError("%s: expected a list of %s" % (place, what))
         if kind == TYPE_KEY and isinstance(row[0], int) and not isinstance(row[0], bool):
             # The engine looks captions up by number through the key's decimal text.
             if row[0] < 0:
-                raise SourceError("%s[0]: a numeric key must not be negative" % place)
+                raise ToolError("%s[0]: a numeric key must not be negative" % place)
             row = [str(row[0])] + row[1:]
         cells.append([_encode(text, encoding, "%s[%d]" % (place, i)) for i, text in enumerate(row)])
 
@@ -121,7 +121,7 @@ def _table(table, encoding, where):
         keys = [row[0] for row in cells]
         if len(set(keys)) != len(keys):
             duplicate = next(k for k in keys if keys.count(k) > 1)
-            raise SourceError("%s.rows: key %r is given twice" % (where, duplicate.decode(encoding)))
+            raise ToolError("%s.rows: key %r is given twice" % (where, duplicate.decode(encoding)))
         # Keys go in byte order in every column: the loader maps a key to its entry by
         # position, so all columns must list the keys alike.
         cells.sort(key=lambda row: row[0])
@@ -138,15 +138,15 @@ def build(source):
     _check_fields(source, TOP_FIELDS, "source")
     encoding = source.get("encoding", "latin-1")
     if not isinstance(encoding, str):
-        raise SourceError("encoding: expected a codec name")
+        raise ToolError("encoding: expected a codec name")
     try:
         "".encode(encoding)
     except LookupError:
-        raise SourceError("encoding: unknown codec %r" % encoding)
+        raise ToolError("encoding: unknown codec %r" % encoding)
     current = _unsigned(source.get("current_column", 0), "current_column")
     tables = source.get("tables", [])
     if not isinstance(tables, list):
-        raise SourceError("tables: expected a list of tables")
+        raise ToolError("tables: expected a list of tables")
 
     bodies = []
     names = set()
@@ -154,7 +154,7 @@ def build(source):
         name, body = _table(table, encoding, "tables[%d]" % t)
         # A later table of the same name would silently replace the earlier one.
         if name in names:
-            raise SourceError("tables[%d].name: table %r is given twice" % (t, name.decode(encoding)))
+            raise ToolError("tables[%d].name: table %r is given twice" % (t, name.decode(encoding)))
         names.add(name)
         bodies.append(body)
     return b"".join([_u32(MAGIC), _u32(VERSION), _u32(current), _u32(len(bodies))] + bodies)
@@ -169,14 +169,11 @@ def main(argv):
         with open(source_path, "r", encoding="utf-8") as f:
             source = json.load(f, object_pairs_hook=_reject_duplicate_fields)
         data = build(source)
-    except (OSError, ValueError, SourceError) as error:
+    except (OSError, ValueError, ToolError) as error:
         sys.stderr.write("dbtool: %s: %s\n" % (source_path, error))
         return 1
-    temp = output_path + ".tmp"
     try:
-        with open(temp, "wb") as f:
-            f.write(data)
-        os.replace(temp, output_path)
+        write_file(output_path, data)
     except OSError as error:
         sys.stderr.write("dbtool: %s: %s\n" % (output_path, error))
         return 1

@@ -26,6 +26,9 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from toolsupport import replacing  # noqa: E402
+
 PROJECT = "Kestrun.assetproject"
 # The next-level name that ends the chain (the closing screen).
 CHAIN_END = "done"
@@ -137,15 +140,14 @@ def package(dist, out, strip, programs, text, levels):
             if result.returncode != 0:
                 return ["%s could not strip %s" % (strip, program)]
             stripped[program] = target
-        partial = out + ".part"
-        with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as z:
-            for program in programs:
-                z.write(stripped[program], program)
-            for f in files:
-                z.write(os.path.join(dist, f), f)
-            if text:
-                z.write(text, os.path.basename(text))
-        os.replace(partial, out)
+        with replacing(out) as partial:
+            with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as z:
+                for program in programs:
+                    z.write(stripped[program], program)
+                for f in files:
+                    z.write(os.path.join(dist, f), f)
+                if text:
+                    z.write(text, os.path.basename(text))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return []

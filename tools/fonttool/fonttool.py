@@ -22,6 +22,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from toolsupport import ToolError, replacing, write_file as write_bytes  # noqa: E402
+
 try:
     from PIL import Image, ImageDraw, ImageFont
 except ImportError:  # pragma: no cover - reported to the build
@@ -29,10 +32,6 @@ except ImportError:  # pragma: no cover - reported to the build
     sys.exit(2)
 
 MAX_LETTER_SIDE = 254  # a letter and its one-pixel border fit a 256 x 256 page
-
-
-class ToolError(Exception):
-    pass
 
 
 def printable(code):
@@ -73,7 +72,8 @@ def write_grid(font, output, cell_w, cell_h, rows):
     # Pillow may keep colour under alpha 0; the key test needs those pixels all zero.
     pixels = [(0, 0, 0, 0) if p[3] == 0 else (255, 255, 255, p[3]) for p in image.getdata()]
     image.putdata(pixels)
-    image.save(output, format="TGA", compression=None)
+    with replacing(output) as temporary:
+        image.save(temporary, format="TGA", compression=None)
 
 
 def write_file(font, output, first, last):
@@ -101,10 +101,7 @@ def write_file(font, output, first, last):
         out += struct.pack("<III", code, width, height)
         out += pixels
     out += struct.pack("<I", 0)
-    tmp = output + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(out)
-    os.replace(tmp, output)
+    write_bytes(output, bytes(out))
 
 
 def main(argv):

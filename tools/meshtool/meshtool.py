@@ -20,6 +20,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from toolsupport import ToolError, write_file  # noqa: E402
+
 MAGIC = 0xABCD
 CHUNK_VERTICES = 0xA200
 CHUNK_FACES = 0xA300
@@ -31,9 +34,6 @@ CHUNK_FACE_VALUES = 0xF013
 CHUNK_END = 0xFFFF
 
 
-class SourceError(Exception):
-    pass
-
 
 def number(text, line, kind=float):
     try:
@@ -41,7 +41,7 @@ def number(text, line, kind=float):
             return int(text, 0)
         return float(text)
     except ValueError:
-        raise SourceError("line %d: '%s' is not a number" % (line, text))
+        raise ToolError("line %d: '%s' is not a number" % (line, text))
 
 
 def chunk(chunk_id, payload):
@@ -70,24 +70,24 @@ def parse(lines):
             continue
         if op == "face":
             if len(args) not in (3, 4):
-                raise SourceError("line %d: face takes 3 corners and an optional value" % no)
+                raise ToolError("line %d: face takes 3 corners and an optional value" % no)
             corners = [number(a, no, int) for a in args[:3]]
             for k in corners:
                 if not 1 <= k <= len(vertices):
-                    raise SourceError("line %d: vertex %d is not defined yet" % (no, k))
+                    raise ToolError("line %d: vertex %d is not defined yet" % (no, k))
             value = number(args[3], no, int) if len(args) == 4 else 0
             faces.append((corners, value))
             continue
         if op not in counts:
-            raise SourceError("line %d: unknown statement '%s'" % (no, op))
+            raise ToolError("line %d: unknown statement '%s'" % (no, op))
         if len(args) != counts[op]:
-            raise SourceError("line %d: %s takes %d numbers" % (no, op, counts[op]))
+            raise ToolError("line %d: %s takes %d numbers" % (no, op, counts[op]))
         if op == "vertex":
             vertices.append([number(a, no) for a in args])
             continue
         k = number(args[0], no, int)
         if not 1 <= k <= len(faces):
-            raise SourceError("line %d: face %d is not defined yet" % (no, k))
+            raise ToolError("line %d: face %d is not defined yet" % (no, k))
         kind = float if op in ("normals", "uv") else int
         extras.append((op, k, [number(a, no, kind) for a in args[1:]], no))
     return vertices, faces, extras, flat
@@ -114,7 +114,7 @@ def build(vertices, faces, extras, flat):
             out += chunk(CHUNK_FACE_TEXCOORDS, struct.pack("<I6f", k, *values))
         elif op == "rgb":
             if any(not 0 <= x <= 255 for x in values):
-                raise SourceError("line %d: colour parts run from 0 to 255" % no)
+                raise ToolError("line %d: colour parts run from 0 to 255" % no)
             out += chunk(CHUNK_FACE_RGB, struct.pack("<I9B", k, *values))
         elif op == "colors":
             out += chunk(CHUNK_FACE_COLORS, struct.pack("<I3I", k, *[x & 0xFFFFFFFF for x in values]))
@@ -133,16 +133,13 @@ def main(argv):
     out_dir = os.path.dirname(argv[2])
     if out_dir:
         os.makedirs(out_dir, exist_ok=True)
-    tmp = argv[2] + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(data)
-    os.replace(tmp, argv[2])
+    write_file(argv[2], data)
     return 0
 
 
 if __name__ == "__main__":
     try:
         sys.exit(main(sys.argv))
-    except (SourceError, OSError, struct.error) as e:
+    except (ToolError, OSError, struct.error) as e:
         sys.stderr.write("meshtool: %s\n" % e)
         sys.exit(1)

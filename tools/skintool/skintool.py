@@ -24,31 +24,29 @@ left untouched.
 
 import json
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from toolsupport import ToolError, png_bytes, write_file  # noqa: E402
 
 MAX_SIDE = 4096
 SHAPE_KEYS = {"fill", "frame", "bevel", "triangle", "check", "disc"}
 
 
-class SourceError(Exception):
-    pass
-
 
 def colour(value, where):
     if not isinstance(value, str) or len(value) != 8:
-        raise SourceError("%s: a colour is an 8-digit AARRGGBB text" % where)
+        raise ToolError("%s: a colour is an 8-digit AARRGGBB text" % where)
     try:
         argb = int(value, 16)
     except ValueError:
-        raise SourceError("%s: %r is not hexadecimal" % (where, value))
+        raise ToolError("%s: %r is not hexadecimal" % (where, value))
     return ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF)
 
 
 def integer(value, where, low, high):
     if not isinstance(value, int) or isinstance(value, bool) or not low <= value <= high:
-        raise SourceError("%s: an integer from %d to %d is needed" % (where, low, high))
+        raise ToolError("%s: an integer from %d to %d is needed" % (where, low, high))
     return value
 
 
@@ -63,37 +61,28 @@ class Picture:
             self.pixels[y * self.width + x] = list(rgba)
 
     def png(self):
-        rows = bytearray()
-        for y in range(self.height):
-            rows.append(0)  # no filter
-            for x in range(self.width):
-                rows.extend(self.pixels[y * self.width + x])
-
-        def chunk(tag, data):
-            body = tag + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+        rgba = bytearray()
+        for pixel in self.pixels:
+            rgba.extend(pixel)
+        return png_bytes(self.width, self.height, rgba)
 
 
 def draw(picture, shape, where):
     if not isinstance(shape, dict):
-        raise SourceError("%s: a shape is an object" % where)
+        raise ToolError("%s: a shape is an object" % where)
     kinds = SHAPE_KEYS & set(shape)
     if len(kinds) != 1:
-        raise SourceError("%s: a shape has exactly one of %s" % (where, ", ".join(sorted(SHAPE_KEYS))))
+        raise ToolError("%s: a shape has exactly one of %s" % (where, ", ".join(sorted(SHAPE_KEYS))))
     unknown = set(shape) - SHAPE_KEYS - {"rect", "point"}
     if unknown:
-        raise SourceError("%s: unknown field %s" % (where, sorted(unknown)[0]))
+        raise ToolError("%s: unknown field %s" % (where, sorted(unknown)[0]))
     rect = shape.get("rect")
     if not isinstance(rect, list) or len(rect) != 4:
-        raise SourceError("%s.rect: [x, y, w, h] is needed" % where)
+        raise ToolError("%s.rect: [x, y, w, h] is needed" % where)
     x, y = (integer(v, "%s.rect" % where, 0, MAX_SIDE) for v in rect[:2])
     w, h = (integer(v, "%s.rect" % where, 1, MAX_SIDE) for v in rect[2:])
     if x + w > picture.width or y + h > picture.height:
-        raise SourceError("%s.rect: leaves the picture" % where)
+        raise ToolError("%s.rect: leaves the picture" % where)
     kind = kinds.pop()
 
     if kind == "fill":
@@ -112,7 +101,7 @@ def draw(picture, shape, where):
     elif kind == "bevel":
         pair = shape["bevel"]
         if not isinstance(pair, list) or len(pair) != 2:
-            raise SourceError("%s.bevel: [LIGHT, DARK] is needed" % where)
+            raise ToolError("%s.bevel: [LIGHT, DARK] is needed" % where)
         light = colour(pair[0], where + ".bevel[0]")
         dark = colour(pair[1], where + ".bevel[1]")
         for i in range(w):
@@ -127,7 +116,7 @@ def draw(picture, shape, where):
         c = colour(shape["triangle"], where + ".triangle")
         point = shape.get("point")
         if point not in ("up", "down", "left", "right"):
-            raise SourceError("%s.point: up, down, left or right" % where)
+            raise ToolError("%s.point: up, down, left or right" % where)
         # The base spans the rectangle's far side; each row towards the tip loses a pixel
         # on both ends.
         along = h if point in ("up", "down") else w
@@ -171,16 +160,16 @@ def draw(picture, shape, where):
 
 def build(source):
     if not isinstance(source, dict):
-        raise SourceError("the source is a JSON object")
+        raise ToolError("the source is a JSON object")
     unknown = set(source) - {"width", "height", "clear", "shapes"}
     if unknown:
-        raise SourceError("unknown field %s" % sorted(unknown)[0])
+        raise ToolError("unknown field %s" % sorted(unknown)[0])
     width = integer(source.get("width"), "width", 1, MAX_SIDE)
     height = integer(source.get("height"), "height", 1, MAX_SIDE)
     clear = colour(source["clear"], "clear") if "clear" in source else (0, 0, 0, 0)
     shapes = source.get("shapes", [])
     if not isinstance(shapes, list):
-        raise SourceError("shapes: a list is needed")
+        raise ToolError("shapes: a list is needed")
     picture = Picture(width, height, clear)
     for n, shape in enumerate(shapes):
         draw(picture, shape, "shapes[%d]" % n)
@@ -195,14 +184,11 @@ def main(argv):
         with open(argv[1], "r", encoding="utf-8") as f:
             source = json.load(f)
         data = build(source)
-    except (OSError, ValueError, SourceError) as fault:
+    except (OSError, ValueError, ToolError) as fault:
         sys.stderr.write("skintool: %s: %s\n" % (argv[1], fault))
         return 1
-    temporary = argv[2] + ".part"
     os.makedirs(os.path.dirname(os.path.abspath(argv[2])), exist_ok=True)
-    with open(temporary, "wb") as f:
-        f.write(data)
-    os.replace(temporary, argv[2])
+    write_file(argv[2], data)
     return 0
 
 

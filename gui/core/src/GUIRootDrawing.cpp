@@ -4,6 +4,7 @@
 
 #include "foundation/Environment.h"
 #include "foundation/Log.h"
+#include "foundation/RectClip.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIText.h"
@@ -116,26 +117,7 @@ void GUIComponentDisplayer::SetClipRect(int32_t x, int32_t y, int32_t w, int32_t
   // The clip is in GUI coordinates: with a virtual size the target spans that size.
   const int32_t width = HasVirtualSize() ? m_VirtualSize.x : TargetWidth();
   const int32_t height = HasVirtualSize() ? m_VirtualSize.y : TargetHeight();
-  if (x < 0) {
-    w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    h += y;
-    y = 0;
-  }
-  if (x + w > width) w = width - x;
-  if (y + h >= height) h = height - y;
-  if (x > width) {
-    x = width;
-    w = 0;
-  }
-  if (y > height) {
-    y = height;
-    h = 0;
-  }
-  if (w < 0) w = 0;
-  if (h < 0) h = 0;
+  ClipRect(x, y, w, h, width, height);
   if (w != 0 && h != 0) {
     m_ClipEmpty = false;
     if (m_Renderer) {

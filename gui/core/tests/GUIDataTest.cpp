@@ -15,7 +15,6 @@
 #include "foundation/StringUtil.h"
 #include "foundation/XML.h"
 #include "gui/GUILoader.h"
-#include "imaging/FormatPNG.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
 
@@ -107,7 +106,6 @@ TEST_F(GUIData, DefaultsNameEveryColourOpaqueAndExistingSections) {
 }
 
 TEST_F(GUIData, SectionsLieInsideTheirPictures) {
-  static CFormatPNG png;
   // Every picture of the project by name, loaded once from its file.
   std::map<std::string, std::unique_ptr<Zor::Graphic::ImageData>> pictures;
   XMLElement::ChildIterator images(Group("Image")->GetFirstChild());

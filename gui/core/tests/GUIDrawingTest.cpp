@@ -7,7 +7,6 @@
 #include "GUIRootTestSupport.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIText.h"
-#include "imaging/FormatBMP.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
 #include "testsupport/LogCapture.h"
@@ -735,7 +734,6 @@ TEST_F(GUIDrawingTest, ScaledTextScalesOffsetsAndAdvance) {
 // --- background picture -------------------------------------------------------------------
 
 TEST_F(GUIDrawingTest, FirstScreensPictureIsTheBackgroundLoadedOnce) {
-  static CFormatBMP bmp;  // the codec registers itself with the image loader
   {
     Zor::Graphic::ImageData picture;
     ASSERT_TRUE(picture.CreateData(300, 20, Zor::Graphic::IF_X8R8G8B8));

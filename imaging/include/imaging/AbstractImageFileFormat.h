@@ -16,7 +16,12 @@ class AbstractImageFileFormat : public IAbstractFormat {
 
   // No codec writes sets unless it says so.
   bool CanSaveSet(const ImageSet* set) override;
+  // A picture of one of the formats the codec was made with (see FormatSet).
+  bool CanSave(const Zor::Graphic::ImageData* image) override;
   const char* GetDescription() override;
+  const char* GetFilter() override;
+  // Opens the load's memory budget (LoadBudget) around ReadFile.
+  ImageSet* Load(const char* fileName) override;
   // Load, then takes frame 0's layer 0 picture; every other picture and every mask is freed.
   // A picture without pixels is not a result: null.
   Zor::Graphic::ImageData* LoadImage(const char* fileName) override;
@@ -85,9 +90,32 @@ class AbstractImageFileFormat : public IAbstractFormat {
   };
 
  protected:
-  // Each codec's constructor calls this after its parameters are set up: the one format
-  // manager learns the codec under its description.
+  // A codec registered with the one format manager under description, with its file-dialog
+  // filter and the pixel formats it writes (a FormatSet, or AnyPicture).
+  AbstractImageFileFormat(const char* description, const char* filter, uint32_t saveFormats);
+
+  // The set of the given pixel formats, for the constructor.
+  template <class... Formats>
+  static constexpr uint32_t FormatSet(Formats... formats) {
+    return (0u | ... | (1u << formats));
+  }
+  // CanSave says yes to every picture, null included, and the codec's Save alone decides.
+  static constexpr uint32_t AnyPicture = 0xFFFFFFFFu;
+
+  // Load's work inside the budget. By default the whole file is read into memory (null when
+  // it cannot be, see ReadWholeFile) and handed to Decode; codecs that stream override it.
+  virtual ImageSet* ReadFile(const char* fileName);
+  // The file's bytes as a set, or null when they hold no picture of the codec's format.
+  virtual ImageSet* Decode(const char* fileName, const ByteBuffer& bytes);
+
+  // Codecs made with the default constructor call this once they can answer GetDescription:
+  // the one format manager learns the codec under its description.
   void RegisterSelf();
 
   std::map<std::string, std::string> m_Parameters;
+
+ private:
+  const char* m_Description = "Abstract Image File Format Base";
+  const char* m_Filter = "";
+  uint32_t m_SaveFormats = 0;
 };

@@ -7,13 +7,11 @@ class CFormatBMP : public AbstractImageFileFormat {
  public:
   // Registers the codec as "BMP Image" with the format manager.
   CFormatBMP();
-  ~CFormatBMP() override = default;
 
   bool IsFileOfType(const char* fileName) override;
-  bool CanSave(const Zor::Graphic::ImageData* image) override;
-  const char* GetDescription() override;
-  const char* GetFilter() override;
-  ImageSet* Load(const char* fileName) override;
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
+
+ protected:
+  ImageSet* Decode(const char* fileName, const ByteBuffer& bytes) override;
 };

@@ -11,12 +11,11 @@ class CFormatJPG : public AbstractImageFileFormat {
 
   // The name ends in JPG or JPEG (any letter case); the file is not opened.
   bool IsFileOfType(const char* fileName) override;
-  bool CanSave(const Zor::Graphic::ImageData* image) override;  // format 5
-  const char* GetDescription() override;
-  const char* GetFilter() override;
-  // One frame, one layer, no mask; null for any library error (the library prints it).
-  ImageSet* Load(const char* fileName) override;
   // Always false: JPEG files are only read.
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
+
+ protected:
+  // One frame, one layer, no mask; null for any library error (the library prints it).
+  ImageSet* ReadFile(const char* fileName) override;
 };

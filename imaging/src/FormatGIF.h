@@ -23,13 +23,6 @@ class CFormatGIF : public AbstractImageFileFormat {
   bool IsFileOfType(const char* fileName) override;
   // The first frame has a layer whose picture is of format 1.
   bool CanSaveSet(const ImageSet* set) override;
-  bool CanSave(const Zor::Graphic::ImageData* image) override;  // format 1
-  const char* GetDescription() override;
-  const char* GetFilter() override;
-  // One frame per image in the file, each with one layer and no mask; null when the file
-  // cannot be read, is no GIF or holds no image. Corrupt image data logs and keeps what
-  // was decoded.
-  ImageSet* Load(const char* fileName) override;
   // An endlessly looping animation of every frame's layer-0 picture, each with its own
   // colour table. All frames must be format-1 pictures of the first one's size.
   bool SaveSet(const char* fileName, const ImageSet* set) override;
@@ -40,6 +33,12 @@ class CFormatGIF : public AbstractImageFileFormat {
   // The canvases of one file together may not pass this many bytes (each frame gets a
   // screen-sized picture, so a long file of tiny frames could otherwise exhaust memory).
   static constexpr int64_t MaxCanvasBytes = int64_t(256) << 20;
+
+ protected:
+  // One frame per image in the file, each with one layer and no mask; null when the file
+  // cannot be read, is no GIF or holds no image. Corrupt image data logs and keeps what
+  // was decoded.
+  ImageSet* Decode(const char* fileName, const ByteBuffer& bytes) override;
 
  private:
   // Decoder: the LZW data of one image into m_pPicture; false for corrupt data.

@@ -10,21 +10,19 @@ class CFormatIGF : public AbstractImageFileFormat {
  public:
   // Registers the codec as "IGF Image" with the format manager.
   CFormatIGF();
-  ~CFormatIGF() override = default;
 
   // The file opens and its first byte is 1, 5, 6 or 7 (the name is not looked at).
   bool IsFileOfType(const char* fileName) override;
-  bool CanSaveSet(const ImageSet* set) override;  // any set
-  bool CanSave(const Zor::Graphic::ImageData* image) override;  // formats 1, 3 to 7
-  const char* GetDescription() override;
-  const char* GetFilter() override;
-  // Only names ending in IGF are read. Null for other types and depths without a pixel
-  // format. A file cut short inside the rows leaves the rest of them zero.
-  ImageSet* Load(const char* fileName) override;
-  // One frame: that frame's picture as Save writes it; more: a type-8 animation.
+  bool CanSaveSet(const ImageSet* set) override;  // One frame: that frame's picture as Save writes it; more: a type-8 animation.
   bool SaveSet(const char* fileName, const ImageSet* set) override;
   // Type 6 when the picture has a palette, else 1; the mask is not used. Format 7 is
   // written as depth 32 and reads back as format 6.
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
+
+ protected:
+  // any set
+  // Only names ending in IGF are read. Null for other types and depths without a pixel
+  // format. A file cut short inside the rows leaves the rest of them zero.
+  ImageSet* ReadFile(const char* fileName) override;
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer_d3d9/XBasicRenderer.h"
+#include "XBasicRenderer.h"
 
 // One display mode of a device type, with what CreateDevice needs for it.
 struct tD3DModeInfo {

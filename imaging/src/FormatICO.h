@@ -10,18 +10,16 @@ class CFormatIcon : public AbstractImageFileFormat {
  public:
   // Registers the codec as "Icon Image" with the format manager.
   CFormatIcon();
-  ~CFormatIcon() override = default;
 
   // The name ends in ICO, the file opens and its type field is 1.
   bool IsFileOfType(const char* fileName) override;
-  bool CanSave(const Zor::Graphic::ImageData* image) override;  // format 1
-  const char* GetDescription() override;
-  const char* GetFilter() override;
-  // One frame with the layer {picture, mask}; null for unsupported depths (logged) and
-  // damaged files.
-  ImageSet* Load(const char* fileName) override;
   // mask may be null: then the picture's colour key, when it has one, marks the
   // transparent pixels.
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
+
+ protected:
+  // One frame with the layer {picture, mask}; null for unsupported depths (logged) and
+  // damaged files.
+  ImageSet* Decode(const char* fileName, const ByteBuffer& bytes) override;
 };

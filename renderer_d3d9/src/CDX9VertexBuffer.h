@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "renderer_d3d9/XBasicVertexBuffer.h"
+#include "XBasicVertexBuffer.h"
 
 class CDX9VertexBuffer : public XBasicVertexBuffer {
  public:

@@ -13,17 +13,16 @@ class CFormatPNG : public AbstractImageFileFormat {
 
   // The name ends in PNG (any letter case); the file is not opened.
   bool IsFileOfType(const char* fileName) override;
-  bool CanSave(const Zor::Graphic::ImageData* image) override;  // never
-  const char* GetDescription() override;
-  const char* GetFilter() override;
-  // One frame, one layer; null for a bad signature or any library error (the library
-  // prints it). The file is closed on every path.
-  ImageSet* Load(const char* fileName) override;
   // The same picture as Load's, without building the mask the caller would drop.
   Zor::Graphic::ImageData* LoadImage(const char* fileName) override;
   // Always false: PNG files are only read.
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
+
+ protected:
+  // One frame, one layer; null for a bad signature or any library error (the library
+  // prints it). The file is closed on every path.
+  ImageSet* ReadFile(const char* fileName) override;
 
  private:
   ImageSet* Read(const char* fileName, bool withMask);

@@ -15,6 +15,20 @@
 # side by side; <name> runs the program's other cases. SHARDS splits a program of many
 # cases into n CTest tests, <name>.shard<k>, by GoogleTest's own sharding (each case runs in
 # exactly one of them).
+# The longest tests with their seconds in a side-by-side run: CTest starts them first, so a
+# fresh tree (with no timings of its own yet) does not leave one of them to run alone at the
+# end.
+set(KESTRUN_LONG_TESTS
+    game_app_WindowAppTest.SixHundredResizesWithTheConsoleOpenKeepMemoryFlat=230
+    game_app_PlayAppTest.TheWholeChainIsPlayedToTheClosingScreen=80
+    framework_StartupRecoveryTest=63
+    framework_AppRunTest=52
+    guiwidgets_app_WidgetShowTest=50
+    framework_WindowTest=32
+    renderer_d3d9_PentarchDllTest=24
+    game_app_KestrunAppTest=23
+    renderer_d3d9_DrawingTest=20)
+
 function(kestrun_test name)
   cmake_parse_arguments(T "PARALLEL;SLOT" "SHARDS" "SOURCES;LIBS;WHOLE;CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -51,6 +65,13 @@ function(kestrun_test name)
              WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
   endif()
   set_tests_properties(${tests} PROPERTIES TIMEOUT 300)
+  foreach(test ${tests})
+    foreach(entry ${KESTRUN_LONG_TESTS})
+      if(entry MATCHES "^${test}=([0-9]+)$")
+        set_tests_properties(${test} PROPERTIES COST ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endforeach()
   set(slot ${T_SLOT})
   if(NOT T_SLOT AND NOT T_PARALLEL)
     kestrun_needs_slot(slot ${T_SOURCES})

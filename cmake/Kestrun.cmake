@@ -62,6 +62,49 @@ function(kestrun_test name)
   endif()
 endfunction()
 
+# kestrun_test_folder(<prefix> [DATA] [AREAS <Area...>] [SOURCES <files...>] [LIBS <libs...>]
+#                     [WHOLE <libs...>] [INCLUDES <dirs...>] [DEPENDS <targets...>])
+# One test executable per area of the calling folder, <prefix>_<Area>Test from
+# tests/<Area>Test.cpp: every such file, or the AREAS named. SOURCES are compiled into each,
+# LIBS and WHOLE are linked as kestrun_test links them, INCLUDES are private include folders
+# and DEPENDS targets are built first. A variable <prefix>_<Area>Test_ARGS, where set, adds
+# its kestrun_test arguments to that area's test (SHARDS, SLOT, CASES). DATA copies
+# tests/data beside the executables as ./data/ (target <prefix>_test_data).
+function(kestrun_test_folder prefix)
+  cmake_parse_arguments(F "DATA" "" "AREAS;SOURCES;LIBS;WHOLE;INCLUDES;DEPENDS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  if(F_AREAS)
+    set(files)
+    foreach(area ${F_AREAS})
+      list(APPEND files ${dir}/${area}Test.cpp)
+    endforeach()
+  else()
+    file(GLOB files CONFIGURE_DEPENDS ${dir}/*Test.cpp)
+    if(NOT files)
+      message(FATAL_ERROR "kestrun_test_folder(${prefix}): no tests/*Test.cpp in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+  endif()
+  foreach(src ${files})
+    get_filename_component(area ${src} NAME_WE)
+    set(name ${prefix}_${area})
+    kestrun_test(${name} SOURCES ${src} ${F_SOURCES} LIBS ${F_LIBS} WHOLE ${F_WHOLE}
+                 ${${name}_ARGS})
+    if(F_INCLUDES)
+      target_include_directories(${name} PRIVATE ${F_INCLUDES})
+    endif()
+    if(F_DEPENDS)
+      add_dependencies(${name} ${F_DEPENDS})
+    endif()
+  endforeach()
+  if(F_DATA)
+    if(NOT IS_DIRECTORY ${dir}/data)
+      message(FATAL_ERROR "kestrun_test_folder(${prefix}): ${dir}/data is missing")
+    endif()
+    add_custom_target(${prefix}_test_data ALL
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir}/data ${CMAKE_CURRENT_BINARY_DIR}/data)
+  endif()
+endfunction()
+
 # Marks a test as one that runs in a test slot of its own.
 function(kestrun_test_slot name)
   set_property(TEST ${name} PROPERTY RESOURCE_GROUPS "slot:1")
@@ -107,8 +150,12 @@ function(kestrun_needs_slot out)
       if(EXISTS ${dir}/${header})
         get_filename_component(header ${dir}/${header} ABSOLUTE)
         list(APPEND pending ${header})
-      elseif(NOT header MATCHES "^(foundation|imaging|interfaces|framework|game|editor|gui)/")
-        # Not a library header: a test helper from elsewhere (testsupport's among them).
+      elseif(header MATCHES "^testsupport/" AND
+             EXISTS ${CMAKE_SOURCE_DIR}/testsupport/include/${header})
+        list(APPEND pending ${CMAKE_SOURCE_DIR}/testsupport/include/${header})
+      elseif(NOT header MATCHES
+             "^(foundation|imaging|interfaces|framework|application|game|editor|gui)/")
+        # Not a library header: a test helper from elsewhere.
         set(${out} TRUE PARENT_SCOPE)
         return()
       endif()

@@ -4,13 +4,13 @@
 #include <climits>
 #include <cmath>
 
+#include "application/AppGUI.h"
+#include "application/NorvikApp.h"
 #include "foundation/Environment.h"
 #include "foundation/Log.h"
 #include "foundation/StringFormat.h"
 #include "foundation/StringUtil.h"
-#include "framework/AppGUI.h"
 #include "framework/CloneFactory.h"
-#include "framework/NorvikApp.h"
 #include "framework/XAssetLoader.h"
 #include "game/Kestrun.h"
 #include "gui/Component.h"

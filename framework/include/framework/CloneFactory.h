@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "gui/ICloneAble.h"
+#include "framework/ICloneAble.h"
 
 class CCloneFactory {
  public:

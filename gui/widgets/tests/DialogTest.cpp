@@ -2,8 +2,8 @@
 // caption with whole input records, and the caption's drawing.
 #include <gtest/gtest.h>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/Dialog.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/ImageList.h"
@@ -13,6 +12,7 @@
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/PullIn.h"
 #include "gui/widgets/TreeControl.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

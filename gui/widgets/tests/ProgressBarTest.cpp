@@ -2,9 +2,9 @@
 // image pieces whose last one is cut, not squeezed.
 #include <gtest/gtest.h>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/ProgressBar.h"
 #include "interfaces/XTexture.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

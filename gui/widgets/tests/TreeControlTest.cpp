@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "FakeClock.h"
-#include "WidgetTestSupport.h"
 #include "gui/widgets/Scrollbar.h"
 #include "gui/widgets/TreeControl.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

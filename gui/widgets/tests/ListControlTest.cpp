@@ -234,7 +234,9 @@ TEST_F(ListControlTest, EachCellIsClippedToItselfAndColouredByState) {
   EXPECT_EQ(colours["r1"], 0xFF000000u);
   EXPECT_EQ(colours.count("Id"), 1u);  // the header
   for (const auto& call : renderer.CallsOf("RenderText"))
-    if (call.Text == "Id") EXPECT_EQ(call.Ints[0], 102 + 2);  // inside the header's 2-pixel margin
+    if (call.Text == "Id") {
+      EXPECT_EQ(call.Ints[0], 102 + 2);  // inside the header's 2-pixel margin
+    }
   Root()->SetRenderer(nullptr);
 }
 

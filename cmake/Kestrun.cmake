@@ -32,6 +32,7 @@ set(KESTRUN_LONG_TESTS
 function(kestrun_test name)
   cmake_parse_arguments(T "PARALLEL;SLOT" "SHARDS" "SOURCES;LIBS;WHOLE;CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_property(TARGET ${name} PROPERTY KESTRUN_TEST TRUE)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock gtest_main)
   kestrun_link_whole(${name} ${T_WHOLE})
   set(tests ${name})
@@ -80,6 +81,49 @@ function(kestrun_test name)
     foreach(test ${tests})
       kestrun_test_slot(${test})
     endforeach()
+  endif()
+endfunction()
+
+# kestrun_test_folder(<prefix> [DATA] [AREAS <Area...>] [SOURCES <files...>] [LIBS <libs...>]
+#                     [WHOLE <libs...>] [INCLUDES <dirs...>] [DEPENDS <targets...>])
+# One test executable per area of the calling folder, <prefix>_<Area>Test from
+# tests/<Area>Test.cpp: every such file, or the AREAS named. SOURCES are compiled into each,
+# LIBS and WHOLE are linked as kestrun_test links them, INCLUDES are private include folders
+# and DEPENDS targets are built first. A variable <prefix>_<Area>Test_ARGS, where set, adds
+# its kestrun_test arguments to that area's test (SHARDS, SLOT, CASES). DATA copies
+# tests/data beside the executables as ./data/ (target <prefix>_test_data).
+function(kestrun_test_folder prefix)
+  cmake_parse_arguments(F "DATA" "" "AREAS;SOURCES;LIBS;WHOLE;INCLUDES;DEPENDS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  if(F_AREAS)
+    set(files)
+    foreach(area ${F_AREAS})
+      list(APPEND files ${dir}/${area}Test.cpp)
+    endforeach()
+  else()
+    file(GLOB files CONFIGURE_DEPENDS ${dir}/*Test.cpp)
+    if(NOT files)
+      message(FATAL_ERROR "kestrun_test_folder(${prefix}): no tests/*Test.cpp in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+  endif()
+  foreach(src ${files})
+    get_filename_component(area ${src} NAME_WE)
+    set(name ${prefix}_${area})
+    kestrun_test(${name} SOURCES ${src} ${F_SOURCES} LIBS ${F_LIBS} WHOLE ${F_WHOLE}
+                 ${${name}_ARGS})
+    if(F_INCLUDES)
+      target_include_directories(${name} PRIVATE ${F_INCLUDES})
+    endif()
+    if(F_DEPENDS)
+      add_dependencies(${name} ${F_DEPENDS})
+    endif()
+  endforeach()
+  if(F_DATA)
+    if(NOT IS_DIRECTORY ${dir}/data)
+      message(FATAL_ERROR "kestrun_test_folder(${prefix}): ${dir}/data is missing")
+    endif()
+    add_custom_target(${prefix}_test_data ALL
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir}/data ${CMAKE_CURRENT_BINARY_DIR}/data)
   endif()
 endfunction()
 
@@ -132,8 +176,12 @@ function(kestrun_needs_slot out)
         # A library's private header, reached by the library's own tests.
         get_filename_component(header ${dir}/../src/${header} ABSOLUTE)
         list(APPEND pending ${header})
-      elseif(NOT header MATCHES "^(foundation|imaging|interfaces|framework|game|editor|gui)/")
-        # Not a library header: a test helper from elsewhere (testsupport's among them).
+      elseif(header MATCHES "^testsupport/" AND
+             EXISTS ${CMAKE_SOURCE_DIR}/testsupport/include/${header})
+        list(APPEND pending ${CMAKE_SOURCE_DIR}/testsupport/include/${header})
+      elseif(NOT header MATCHES
+             "^(foundation|imaging|interfaces|framework|application|game|editor|gui)/")
+        # Not a library header: a test helper from elsewhere.
         set(${out} TRUE PARENT_SCOPE)
         return()
       endif()
@@ -172,4 +220,26 @@ function(kestrun_find_pil_python)
     endif()
   endforeach()
   set(KESTRUN_PIL_PYTHON "${pil_python}" CACHE INTERNAL "A Python 3 that has Pillow")
+endfunction()
+
+# The product's own code (every library and program in the source tree but tests, test
+# programs and benchmarks) is also built with the warnings that catch a name hiding another
+# and a base class that cannot be deleted through.
+function(kestrun_product_warnings dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(test ${target} KESTRUN_TEST)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$" AND NOT test AND
+       NOT target MATCHES "bench$")
+      target_compile_options(${target} PRIVATE -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    string(FIND "${subdir}" "${CMAKE_SOURCE_DIR}/" inside)
+    if(inside EQUAL 0 AND NOT subdir MATCHES "/(tests|bench)(/|$)")
+      kestrun_product_warnings(${subdir})
+    endif()
+  endforeach()
 endfunction()

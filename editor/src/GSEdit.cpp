@@ -4,14 +4,14 @@
 #include <climits>
 #include <cmath>
 
+#include "application/AppGUI.h"
+#include "application/NorvikApp.h"
 #include "foundation/Environment.h"
 #include "foundation/Log.h"
 #include "foundation/StringFormat.h"
 #include "foundation/StringUtil.h"
 #include "framework/AppAssets.h"
-#include "framework/AppGUI.h"
 #include "framework/CloneFactory.h"
-#include "framework/NorvikApp.h"
 #include "game/Kestrun.h"
 #include "gui/Component.h"
 #include "gui/GUIComponent.h"

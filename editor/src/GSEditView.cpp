@@ -1,12 +1,11 @@
 // The editor's frame: keys and mouse, the camera, picking and the cursor and mark posts.
 #include <cmath>
 
+#include "application/GameStateManager.h"
 #include "editor/GSEdit.h"
 #include "foundation/Environment.h"
 #include "foundation/Log.h"
-#include "foundation/StringFormat.h"
 #include "foundation/Matrix4.h"
-#include "framework/GameStateManager.h"
 #include "game/GameServices.h"
 #include "game/LevelMesh.h"
 #include "gui/GUIComponent.h"

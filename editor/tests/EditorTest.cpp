@@ -8,7 +8,6 @@
 #include <set>
 
 #include "EditorProjection.h"
-#include "WidgetTestSupport.h"
 #include "editor/GSEdit.h"
 #include "foundation/Environment.h"
 #include "foundation/EventQueue.h"
@@ -26,6 +25,7 @@
 #include "interfaces/ScanCodes.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/NullInput.h"
+#include "testsupport/WidgetTestSupport.h"
 
 using Zor::Strings::XMLElement;
 

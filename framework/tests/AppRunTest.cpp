@@ -385,7 +385,9 @@ TEST(AppRunMessages, FailingGetMessageGoesOnOrEndsInOrder) {
     EXPECT_TRUE(Exists(config));
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(app.Frames, c.frames);
-    if (c.failures > 0) EXPECT_EQ(g_FailuresLeft, 0);
+    if (c.failures > 0) {
+      EXPECT_EQ(g_FailuresLeft, 0);
+    }
     UnregisterClassA("NorvikWndClass", GetModuleHandleA(nullptr));
     app.ReleaseAssets();
     DrainMessages();

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/TestApp.h"
-#include "framework/Console.h"
+#include "application/NorvikApp.h"
 #include "foundation/MemoryStream.h"
-#include "framework/NorvikApp.h"
+#include "framework/Console.h"
 #include "framework/NullSound.h"
 #include "interfaces/XRenderer.h"
 #include "testsupport/LogCapture.h"

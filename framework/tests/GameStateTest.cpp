@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "../../gui/core/tests/RecordingRenderer.h"
 #include "app/TestApp.h"
+#include "application/AppGUI.h"
+#include "application/GUIGameStateManager.h"
 #include "foundation/EventQueue.h"
 #include "foundation/KeyTable.h"
-#include "framework/AppGUI.h"
 #include "framework/CloneFactory.h"
-#include "framework/GUIGameStateManager.h"
 #include "gui/GUIScreen.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/RecordingRenderer.h"
 
 using FrameworkTest::TestApp;
 using Params = std::map<std::string, std::string>;

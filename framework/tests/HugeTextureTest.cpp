@@ -12,7 +12,7 @@
 #include "framework/XHugeTexture.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
-#include "RecordingRenderer.h"
+#include "TextureRecorder.h"
 
 // While not negative, the allocations through new (std::nothrow) that the picture buffers
 // and tile pages are made with count down, and the one that finds it 0 fails.
@@ -25,7 +25,7 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept {
 
 namespace {
 
-using TestRenderer::RecordingRenderer;
+using TestRenderer::TextureRecorder;
 using Zor::Gamebase::tNorvikEvent;
 
 // A 32-bit picture whose pixel at (x, y) is x + 1000 y, so every copied pixel tells where
@@ -55,7 +55,7 @@ class RecordingProducer : public EventProducer<tNorvikEvent> {
 };
 
 TEST(HugeTextureTiles, EightHundredBySixHundred) {
-  RecordingRenderer renderer;
+  TextureRecorder renderer;
   XHugeTexture huge;
   huge.SetRenderer(&renderer, nullptr);
   std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(800, 600));
@@ -120,7 +120,7 @@ TEST(HugeTextureTiles, EightHundredBySixHundred) {
 }
 
 TEST(HugeTextureTiles, OneTileAndExactSizes) {
-  RecordingRenderer renderer;
+  TextureRecorder renderer;
   renderer.PowerOfTwo = false;
   XHugeTexture huge;
   huge.SetRenderer(&renderer, nullptr);
@@ -138,7 +138,7 @@ TEST(HugeTextureTiles, OneTileAndExactSizes) {
 }
 
 TEST(HugeTextureTiles, AnotherPictureFreesTheOldTiles) {
-  RecordingRenderer renderer;
+  TextureRecorder renderer;
   XHugeTexture huge;
   huge.SetRenderer(&renderer, nullptr);
   std::unique_ptr<Zor::Graphic::ImageData> big(Picture(600, 300)), small(Picture(100, 100));
@@ -155,7 +155,7 @@ TEST(HugeTextureTiles, AnotherPictureFreesTheOldTiles) {
 }
 
 TEST(HugeTextureTiles, UploadAgainCopiesOnlyWhatThePictureHolds) {
-  RecordingRenderer renderer;
+  TextureRecorder renderer;
   renderer.PowerOfTwo = false;
   XHugeTexture huge;
   huge.SetRenderer(&renderer, nullptr);
@@ -181,7 +181,7 @@ TEST(HugeTextureTiles, UploadAgainCopiesOnlyWhatThePictureHolds) {
 }
 
 TEST(HugeTextureTiles, FailuresUndoTheTiles) {
-  RecordingRenderer renderer;
+  TextureRecorder renderer;
   std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(800, 600));
   XHugeTexture huge;
   // Without a renderer nothing is made.
@@ -214,7 +214,7 @@ TEST(HugeTextureTiles, TilesWhosePagesCannotBeMadeFailTheCreate) {
   std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(800, 600));
   // The first page, or the sixth once five tiles were filled.
   for (int failFrom : {0, 5}) {
-    RecordingRenderer renderer;
+    TextureRecorder renderer;
     XHugeTexture huge;
     huge.SetRenderer(&renderer, nullptr);
     g_FailNothrowIn = failFrom;
@@ -241,7 +241,7 @@ TEST(HugeTextureTiles, PictureWithoutMemoryHasNoSize) {
   EXPECT_EQ(picture.Height(), 0);
   EXPECT_EQ(picture.m_BytesPerLine, 0);
   EXPECT_EQ(picture.GetLineData(0), nullptr);
-  RecordingRenderer renderer;
+  TextureRecorder renderer;
   XHugeTexture huge;
   huge.SetRenderer(&renderer, nullptr);
   EXPECT_FALSE(huge.Create(&picture));
@@ -251,7 +251,7 @@ TEST(HugeTextureTiles, PictureWithoutMemoryHasNoSize) {
 TEST(HugeTextureLoad, FromAFileThroughTheImageLoader) {
   std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(300, 20));
   ASSERT_TRUE(ImageFormatManager::Instance()->SaveImage("fwassets_huge.bmp", picture.get()));
-  RecordingRenderer renderer;
+  TextureRecorder renderer;
   XHugeTexture huge;
   huge.SetRenderer(&renderer, nullptr);
   ASSERT_TRUE(huge.Load("fwassets_huge.bmp"));
@@ -263,7 +263,7 @@ TEST(HugeTextureLoad, FromAFileThroughTheImageLoader) {
 }
 
 TEST(HugeTextureEvents, QuittingReleasesAndLeavesTheProducer) {
-  RecordingRenderer renderer;
+  TextureRecorder renderer;
   RecordingProducer producer;
   std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(800, 600));
   {
@@ -295,7 +295,7 @@ TEST(HugeTextureEvents, QuittingReleasesAndLeavesTheProducer) {
 }
 
 TEST(HugeTextureEvents, DestructionAndRenderersChange) {
-  RecordingRenderer renderer;
+  TextureRecorder renderer;
   RecordingProducer first, second;
   std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(300, 300));
   {
@@ -326,8 +326,8 @@ TEST(HugeTextureEvents, ARendererChangeDropsTheTilesWithoutTouchingTheOldRendere
   // The application releases the old renderer (and its textures) before it says so.
   RecordingProducer producer;
   std::unique_ptr<Zor::Graphic::ImageData> picture(Picture(300, 300));
-  auto old = std::make_unique<RecordingRenderer>();
-  RecordingRenderer next;
+  auto old = std::make_unique<TextureRecorder>();
+  TextureRecorder next;
   XHugeTexture huge;
   huge.SetRenderer(old.get(), &producer);
   ASSERT_TRUE(huge.Create(picture.get()));

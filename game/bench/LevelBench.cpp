@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "application/AppGUI.h"
 #include "foundation/Clock.h"
 #include "foundation/Environment.h"
 #include "foundation/EventQueue.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
-#include "framework/AppGUI.h"
 #include "game/GSGame.h"
 #include "game/GameObject.h"
 #include "game/Kestrun.h"
@@ -29,9 +29,9 @@
 #include "interfaces/XAsset.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
-#include "testsupport/BenchWindow.h"
 #include "interfaces/XTexture.h"
 #include "interfaces/XTextureSection.h"
+#include "testsupport/BenchWindow.h"
 #include "testsupport/LogCapture.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The closing screen.
 #include "game/GSDone.h"
 
+#include "application/GameStateManager.h"
 #include "foundation/EventQueue.h"
 #include "foundation/Log.h"
 #include "framework/CloneFactory.h"
-#include "framework/GameStateManager.h"
 #include "framework/AppAssets.h"
 #include "game/GameKeys.h"
 #include "game/GameServices.h"

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "application/GameStateManager.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/StringFormat.h"
 #include "framework/CloneFactory.h"
-#include "framework/GameStateManager.h"
 #include "game/GSMenu.h"
 #include "game/GameObject.h"
 #include "game/GameServices.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "application/NorvikApp.h"
 #include "foundation/EventQueue.h"
 #include "foundation/Log.h"
 #include "framework/CloneFactory.h"
-#include "framework/NorvikApp.h"
 #include "game/GameKeys.h"
 #include "game/GameServices.h"
 #include "interfaces/ScanCodes.h"

@@ -1,7 +1,7 @@
 // The game's application class: start, lights, registries, first-run bindings and music.
 #include "game/Kestrun.h"
 
-#include "framework/AppGUI.h"
+#include "application/AppGUI.h"
 #include "game/GSMenu.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "interfaces/ScanCodes.h"

@@ -289,8 +289,9 @@ TEST(Crowds, DrawingACrowdDrawsTheNearestSpritesInView) {
       for (int cx = 0; cx < 40; ++cx) {
         if (cx == 20 && cy == 20) continue;  // the player's cell
         const float dx = cx + 0.47f - px, dy = cy + 0.47f - (py + 3.0f);
-        if (dy < -1.0f && std::fabs(dx) < -dy && dx * dx + dy * dy < 25.0f)
+        if (dy < -1.0f && std::fabs(dx) < -dy && dx * dx + dy * dy < 25.0f) {
           EXPECT_EQ(drawn.count({cx, cy}), 1u) << cx << "," << cy;
+        }
       }
   }
   env->RemoveService("Renderer");

@@ -570,8 +570,9 @@ TEST(LevelMesh, AnEditBuildsOnlyItsChunksAndTheyMatchAFullBuild) {
     for (int i = 0; i < layout.ChunksX; ++i)
       for (int j = 0; j < layout.ChunksY; ++j) {
         const bool touched = i * 2 <= e.X + 1 && e.X - 1 < i * 2 + 2 && j * 2 <= e.Y + 1 && e.Y - 1 < j * 2 + 2;
-        if (!touched && before[size_t(i + 3 * j)])
+        if (!touched && before[size_t(i + 3 * j)]) {
           EXPECT_EQ(layout.Chunks[size_t(i + 3 * j)], before[size_t(i + 3 * j)]) << e.X << "," << e.Y;
+        }
       }
   }
   // An edit whose chunk still fits its buffer writes it in place, and sends only it.

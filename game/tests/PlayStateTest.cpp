@@ -423,7 +423,9 @@ TEST(PlayState, TheCameraHeightWaitsForTheLandingThenEases) {
   while (!player->Standing && updates < 100) {
     game->Update(0.02f);
     ++updates;
-    if (!player->Standing) EXPECT_FLOAT_EQ(target[2], 2.0f) << "in the air, update " << updates;
+    if (!player->Standing) {
+      EXPECT_FLOAT_EQ(target[2], 2.0f) << "in the air, update " << updates;
+    }
   }
   ASSERT_TRUE(player->Standing);
   EXPECT_EQ(player->PixelZ, 0);

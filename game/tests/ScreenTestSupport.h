@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../../gui/core/tests/RecordingRenderer.h"
+#include "application/AppGUI.h"
 #include "foundation/Environment.h"
 #include "foundation/EventQueue.h"
 #include "foundation/Service.h"
-#include "framework/AppGUI.h"
 #include "framework/NullSound.h"
 #include "game/GSDone.h"
 #include "game/GSMenu.h"
@@ -26,6 +25,7 @@
 #include "interfaces/XFont.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/NullInput.h"
+#include "testsupport/RecordingRenderer.h"
 
 namespace ScreenTest {
 

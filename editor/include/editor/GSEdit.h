@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "application/GameState.h"
 #include "foundation/EventListener.h"
-#include "framework/GameState.h"
 #include "game/Level.h"
 #include "game/LevelMesh.h"
 #include "gui/OutputEvent.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "gui/ICloneAble.h"
+#include "framework/ICloneAble.h"
 
 class CCloneFactory {
  public:

@@ -2,11 +2,11 @@
 // by the start-up tests as a player would start the game.
 #include <algorithm>
 
+#include "application/AppGUI.h"
+#include "application/GameState.h"
+#include "application/NorvikApp.h"
 #include "foundation/Log.h"
-#include "framework/AppGUI.h"
 #include "framework/CloneFactory.h"
-#include "framework/GameState.h"
-#include "framework/NorvikApp.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "interfaces/XRenderer.h"

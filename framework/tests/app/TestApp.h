@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FakeLog.h"
-#include "framework/NorvikApp.h"
+#include "application/NorvikApp.h"
 
 namespace FrameworkTest {
 

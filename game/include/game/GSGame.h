@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "application/GameState.h"
 #include "foundation/EventListener.h"
 #include "foundation/MathIterator.h"
-#include "framework/GameState.h"
 #include "game/CaptionBanner.h"
 #include "game/Level.h"
 #include "gui/OutputEvent.h"

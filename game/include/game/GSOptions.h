@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "application/GameState.h"
 #include "foundation/EventListener.h"
-#include "framework/GameState.h"
 #include "game/TextMenu.h"
 #include "gui/OutputEvent.h"
 

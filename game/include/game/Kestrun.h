@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/NorvikApp.h"
+#include "application/NorvikApp.h"
 #include "game/GameServices.h"
 #include "game/KestrunMusic.h"
 #include "game/KestrunRules.h"

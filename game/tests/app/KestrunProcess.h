@@ -155,6 +155,34 @@ class KestrunProcess {
   }
   bool Exited() { return m_App.WaitForExit(0) != STILL_ACTIVE; }
   DWORD WaitForExit(DWORD timeoutMs) { return m_App.WaitForExit(timeoutMs); }
+  // Esc opens the options, Up wraps to "Back to Main Menu", Return goes there, Esc in the
+  // menu quits: each press waited for, each taken once. False (with Failure) otherwise.
+  bool QuitFromPlay(TestSupport::LogCapture& log) {
+    const int options = CountLines(log, "CGSOptions::Init with Resume Game");
+    const int menus = CountLines(log, "CGSMenu::Init");
+    if (!PressFor(log, "Escape", "CGSOptions::Init with Resume Game")) {
+      m_Failure = "Esc did not open the options: " + m_Failure;
+      return false;
+    }
+    if (!PressFor(log, "Up", "TextMenu: Back to Main Menu selected")) {
+      m_Failure = "Up did not select Back to Main Menu: " + m_Failure;
+      return false;
+    }
+    if (!PressFor(log, "Return", "CGSMenu::Init")) {
+      m_Failure = "Return did not go back to the menu: " + m_Failure;
+      return false;
+    }
+    if (!PressUntilExit("Escape")) {
+      m_Failure = "Esc in the menu did not quit";
+      return false;
+    }
+    if (CountLines(log, "CGSOptions::Init with Resume Game") != options + 1 ||
+        CountLines(log, "CGSMenu::Init") != menus + 1) {
+      m_Failure = "a press was taken twice";
+      return false;
+    }
+    return true;
+  }
 
   // The next F3 screenshot; Width 0 when none came. The key is pressed again while the
   // file does not appear, since a press may fall before the window takes keys.

@@ -167,25 +167,9 @@ testing::AssertionResult PlayLevel(KestrunProcess& game, TestSupport::LogCapture
   return testing::AssertionSuccess();
 }
 
-// Esc opens the options, Up wraps to "Back to Main Menu", Return goes there, Esc in the
-// menu quits: each press waited for.
+// KestrunProcess::QuitFromPlay, with the game's last lines on failure.
 testing::AssertionResult QuitFromPlay(KestrunProcess& game, TestSupport::LogCapture& log) {
-  const int options = KestrunProcess::CountLines(log, "CGSOptions::Init with Resume Game");
-  const int menus = KestrunProcess::CountLines(log, "CGSMenu::Init");
-  if (!game.PressFor(log, "Escape", "CGSOptions::Init with Resume Game"))
-    return testing::AssertionFailure() << "Esc did not open the options: " << game.Failure()
-                                       << LogTail(log);
-  if (!game.PressFor(log, "Up", "TextMenu: Back to Main Menu selected"))
-    return testing::AssertionFailure() << "Up did not select Back to Main Menu: " << game.Failure()
-                                       << LogTail(log);
-  if (!game.PressFor(log, "Return", "CGSMenu::Init"))
-    return testing::AssertionFailure() << "Return did not go back to the menu: " << game.Failure()
-                                       << LogTail(log);
-  if (!game.PressUntilExit("Escape"))
-    return testing::AssertionFailure() << "Esc in the menu did not quit" << LogTail(log);
-  if (KestrunProcess::CountLines(log, "CGSOptions::Init with Resume Game") != options + 1 ||
-      KestrunProcess::CountLines(log, "CGSMenu::Init") != menus + 1)
-    return testing::AssertionFailure() << "a press was taken twice" << LogTail(log);
+  if (!game.QuitFromPlay(log)) return testing::AssertionFailure() << game.Failure() << LogTail(log);
   return testing::AssertionSuccess();
 }
 

@@ -149,7 +149,11 @@ size_t PrivateBytes(HANDLE process) {
 }
 
 // Esc opens the options, Up wraps to "Back to Main Menu", Esc in the menu quits.
-bool QuitFromPlay(KestrunProcess& game) { return game.PressUntilExit("Escape Up Return Escape"); }
+// KestrunProcess::QuitFromPlay, with the game's last lines on failure.
+testing::AssertionResult QuitFromPlay(KestrunProcess& game, TestSupport::LogCapture& log) {
+  if (!game.QuitFromPlay(log)) return testing::AssertionFailure() << game.Failure() << LogTail(log);
+  return testing::AssertionSuccess();
+}
 
 // The screenshot written beside the test, to look at.
 void Keep(const Screenshot& shot, const std::string& name) {
@@ -192,7 +196,7 @@ TEST(WindowApp, TheLevelAndItsCountersFillTheWindowAtAnySize) {
                 100 * NewlyBlack(shot, before));
     EXPECT_GE(SamePicture(shot, before), 0.85) << "not the same picture scaled to the window";
   }
-  EXPECT_TRUE(QuitFromPlay(game));
+  EXPECT_TRUE(QuitFromPlay(game, log));
 }
 
 // Every size change resets the device; the lights, the material and the render states come
@@ -218,7 +222,7 @@ TEST(WindowApp, TwentyResizesInPlayKeepTheLevelLit) {
   std::printf("level brightness before 20 resizes %.3f, after %.3f\n", lit, Brightness(after));
   EXPECT_NEAR(Brightness(after), lit, lit * 0.1) << "the level's brightness changed";
   EXPECT_GE(SamePicture(after, before), 0.9);
-  EXPECT_TRUE(QuitFromPlay(game));
+  EXPECT_TRUE(QuitFromPlay(game, log));
 }
 
 // Alt+Enter switches the window mode (under Xvfb the switch to full screen fails and the
@@ -256,7 +260,7 @@ TEST(WindowApp, AltEnterInTheMenusIsNoEnter) {
   ASSERT_TRUE(second.Start(again));
   ASSERT_TRUE(second.Press("Return"));
   EXPECT_TRUE(second.WaitForLog(again, Started("tutdoor"))) << LogTail(again);
-  EXPECT_TRUE(QuitFromPlay(second));
+  EXPECT_TRUE(QuitFromPlay(second, again));
 }
 
 // The console open (F11) while the window is resized 600 times: the console's font is made
@@ -341,5 +345,5 @@ TEST(WindowApp, SwitchRendererInTheMenuAndInPlayKeepsDrawing) {
               Brightness(after));
   EXPECT_NEAR(Brightness(after), Brightness(before), Brightness(before) * 0.1);
   EXPECT_GE(SamePicture(after, before), 0.9);
-  EXPECT_TRUE(QuitFromPlay(game)) << LogTail(log);
+  EXPECT_TRUE(QuitFromPlay(game, log));
 }

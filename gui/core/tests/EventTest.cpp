@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "GUITestSupport.h"
-#include "RecordingRenderer.h"
 #include "gui/Component.h"
+#include "testsupport/GUITestSupport.h"
+#include "testsupport/RecordingRenderer.h"
 
 using namespace GUITest;
 using GUI::FromParam;

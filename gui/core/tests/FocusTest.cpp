@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "GUITestSupport.h"
 #include "gui/Component.h"
+#include "testsupport/GUITestSupport.h"
 
 using namespace GUITest;
 using GUI::FromParam;

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "GUIRootTestSupport.h"
 #include "foundation/XML.h"
 #include "foundation/XMLElement.h"
 #include "gui/GUIComponent.h"
+#include "testsupport/GUIRootTestSupport.h"
 #include "testsupport/LogCapture.h"
 
 using namespace GUIRootTest;

@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "GUIRootTestSupport.h"
 #include "foundation/Database.h"
 #include "foundation/FileStream.h"
 #include "foundation/LocalRegistry.h"
@@ -17,6 +16,7 @@
 #include "gui/GUILoader.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
+#include "testsupport/GUIRootTestSupport.h"
 
 using namespace GUIRootTest;
 using Zor::Strings::XMLElement;

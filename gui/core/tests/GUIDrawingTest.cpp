@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "GUIRootTestSupport.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIText.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
+#include "testsupport/GUIRootTestSupport.h"
 #include "testsupport/LogCapture.h"
 
 using namespace GUIRootTest;

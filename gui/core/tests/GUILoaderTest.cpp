@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "GUIRootTestSupport.h"
-#include "GUITestSupport.h"
 #include "foundation/KeyTable.h"
 #include "foundation/LocalRegistry.h"
 #include "gui/GUILoader.h"
 #include "gui/GUIScreen.h"
+#include "testsupport/GUIRootTestSupport.h"
+#include "testsupport/GUITestSupport.h"
 #include "testsupport/LogCapture.h"
 
 using namespace GUIRootTest;

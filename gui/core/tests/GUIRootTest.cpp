@@ -6,12 +6,12 @@
 #include <deque>
 #include <memory>
 
-#include "GUIRootTestSupport.h"
-#include "GUITestSupport.h"
 #include "framework/RenderFrame.h"
 #include "interfaces/XInputDevice.h"
-#include "testsupport/NullInput.h"
+#include "testsupport/GUIRootTestSupport.h"
+#include "testsupport/GUITestSupport.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/NullInput.h"
 
 using namespace GUIRootTest;
 using GUITest::Probe;

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "GUIRootTestSupport.h"
 #include "gui/GUIScreen.h"
+#include "testsupport/GUIRootTestSupport.h"
 
 using namespace GUIRootTest;
 

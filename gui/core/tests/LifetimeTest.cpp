@@ -3,8 +3,8 @@
 // its own events; re-entrant deletion.
 #include <gtest/gtest.h>
 
-#include "GUITestSupport.h"
 #include "gui/Component.h"
+#include "testsupport/GUITestSupport.h"
 
 using namespace GUITest;
 using GUI::FromParam;

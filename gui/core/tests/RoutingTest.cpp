@@ -3,8 +3,8 @@
 // and drag and drop.
 #include <gtest/gtest.h>
 
-#include "GUITestSupport.h"
 #include "gui/Component.h"
+#include "testsupport/GUITestSupport.h"
 
 using namespace GUITest;
 using GUI::FromParam;

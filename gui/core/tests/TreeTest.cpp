@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "GUITestSupport.h"
 #include "gui/Component.h"
+#include "testsupport/GUITestSupport.h"
 #include "testsupport/LogCapture.h"
 
 using namespace GUITest;

@@ -2,9 +2,9 @@
 // the radio group, the flat style, the capture and their drawing.
 #include <gtest/gtest.h>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/Clipboard.h"
 #include "gui/widgets/Edit.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/Edit.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

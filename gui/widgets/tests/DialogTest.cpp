@@ -2,8 +2,8 @@
 // caption with whole input records, and the caption's drawing.
 #include <gtest/gtest.h>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/Dialog.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST_F(DialogTest, DrawsGradientBarAndCaptionOnlyWithCaptionStyle) {
   Root()->SetRenderer(&renderer);
   for (bool caption : {true, false}) {
     SCOPED_TRACE(caption ? "caption" : "no caption");
-    auto* dialog = MakeDialog(caption ? DIALOG_STYLE_CAPTION : 0);
+    auto* dialog = MakeDialog(caption ? uint32_t(DIALOG_STYLE_CAPTION) : 0u);
     dialog->SetCaption("Editor");
     dialog->SetColour(2, 0xFF112233u, false);
     dialog->SetColour(26, 0xFF445566u, false);

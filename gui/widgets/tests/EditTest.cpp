@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/Edit.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

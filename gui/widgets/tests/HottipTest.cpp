@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "WidgetTestSupport.h"
 #include "gui/GUIText.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Hottip.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

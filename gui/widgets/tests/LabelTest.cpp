@@ -2,12 +2,12 @@
 // size, the tooltip's delay, placement, lines and lifetime, and their drawing.
 #include <gtest/gtest.h>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Hottip.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/WidgetClock.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

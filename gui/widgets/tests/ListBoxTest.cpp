@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "FakeClock.h"
-#include "WidgetTestSupport.h"
 #include "gui/widgets/ImageList.h"
 #include "gui/widgets/ListBox.h"
 #include "gui/widgets/Scrollbar.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/ImageList.h"
@@ -13,6 +12,7 @@
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/PullIn.h"
 #include "gui/widgets/TreeControl.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 
@@ -45,8 +45,9 @@ TEST_F(ListClassesTest, RegisteredUnderTheirKeysAndCopiedWithOwnParts) {
     Collect(copy, b);
     EXPECT_EQ(a.size(), b.size());
     for (GUI::Component* part : b) EXPECT_EQ(std::count(a.begin(), a.end(), part), 0);
-    if (auto* combo = dynamic_cast<GUIComboBox*>(copy))
+    if (auto* combo = dynamic_cast<GUIComboBox*>(copy)) {
       EXPECT_NE(combo->DropDownList, dynamic_cast<GUIComboBox*>(original)->DropDownList);
+    }
     delete original;
     // The copy still works after the original went.
     Root()->Add(copy);

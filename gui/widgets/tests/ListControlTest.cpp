@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "FakeClock.h"
-#include "WidgetTestSupport.h"
 #include "gui/widgets/ListBox.h"
 #include "gui/widgets/ListControl.h"
 #include "gui/widgets/Scrollbar.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 
@@ -234,7 +234,9 @@ TEST_F(ListControlTest, EachCellIsClippedToItselfAndColouredByState) {
   EXPECT_EQ(colours["r1"], 0xFF000000u);
   EXPECT_EQ(colours.count("Id"), 1u);  // the header
   for (const auto& call : renderer.CallsOf("RenderText"))
-    if (call.Text == "Id") EXPECT_EQ(call.Ints[0], 102 + 2);  // inside the header's 2-pixel margin
+    if (call.Text == "Id") {
+      EXPECT_EQ(call.Ints[0], 102 + 2);  // inside the header's 2-pixel margin
+    }
   Root()->SetRenderer(nullptr);
 }
 

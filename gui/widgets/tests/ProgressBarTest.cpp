@@ -2,9 +2,9 @@
 // image pieces whose last one is cut, not squeezed.
 #include <gtest/gtest.h>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/ProgressBar.h"
 #include "interfaces/XTexture.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 
@@ -100,7 +100,9 @@ TEST_F(ProgressBarTest, DrawsWholePiecesAndCutsTheLast) {
     EXPECT_EQ(xs, c.xs);
     EXPECT_EQ(widths, c.widths);
     EXPECT_EQ(GUIRootTest::CountCalls(renderer, "RenderQuad2d", {50, 60, c.solid, 12, 0xFF00FF00u}), c.solid ? 1u : 0u);
-    if (c.solid == 0) EXPECT_EQ(renderer.Count("RenderQuad2d"), 0u);
+    if (c.solid == 0) {
+      EXPECT_EQ(renderer.Count("RenderQuad2d"), 0u);
+    }
     if (!renderer.pieces.empty() && c.widths.back() != 10) {
       const XTextureSection& last = renderer.pieces.back();
       EXPECT_FLOAT_EQ(last.U0, 16.0f / 64);

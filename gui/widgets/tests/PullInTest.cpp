@@ -2,9 +2,9 @@
 // hovered, the open style, the caption strip and its document attribute.
 #include <gtest/gtest.h>
 
-#include "WidgetTestSupport.h"
 #include "gui/widgets/PullIn.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "WidgetTestSupport.h"
-#include "testsupport/LogCapture.h"
 #include "foundation/XMLElement.h"
 #include "gui/widgets/Scrollbar.h"
 #include "gui/widgets/Slider.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 

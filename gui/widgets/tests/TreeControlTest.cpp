@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "FakeClock.h"
-#include "WidgetTestSupport.h"
 #include "gui/widgets/Scrollbar.h"
 #include "gui/widgets/TreeControl.h"
+#include "testsupport/WidgetTestSupport.h"
 
 namespace {
 
@@ -247,7 +247,9 @@ TEST_F(TreeTest, RowGeometryFollowsTheStyle) {
     EXPECT_EQ(r.top, 24);
     EXPECT_EQ(tree->GetToggleRect(b1, r), k.toggle);
     EXPECT_EQ(tree->GetImageRect(b1, r), k.image);
-    if (k.image) EXPECT_EQ(r.left, k.imageLeft);
+    if (k.image) {
+      EXPECT_EQ(r.left, k.imageLeft);
+    }
   }
   tree->GetScrollBar()->SetPosition(0);
   GUI::tRect r;

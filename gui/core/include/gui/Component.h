@@ -10,11 +10,11 @@
 
 #include "foundation/EventHandler.h"
 #include "foundation/EventListener.h"
+#include "framework/ICloneAble.h"
 #include "gui/ComponentContainer.h"
 #include "gui/ComponentEvent.h"
 #include "gui/GUIConstants.h"
 #include "gui/Geometry.h"
-#include "gui/ICloneAble.h"
 #include "gui/OutputEvent.h"
 
 class XFont;

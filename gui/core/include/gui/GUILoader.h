@@ -49,6 +49,8 @@ class Loader : public Zor::Service::Service, public Component::IDestroyWatcher {
   // registry keeps no removal for listeners: it must not outlive the loader.
   ~Loader() override;
 
+  // The service's own Init (from the environment) stays callable beside the one below.
+  using Zor::Service::Service::Init;
   // Copies the defaults element and deep copies of its children (the GUI documents), keeps
   // the table (may be null) and the registry (may be null), reads the defaults and listens
   // to the registry. Always true.

@@ -3,19 +3,19 @@
 // the widgets raise, so that a test can use the widgets as a player and wait for them.
 #include <string>
 
+#include "WidgetShowItems.h"
+#include "application/AppGUI.h"
+#include "application/GameState.h"
+#include "application/NorvikApp.h"
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/XML.h"
 #include "foundation/XMLElement.h"
-#include "framework/AppGUI.h"
 #include "framework/CloneFactory.h"
-#include "framework/GameState.h"
-#include "framework/NorvikApp.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "interfaces/XRenderer.h"
-#include "WidgetShowItems.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <map>
 
+#include "application/GameStateManager.h"
 #include "foundation/Environment.h"
 #include "foundation/Log.h"
-#include "framework/GameStateManager.h"
 #include "framework/RenderFrame.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIComponentDisplayer.h"

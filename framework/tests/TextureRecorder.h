@@ -1,5 +1,5 @@
-// A renderer double for framework tests: textures are plain records, and the calls the
-// huge texture makes are recorded.
+// TextureRecorder: a renderer double for framework tests whose textures are plain records;
+// the uploads and section draws the huge texture makes are recorded.
 #pragma once
 
 #include <vector>
@@ -24,9 +24,9 @@ struct tUpload {
 };
 
 // Textures grow to powers of two when PowerOfTwo is set, as a real device may ask.
-class RecordingRenderer : public TestSupport::NullRenderer {
+class TextureRecorder : public TestSupport::NullRenderer {
  public:
-  ~RecordingRenderer() override {
+  ~TextureRecorder() override {
     for (XTexture* texture : Live) delete texture;
   }
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "application/GameState.h"
 #include "foundation/EventListener.h"
 #include "foundation/EventQueue.h"
 #include "foundation/MemberCallback.h"
 #include "foundation/StringUtil.h"
-#include "framework/GameState.h"
 #include "gui/OutputEvent.h"
 
 // The manager owns the states on its stack: a pop deletes the state. Requests from outside

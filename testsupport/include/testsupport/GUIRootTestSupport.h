@@ -12,18 +12,18 @@
 #include <utility>
 #include <vector>
 
-#include "RecordingRenderer.h"
 #include "foundation/Environment.h"
 #include "foundation/MemoryStream.h"
+#include "foundation/Service.h"
 #include "foundation/XML.h"
 #include "foundation/XMLElement.h"
-#include "foundation/Service.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "interfaces/IAssetLoader.h"
 #include "interfaces/XAsset.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XTexture.h"
+#include "testsupport/RecordingRenderer.h"
 
 namespace GUIRootTest {
 

@@ -1,11 +1,12 @@
 // CNorvikApp: construction, the run operation, the main loop, the frame and the shutdown.
-#include "framework/NorvikApp.h"
+#include "application/NorvikApp.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "GDITextScreen.h"
+#include "application/AppGUI.h"
 #include "foundation/Clock.h"
 #include "foundation/Environment.h"
 #include "foundation/EventQueue.h"
@@ -13,7 +14,6 @@
 #include "foundation/StringFormat.h"
 #include "foundation/StringUtil.h"
 #include "framework/AppAssets.h"
-#include "framework/AppGUI.h"
 #include "imaging/ImageFormatManager.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XMusic.h"

@@ -1,6 +1,6 @@
 // CAppGUI: the application's GUI side: state requests, frame drawing, the loader set-up and
 // the exit order of the pictures and listeners.
-#include "framework/AppGUI.h"
+#include "application/AppGUI.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "framework/GUIGameStateManager.h"
-#include "framework/NorvikApp.h"
+#include "application/GUIGameStateManager.h"
+#include "application/NorvikApp.h"
 #include "gui/GUILoader.h"
 
 class XRenderer;

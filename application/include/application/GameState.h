@@ -8,7 +8,7 @@
 
 #include "foundation/EventQueue.h"
 #include "foundation/StringFormat.h"
-#include "gui/ICloneAble.h"
+#include "framework/ICloneAble.h"
 #include "gui/OutputEvent.h"
 
 class GUIComponent;

@@ -1,8 +1,8 @@
 // The process entry of a program built on CNorvikApp: its global application object runs.
 #include <windows.h>
 
+#include "application/NorvikApp.h"
 #include "foundation/Log.h"
-#include "framework/NorvikApp.h"
 
 // The program links the framework whole so that this entry is kept.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

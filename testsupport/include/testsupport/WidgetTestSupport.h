@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "GUIRootTestSupport.h"
-#include "GUITestSupport.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "gui/widgets/Clipboard.h"
 #include "interfaces/InputEvent.h"
+#include "testsupport/GUIRootTestSupport.h"
+#include "testsupport/GUITestSupport.h"
 
 namespace WidgetTest {
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "application/NorvikApp.h"
 #include "foundation/Log.h"
 #include "framework/AppAssets.h"
-#include "framework/NorvikApp.h"
 #include "imaging/ImageData.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "GDITextScreen.h"
-#include "framework/NorvikApp.h"
+#include "application/NorvikApp.h"
 #include "interfaces/XRenderer.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "application/NorvikApp.h"
 #include "foundation/Log.h"
-#include "framework/NorvikApp.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
 

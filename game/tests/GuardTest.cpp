@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "game/Guard.h"
+#include "Guard.h"
 
 using namespace GameTest;
 

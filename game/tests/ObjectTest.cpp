@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "GameTestSupport.h"
-#include "game/Door.h"
-#include "game/Guard.h"
+#include "Door.h"
+#include "Guard.h"
 
 using namespace GameTest;
 

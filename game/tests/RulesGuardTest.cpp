@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "game/Guard.h"
+#include "Guard.h"
 #include "testsupport/LogCapture.h"
 
 using namespace GameTest;

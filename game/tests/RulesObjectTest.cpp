@@ -6,7 +6,7 @@
 
 #include "GameTestSupport.h"
 #include "framework/AppAssets.h"
-#include "game/Guard.h"
+#include "Guard.h"
 
 using namespace GameTest;
 

@@ -11,7 +11,7 @@
 #include "framework/NullSound.h"
 #include "game/GameObject.h"
 #include "game/GameServices.h"
-#include "game/Guard.h"
+#include "Guard.h"
 #include "game/KestrunRules.h"
 #include "game/Level.h"
 #include "game/Player.h"

@@ -1,6 +1,6 @@
 // The play state: loads levels along the chain, runs them, follows the player with the
 // camera and shows the banners.
-#include "game/GSGame.h"
+#include "GSGame.h"
 
 #include <windows.h>
 

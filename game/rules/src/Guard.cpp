@@ -1,5 +1,5 @@
 // The guard's patrol script and its line of sight to the player.
-#include "game/Guard.h"
+#include "Guard.h"
 
 #include <cmath>
 #include <vector>

@@ -1,5 +1,5 @@
 // The options screen.
-#include "game/GSOptions.h"
+#include "GSOptions.h"
 
 #include <algorithm>
 

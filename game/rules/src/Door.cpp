@@ -1,5 +1,5 @@
 // The door's facing angle.
-#include "game/Door.h"
+#include "Door.h"
 
 #include "foundation/StringUtil.h"
 

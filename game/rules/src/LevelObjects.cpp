@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
-#include "game/Door.h"
+#include "Door.h"
 #include "game/GameObject.h"
-#include "game/Guard.h"
+#include "Guard.h"
 #include "game/KestrunRules.h"
 #include "game/Player.h"
 

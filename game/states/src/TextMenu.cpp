@@ -1,5 +1,5 @@
 // The text menu: selection, highlight fade and drawing.
-#include "game/TextMenu.h"
+#include "TextMenu.h"
 
 #include <algorithm>
 

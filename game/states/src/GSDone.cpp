@@ -1,5 +1,5 @@
 // The closing screen.
-#include "game/GSDone.h"
+#include "GSDone.h"
 
 #include "foundation/EventQueue.h"
 #include "foundation/Log.h"

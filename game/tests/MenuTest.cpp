@@ -8,7 +8,7 @@
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
 #include "game/GameKeys.h"
-#include "TextMenu.h"
+#include "game/TextMenu.h"
 
 using ScreenTest::App;
 using ScreenTest::Services;

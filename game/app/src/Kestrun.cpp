@@ -3,6 +3,7 @@
 
 #include "framework/AppGUI.h"
 #include "game/GSMenu.h"
+#include "game/GameMusic.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
@@ -28,6 +29,8 @@ Kestrun::Kestrun()
     : m_Music([this] { return GetMusic(); }, [this] { return GetInt("Music.Volume"); }),
       m_Bindings(*this) {
   GameServices::SetKeyBindings(&m_Bindings);
+  // PlayMusic finds the live application itself, so the player outlives this object.
+  GameMusic::SetPlayer([](const std::string& name) { PlayMusic(name); });
   Setup("Kestrun.assetproject", "Zor Games\\Plovenda V");
 }
 

@@ -1,8 +1,6 @@
 // The base game object: steps, quarter turns, gravity in whole tiles, deaths and riders.
 #include "game/GameObject.h"
 
-#include "game/LevelMesh.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,11 +10,16 @@
 
 namespace {
 constexpr float kPi = 3.1415925f;
-}
+GameObject::SpritePainter g_SpritePainter = nullptr;
+}  // namespace
 
 GameObject::~GameObject() = default;
 
-void GameObject::Render(XRenderer* renderer) { LevelMesh::RenderSprite(*this, renderer); }
+void GameObject::SetSpritePainter(SpritePainter painter) { g_SpritePainter = painter; }
+
+void GameObject::Render(XRenderer* renderer) {
+  if (g_SpritePainter) g_SpritePainter(*this, renderer);
+}
 
 void GameObject::Think(Level&) {}
 void GameObject::OnRotationStep() {}

@@ -2,7 +2,16 @@
 #include <algorithm>
 
 #include "game/Level.h"
-#include "game/LevelMesh.h"
+
+namespace {
+Level::MeshFunction g_BuildMesh = nullptr;
+Level::MeshFunction g_ReleaseMesh = nullptr;
+}  // namespace
+
+void Level::SetMeshFunctions(MeshFunction build, MeshFunction release) {
+  g_BuildMesh = build;
+  g_ReleaseMesh = release;
+}
 
 void Level::PrepareFaces() { PrepareFaces(0, 0, Width - 1, Height - 1); }
 
@@ -48,10 +57,15 @@ void Level::PrepareFaces(int x0, int y0, int x1, int y1) {
   }
 }
 
-void Level::ReleaseMesh() { LevelMesh::Release(*this); }
+void Level::ReleaseMesh() {
+  if (g_ReleaseMesh) g_ReleaseMesh(*this);
+}
 
 void Level::BuildMesh() {
   // The faces, then the one vertex buffer of the visible ones (through the "Renderer"
   // service; without one only the flags the rules need are recomputed).
-  LevelMesh::Build(*this);
+  if (g_BuildMesh)
+    g_BuildMesh(*this);
+  else
+    PrepareFaces();
 }

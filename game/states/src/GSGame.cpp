@@ -14,9 +14,10 @@
 #include "framework/GameStateManager.h"
 #include "game/GSMenu.h"
 #include "game/GameKeys.h"
+#include "game/GameMusic.h"
 #include "game/GameObject.h"
 #include "game/GameServices.h"
-#include "game/Kestrun.h"
+#include "game/LevelCamera.h"
 #include "game/LevelMesh.h"
 #include "game/Player.h"
 #include "interfaces/XInputDevice.h"
@@ -24,23 +25,11 @@
 
 namespace {
 
-constexpr float kPi = 3.1415925f;
-// The eye 3 tiles south of and 1.8 tiles above the point looked at.
-constexpr float kBaseOffset[3] = {0.0f, -3.0f, -1.8f};
-constexpr float kBaseUp[3] = {0.0f, 0.0f, 3.0f};
 // Seconds into a quarter turn at which the sprites take the new view rotation.
 constexpr float kViewRotationCue = 0.25f;
 
 ICloneAble* CreateGame() { return new CGSGame(); }
 const CloneFactoryRegistration kRegistration(CCloneFactory::Instance(), "GSGame", &CreateGame);
-
-void Turn(const float in[3], float degrees, float out[3]) {
-  const float a = degrees * kPi / 180.0f;
-  const float c = std::cos(a), s = std::sin(a);
-  out[0] = in[0] * c - in[1] * s;
-  out[1] = in[0] * s + in[1] * c;
-  out[2] = in[2];
-}
 
 std::string Number(int n) { return StringFormat("%1%").Arg(n).Str(); }
 
@@ -65,7 +54,7 @@ void CGSGame::Init() {
   auto level = GetParams().find("level");
   if (level != GetParams().end()) m_LevelName = level->second;
   BuildRestartHint();
-  Kestrun::PlayMusic("ingame");
+  GameMusic::Play("ingame");
   // So short that the first update finishes it and places the camera.
   m_ViewTurn.Loop = false;
   m_ViewTurn.Duration = 0.000001f;
@@ -140,14 +129,12 @@ void CGSGame::LoadLevel() {
     object->OnMessage = &CGSGame::OnMessage;
   }
   const GameObject& player = *m_Level.Player;
-  m_CameraHeight = player.PixelZ / 32.0f;
+  m_CameraHeight = LevelCamera::ToTiles(player.PixelZ);
   m_ViewRotation = 0;
   m_Level.ViewRotation = 0;
-  TurnCamera(0.0f);
-  m_Level.CameraTarget[0] = player.PixelX / 32.0f;
-  m_Level.CameraTarget[1] = player.PixelY / 32.0f;
-  m_Level.CameraTarget[2] = player.PixelZ / 32.0f;
-  PlaceEye();
+  LevelCamera::Turn(m_Level, 0.0f);
+  LevelCamera::Target(m_Level, player);
+  LevelCamera::PlaceEye(m_Level);
   m_TitleBanner = CaptionBanner(m_Level.Title, 484, true, true, CaptionBanner::Centred, 2.0f);
   m_CoinBanner = CaptionBanner(Number(m_Coins), "Unit.Coin", 602);
   RebuildTrinketBanner();
@@ -168,15 +155,6 @@ void CGSGame::NextLevel() {
   }
   m_LevelName = m_Level.NextLevel;
   LoadLevel();
-}
-
-void CGSGame::TurnCamera(float degrees) {
-  Turn(kBaseOffset, degrees, m_Level.EyeOffset);
-  Turn(kBaseUp, degrees, m_Level.UpVector);
-}
-
-void CGSGame::PlaceEye() {
-  for (int i = 0; i < 3; ++i) m_Level.CameraEye[i] = m_Level.CameraTarget[i] - m_Level.EyeOffset[i];
 }
 
 void CGSGame::Update(float seconds) {
@@ -205,18 +183,14 @@ void CGSGame::Update(float seconds) {
   if (m_Spinning) {
     m_SpinAngle += seconds * 45.0f;
     for (int i = 0; i < 3; ++i) m_Level.CameraTarget[i] = m_SpinCentre[i];
-    TurnCamera(m_SpinAngle);
-    PlaceEye();
+    LevelCamera::Turn(m_Level, m_SpinAngle);
+    LevelCamera::PlaceEye(m_Level);
     return;
   }
   if (!m_ViewTurn.IsFinished()) {
-    TurnCamera(m_ViewTurn.Advance(seconds));
-    if (const GameObject* player = m_Level.Player) {
-      m_Level.CameraTarget[0] = player->PixelX / 32.0f;
-      m_Level.CameraTarget[1] = player->PixelY / 32.0f;
-      m_Level.CameraTarget[2] = player->PixelZ / 32.0f;
-    }
-    PlaceEye();
+    LevelCamera::Turn(m_Level, m_ViewTurn.Advance(seconds));
+    if (const GameObject* player = m_Level.Player) LevelCamera::Target(m_Level, *player);
+    LevelCamera::PlaceEye(m_Level);
     if (m_ViewTurnTime < kViewRotationCue && m_ViewTurnTime + seconds >= kViewRotationCue) {
       m_Level.ApplyViewRotation();
       Player* player = dynamic_cast<Player*>(m_Level.Player);
@@ -253,16 +227,16 @@ void CGSGame::Update(float seconds) {
 
   if (!m_Completed && !m_Caught && m_Level.Player) {
     const GameObject& player = *m_Level.Player;
-    if (player.Standing) m_CameraHeight = player.PixelZ / 32.0f;
+    if (player.Standing) m_CameraHeight = LevelCamera::ToTiles(player.PixelZ);
     float& z = m_Level.CameraTarget[2];
     const float step = 3.5f * seconds;
     if (z < m_CameraHeight)
       z = std::min(z + step, m_CameraHeight);
     else
       z = std::max(z - step, m_CameraHeight);
-    m_Level.CameraTarget[0] = player.PixelX / 32.0f;
-    m_Level.CameraTarget[1] = player.PixelY / 32.0f;
-    PlaceEye();
+    m_Level.CameraTarget[0] = LevelCamera::ToTiles(player.PixelX);
+    m_Level.CameraTarget[1] = LevelCamera::ToTiles(player.PixelY);
+    LevelCamera::PlaceEye(m_Level);
   }
   // A death or capture that came first in this frame wins: the level restarts unrewarded.
   if (m_Level.ExitReached && !m_Caught) {
@@ -305,7 +279,7 @@ void CGSGame::OnCaught(void* userData, const float* position) {
   if (game->m_Spinning || game->m_Level.ExitReached || game->m_Completed) return;
   game->m_Spinning = true;
   GameServices::StopSound("Climb");
-  for (int i = 0; i < 3; ++i) game->m_SpinCentre[i] = position[i] / 32.0f;
+  for (int i = 0; i < 3; ++i) game->m_SpinCentre[i] = LevelCamera::ToTiles(position[i]);
   game->m_SpinAngle = 0.0f;
   game->ShowMessage("You got caught!");
 }

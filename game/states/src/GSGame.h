@@ -68,9 +68,6 @@ class CGSGame : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   void Leave(const char* fault);
   void BuildRestartHint();
   void RebuildTrinketBanner();
-  // Offset and up vector of the camera turned by degrees; eye = target - offset.
-  void TurnCamera(float degrees);
-  void PlaceEye();
 
   Level m_Level;
   float m_CameraHeight = 0.0f;

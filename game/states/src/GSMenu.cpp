@@ -7,8 +7,8 @@
 #include "framework/GameStateManager.h"
 #include "game/GameAssets.h"
 #include "game/GameKeys.h"
+#include "game/GameMusic.h"
 #include "game/GameServices.h"
-#include "game/Kestrun.h"
 #include "game/LevelMesh.h"
 #include "game/TitleBackdrop.h"
 #include "interfaces/XInputDevice.h"
@@ -42,7 +42,7 @@ void CGSMenu::Init() {
   m_Menu.Add("Play Game");
   m_Menu.Add("Options");
   m_Menu.Add("Quit");
-  Kestrun::PlayMusic("title");
+  GameMusic::Play("title");
   TitleBackdrop::Load(m_Backdrop);
   m_Notice = CaptionBanner();
   const auto level = GetParams().find(LevelParam);

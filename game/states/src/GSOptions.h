@@ -5,7 +5,7 @@
 
 #include "foundation/EventListener.h"
 #include "framework/GameState.h"
-#include "TextMenu.h"
+#include "game/TextMenu.h"
 #include "gui/OutputEvent.h"
 
 class XRenderer;

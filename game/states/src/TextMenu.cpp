@@ -1,5 +1,5 @@
 // The text menu: selection, highlight fade and drawing.
-#include "TextMenu.h"
+#include "game/TextMenu.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "game/GameAssets.h"
 #include "game/GameKeys.h"
 #include "game/GameServices.h"
-#include "game/Kestrun.h"
+#include "game/GUIFrame.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"

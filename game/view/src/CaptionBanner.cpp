@@ -2,7 +2,7 @@
 #include "game/CaptionBanner.h"
 
 #include "game/GameAssets.h"
-#include "game/Kestrun.h"
+#include "game/GUIFrame.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XRenderer.h"
 

@@ -1,6 +1,7 @@
 // The painters of the game's GUI frames, from the nine "GUI.*" sections.
+#include "game/GUIFrame.h"
+
 #include "game/GameAssets.h"
-#include "game/Kestrun.h"
 #include "interfaces/XRenderer.h"
 
 namespace {

@@ -15,12 +15,15 @@
 #include "framework/XMesh.h"
 #include "game/GameObject.h"
 #include "game/Level.h"
+#include "game/LevelCamera.h"
 #include "interfaces/XRenderer.h"
 #include "interfaces/XVertexBuffer.h"
 
 namespace LevelMesh {
 
 namespace {
+
+using LevelCamera::ToTiles;
 
 constexpr float kPi = 3.1415925f;
 
@@ -135,21 +138,8 @@ matrix4 TurnAndMove(float degrees, float x, float y, float z) {
   return m;
 }
 
-// Left-handed, 90 degrees vertically, 4:3, near 0.01, far 100.
-matrix4 Projection() {
-  const float zNear = 0.01f, zFar = 100.0f;
-  const float yScale = 1.0f;  // 1 / tan(45 degrees)
-  matrix4 m;
-  m.at(0, 0) = yScale / 1.3333334f;
-  m.at(1, 1) = yScale;
-  m.at(2, 2) = zFar / (zFar - zNear);
-  m.at(2, 3) = 1.0f;
-  m.at(3, 2) = -zNear * zFar / (zFar - zNear);
-  return m;
-}
-
 // False only when a sprite standing at (x, y, z) in tiles lies wholly outside the view of
-// Projection(): a sphere of kSpriteReach tiles around its middle is tested against the
+// LevelCamera::Projection(): a sphere of kSpriteReach tiles around its middle is tested against the
 // frustum's planes in view space. A degenerate camera sees everything. depth: distance
 // along the view.
 constexpr float kSpriteReach = 2.5f;
@@ -347,7 +337,7 @@ void RenderSprite(const GameObject& object, XRenderer* renderer) {
                                    : CNorvikApp2d::AnimationSection(object.AnimationPosition);
   const bool overlay = object.HasOverlay && !object.Overlay.empty();
   const XTextureSection overlayImage = overlay ? NorvikApp::Section(object.Overlay) : XTextureSection();
-  const float w = main.Width / 32.0f, h = (main.Height + 4) / 32.0f;
+  const float w = ToTiles(main.Width), h = ToTiles(main.Height + 4);
   auto quad = [&](float v, const XTextureSection& image) {
     const float p1[3] = {-w / 2, v, h}, p2[3] = {w / 2, v, h};
     const float p3[3] = {-w / 2, v, 0}, p4[3] = {w / 2, v, 0};
@@ -357,6 +347,20 @@ void RenderSprite(const GameObject& object, XRenderer* renderer) {
   quad(0.0f, main);
   if (overlay) quad(0.25f, overlayImage);
 }
+
+namespace {
+
+void BuildWithService(Level& level) { Build(level); }
+void ReleaseWithService(Level& level) { Release(level); }
+
+// The rules build, release and draw through these from the start of the program on.
+const bool kHandedIn = [] {
+  Level::SetMeshFunctions(&BuildWithService, &ReleaseWithService);
+  GameObject::SetSpritePainter(&RenderSprite);
+  return true;
+}();
+
+}  // namespace
 
 void Render(Level& level, XRenderer* renderer) { Render(level, renderer, nullptr); }
 
@@ -372,12 +376,8 @@ void Render(Level& level, XRenderer* renderer, Layout* layout) {
   renderer->SetState(XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT, 0);
 
-  matrix4 world, view, projection = Projection();
+  matrix4 world, view = LevelCamera::View(level), projection = LevelCamera::Projection();
   world.identity();
-  const Vector3 eye(level.CameraEye[0], level.CameraEye[1], level.CameraEye[2]);
-  const Vector3 target(level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]);
-  const Vector3 up(level.UpVector[0], level.UpVector[1], level.UpVector[2]);
-  view.lookAt(eye, target, up);
   renderer->SetTransform(XRenderer::TS_WORLD, &world);
   renderer->SetTransform(XRenderer::TS_VIEW, &view);
   renderer->SetTransform(XRenderer::TS_PROJECTION, &projection);
@@ -412,12 +412,12 @@ void Render(Level& level, XRenderer* renderer, Layout* layout) {
   size_t order = 0;
   for (GameObject* object : level.Objects) {
     Sprite entry{object, order++, 0, false, false, 0.0f};
-    const float x = object->PixelX / 32.0f, y = object->PixelY / 32.0f;
-    entry.sprite = MayBeSeen(view, x, y, object->PixelZ / 32.0f, entry.depth);
+    const float x = ToTiles(object->PixelX), y = ToTiles(object->PixelY);
+    entry.sprite = MayBeSeen(view, x, y, ToTiles(object->PixelZ), entry.depth);
     if (object->CastsShadow) {
       entry.ground = level.GroundHeight(object->PixelX, object->PixelY, object->PixelZ);
       float depth = 0.0f;
-      entry.shadow = MayBeSeen(view, x, y, entry.ground / 32.0f, depth);
+      entry.shadow = MayBeSeen(view, x, y, ToTiles(entry.ground), depth);
       if (entry.shadow && (!entry.sprite || std::fabs(depth) < std::fabs(entry.depth)))
         entry.depth = depth;
     }
@@ -439,7 +439,7 @@ void Render(Level& level, XRenderer* renderer, Layout* layout) {
 
   const bool any = !level.Objects.empty();
   const XTextureSection shadow = any ? NorvikApp::Section("Unit.Shadow") : XTextureSection();
-  const float sw = shadow.Width / 32.0f, sh = shadow.Height / 32.0f;
+  const float sw = ToTiles(shadow.Width), sh = ToTiles(shadow.Height);
   // The shadow quad's corners run the other way round from the sprites' as seen from
   // above, so with the device's default culling not one shadow would show.
   if (any) renderer->SetState(XRenderer::RS_CULLMODE, XRenderer::RSV_CULL_NONE, 0);
@@ -447,7 +447,7 @@ void Render(Level& level, XRenderer* renderer, Layout* layout) {
     const GameObject& object = *entry.object;
     if (!entry.shadow) continue;
     const matrix4 at =
-        TurnAndMove(0.0f, object.PixelX / 32.0f, object.PixelY / 32.0f, entry.ground / 32.0f);
+        TurnAndMove(0.0f, ToTiles(object.PixelX), ToTiles(object.PixelY), ToTiles(entry.ground));
     renderer->SetTransform(XRenderer::TS_WORLD, &at);
     const float p1[3] = {-sw / 2, sh, 0}, p2[3] = {sw / 2, sh, 0};
     const float p3[3] = {-sw / 2, 0, 0}, p4[3] = {sw / 2, 0, 0};
@@ -461,8 +461,8 @@ void Render(Level& level, XRenderer* renderer, Layout* layout) {
   for (const Sprite& entry : byY) {
     if (!entry.sprite) continue;
     GameObject& object = *entry.object;
-    const matrix4 at = TurnAndMove(SpriteAngle(object, offset), object.PixelX / 32.0f,
-                                   object.PixelY / 32.0f, object.PixelZ / 32.0f);
+    const matrix4 at = TurnAndMove(SpriteAngle(object, offset), ToTiles(object.PixelX),
+                                   ToTiles(object.PixelY), ToTiles(object.PixelZ));
     renderer->SetTransform(XRenderer::TS_WORLD, &at);
     object.Render(renderer);
   }

@@ -3,17 +3,14 @@
 
 #include "foundation/Log.h"
 #include "game/GameObject.h"
+#include "game/LevelCamera.h"
 #include "game/LevelMesh.h"
 
 namespace TitleBackdrop {
 
 void PlaceCamera(Level& level, float targetX, float targetY, float targetZ) {
-  level.EyeOffset[0] = 0.0f;
-  level.EyeOffset[1] = -3.0f;
-  level.EyeOffset[2] = -1.8f;
-  level.UpVector[0] = 0.0f;
-  level.UpVector[1] = 0.0f;
-  level.UpVector[2] = 3.0f;
+  // The offset and up vector of play's unturned camera, though the eye sits further out.
+  LevelCamera::Turn(level, 0.0f);
   level.CameraTarget[0] = targetX;
   level.CameraTarget[1] = targetY;
   level.CameraTarget[2] = targetZ;
@@ -27,8 +24,8 @@ void Load(Level& level) {
   LevelMesh::Build(level);
   level.SpawnObjects();
   if (const GameObject* player = level.Player) {
-    PlaceCamera(level, player->PixelX / 32.0f, player->PixelY / 32.0f - 3.0f,
-                player->PixelZ / 32.0f);
+    PlaceCamera(level, LevelCamera::ToTiles(player->PixelX),
+                LevelCamera::ToTiles(player->PixelY) - 3.0f, LevelCamera::ToTiles(player->PixelZ));
     return;
   }
   DebugWarning("Kestrun: the level title has no player; the backdrop looks at its middle");

@@ -1,5 +1,5 @@
 // Kestrun: the game's application class (plug-ins, lights, registries, first-run bindings,
-// the first state, the music) and the painters of the GUI frames.
+// the first state, the music).
 #pragma once
 
 #include <cstdint>
@@ -53,9 +53,3 @@ class Kestrun : public CNorvikApp, public KestrunRules {
   KestrunMusic m_Music;
   FrameworkKeyBindings m_Bindings;
 };
-
-// A nine-piece frame of the sections "GUI.TL" .. "GUI.BR", w x h tiles of 32 pixels, with
-// its top left at (x, y). Missing sections draw nothing.
-void DrawGUIFrame(XRenderer* renderer, int x, int y, int widthTiles, int heightTiles);
-// A two-row strip of 16-pixel steps, w steps wide, the sections at their own size.
-void DrawGUIFrameSmall(XRenderer* renderer, int x, int y, int widthTiles);

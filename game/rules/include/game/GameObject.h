@@ -23,7 +23,8 @@ class GameObject {
 
   // Slot order is part of the game's object model: keep it.
   virtual ~GameObject();
-  // Draws the sprite in the object's local frame (the level sets the world transform).
+  // Draws the sprite in the object's local frame (the level sets the world transform),
+  // through the sprite painter; nothing without one.
   virtual void Render(XRenderer* renderer);
   // Step, quarter turn, gravity with the deaths, and the ground test.
   virtual void Update(Level& level, float seconds);
@@ -52,6 +53,11 @@ class GameObject {
   void SnapToTile();
   // Calls the message callback, if any.
   void SendMessage(const char* text);
+
+  // The drawing side's painter of a sprite, handed in once (the level view does when it is
+  // linked); the rules themselves draw nothing.
+  typedef void (*SpritePainter)(const GameObject& object, XRenderer* renderer);
+  static void SetSpritePainter(SpritePainter painter);
 
   int TileX = 0, TileY = 0, TileZ = 0;
   int StepX = 0, StepY = 0, StepZ = 0;

@@ -63,6 +63,12 @@ class Level {
   // PrepareFaces, then the mesh buffer.
   void BuildMesh();
 
+  // The drawing side builds and releases the mesh buffer: it hands its functions in once
+  // (the level view does when it is linked). Without them BuildMesh only prepares the
+  // faces and a level never holds a buffer (a tool that reads and writes level files).
+  typedef void (*MeshFunction)(Level& level);
+  static void SetMeshFunctions(MeshFunction build, MeshFunction release);
+
   // Objects.
   GameObject* SpawnObject(const std::string& type, int x, int y, int k,
                           const std::string& parameter);

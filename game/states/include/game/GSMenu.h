@@ -7,7 +7,7 @@
 #include "framework/GameState.h"
 #include "game/CaptionBanner.h"
 #include "game/Level.h"
-#include "TextMenu.h"
+#include "game/TextMenu.h"
 #include "gui/OutputEvent.h"
 
 class XRenderer;

@@ -271,8 +271,9 @@ int CGSEdit::SelectedLayer() const {
 }
 
 void CGSEdit::DeriveCamera() {
-  LevelCamera::Turn(m_Level, m_ViewRotation * 90.0f);
-  LevelCamera::PlaceEye(m_Level);
+  LevelCamera camera(m_Level);
+  camera.Turn(m_ViewRotation * 90.0f);
+  camera.PlaceEye();
   m_Level.ViewRotation = m_ViewRotation;
   m_Level.ApplyViewRotation();
 }

@@ -37,7 +37,8 @@ void DrawPosts(XRenderer* renderer, int x, int y, uint32_t colour) {
 
 bool CGSEdit::PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) const {
   if (!renderer) return false;
-  matrix4 world, view = LevelCamera::View(m_Level), projection = LevelCamera::Projection();
+  matrix4 world, projection = LevelCamera::Projection();
+  matrix4 view = LevelCamera::View(m_Level.CameraEye, m_Level.CameraTarget, m_Level.UpVector);
   world.identity();
   const tViewport viewport = renderer->GetViewport();
   float nearPoint[3] = {float(mx), float(my), 0.0f};

@@ -132,9 +132,10 @@ void CGSGame::LoadLevel() {
   m_CameraHeight = LevelCamera::ToTiles(player.PixelZ);
   m_ViewRotation = 0;
   m_Level.ViewRotation = 0;
-  LevelCamera::Turn(m_Level, 0.0f);
-  LevelCamera::Target(m_Level, player);
-  LevelCamera::PlaceEye(m_Level);
+  LevelCamera camera(m_Level);
+  camera.Turn(0.0f);
+  camera.Target(player);
+  camera.PlaceEye();
   m_TitleBanner = CaptionBanner(m_Level.Title, 484, true, true, CaptionBanner::Centred, 2.0f);
   m_CoinBanner = CaptionBanner(Number(m_Coins), "Unit.Coin", 602);
   RebuildTrinketBanner();
@@ -183,14 +184,16 @@ void CGSGame::Update(float seconds) {
   if (m_Spinning) {
     m_SpinAngle += seconds * 45.0f;
     for (int i = 0; i < 3; ++i) m_Level.CameraTarget[i] = m_SpinCentre[i];
-    LevelCamera::Turn(m_Level, m_SpinAngle);
-    LevelCamera::PlaceEye(m_Level);
+    LevelCamera camera(m_Level);
+    camera.Turn(m_SpinAngle);
+    camera.PlaceEye();
     return;
   }
   if (!m_ViewTurn.IsFinished()) {
-    LevelCamera::Turn(m_Level, m_ViewTurn.Advance(seconds));
-    if (const GameObject* player = m_Level.Player) LevelCamera::Target(m_Level, *player);
-    LevelCamera::PlaceEye(m_Level);
+    LevelCamera camera(m_Level);
+    camera.Turn(m_ViewTurn.Advance(seconds));
+    if (const GameObject* player = m_Level.Player) camera.Target(*player);
+    camera.PlaceEye();
     if (m_ViewTurnTime < kViewRotationCue && m_ViewTurnTime + seconds >= kViewRotationCue) {
       m_Level.ApplyViewRotation();
       Player* player = dynamic_cast<Player*>(m_Level.Player);
@@ -236,7 +239,7 @@ void CGSGame::Update(float seconds) {
       z = std::max(z - step, m_CameraHeight);
     m_Level.CameraTarget[0] = LevelCamera::ToTiles(player.PixelX);
     m_Level.CameraTarget[1] = LevelCamera::ToTiles(player.PixelY);
-    LevelCamera::PlaceEye(m_Level);
+    LevelCamera(m_Level).PlaceEye();
   }
   // A death or capture that came first in this frame wins: the level restarts unrewarded.
   if (m_Level.ExitReached && !m_Caught) {

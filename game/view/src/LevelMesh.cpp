@@ -23,7 +23,7 @@ namespace LevelMesh {
 
 namespace {
 
-using LevelCamera::ToTiles;
+float ToTiles(float pixels) { return LevelCamera::ToTiles(pixels); }
 
 constexpr float kPi = 3.1415925f;
 
@@ -139,9 +139,9 @@ matrix4 TurnAndMove(float degrees, float x, float y, float z) {
 }
 
 // False only when a sprite standing at (x, y, z) in tiles lies wholly outside the view of
-// LevelCamera::Projection(): a sphere of kSpriteReach tiles around its middle is tested against the
-// frustum's planes in view space. A degenerate camera sees everything. depth: distance
-// along the view.
+// LevelCamera::Projection(): a sphere of kSpriteReach tiles around its middle is tested
+// against the frustum's planes in view space. A degenerate camera sees everything. depth:
+// distance along the view.
 constexpr float kSpriteReach = 2.5f;
 // Sprites drawn at most in one frame; a level's own handful never comes near it.
 constexpr size_t kMostSprites = 200;
@@ -376,7 +376,7 @@ void Render(Level& level, XRenderer* renderer, Layout* layout) {
   renderer->SetState(XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT, 0);
 
-  matrix4 world, view = LevelCamera::View(level), projection = LevelCamera::Projection();
+  matrix4 world, view = LevelCamera(level).View(), projection = LevelCamera::Projection();
   world.identity();
   renderer->SetTransform(XRenderer::TS_WORLD, &world);
   renderer->SetTransform(XRenderer::TS_VIEW, &view);

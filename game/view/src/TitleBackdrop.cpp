@@ -10,7 +10,7 @@ namespace TitleBackdrop {
 
 void PlaceCamera(Level& level, float targetX, float targetY, float targetZ) {
   // The offset and up vector of play's unturned camera, though the eye sits further out.
-  LevelCamera::Turn(level, 0.0f);
+  LevelCamera(level).Turn(0.0f);
   level.CameraTarget[0] = targetX;
   level.CameraTarget[1] = targetY;
   level.CameraTarget[2] = targetZ;

@@ -148,8 +148,14 @@ size_t PrivateBytes(HANDLE process) {
   return counters.PagefileUsage;
 }
 
-// Esc opens the options, Up wraps to "Back to Main Menu", Esc in the menu quits.
-bool QuitFromPlay(KestrunProcess& game) { return game.PressUntilExit("Escape Up Return Escape"); }
+// Quits from play as a player does, each step waited for (a burst of keys on a busy machine
+// can reach the options before they open): Esc opens the options, Up goes round from
+// "Resume Game" to "Back to Main Menu", Return takes it and Esc in the main menu quits.
+bool QuitFromPlay(KestrunProcess& game, TestSupport::LogCapture& log) {
+  return game.PressFor(log, "Escape", "CGSOptions::Init") &&
+         game.SelectLine(log, "Up", "Back to Main Menu") &&
+         game.PressFor(log, "Return", "CGSMenu::Init") && game.PressUntilExit("Escape");
+}
 
 // The screenshot written beside the test, to look at.
 void Keep(const Screenshot& shot, const std::string& name) {
@@ -192,7 +198,7 @@ TEST(WindowApp, TheLevelAndItsCountersFillTheWindowAtAnySize) {
                 100 * NewlyBlack(shot, before));
     EXPECT_GE(SamePicture(shot, before), 0.85) << "not the same picture scaled to the window";
   }
-  EXPECT_TRUE(QuitFromPlay(game));
+  EXPECT_TRUE(QuitFromPlay(game, log)) << game.Failure();
 }
 
 // Every size change resets the device; the lights, the material and the render states come
@@ -218,7 +224,7 @@ TEST(WindowApp, TwentyResizesInPlayKeepTheLevelLit) {
   std::printf("level brightness before 20 resizes %.3f, after %.3f\n", lit, Brightness(after));
   EXPECT_NEAR(Brightness(after), lit, lit * 0.1) << "the level's brightness changed";
   EXPECT_GE(SamePicture(after, before), 0.9);
-  EXPECT_TRUE(QuitFromPlay(game));
+  EXPECT_TRUE(QuitFromPlay(game, log)) << game.Failure();
 }
 
 // Alt+Enter switches the window mode (under Xvfb the switch to full screen fails and the
@@ -256,7 +262,7 @@ TEST(WindowApp, AltEnterInTheMenusIsNoEnter) {
   ASSERT_TRUE(second.Start(again));
   ASSERT_TRUE(second.Press("Return"));
   EXPECT_TRUE(second.WaitForLog(again, Started("tutdoor"))) << LogTail(again);
-  EXPECT_TRUE(QuitFromPlay(second));
+  EXPECT_TRUE(QuitFromPlay(second, again)) << second.Failure();
 }
 
 // The console open (F11) while the window is resized 600 times: the console's font is made
@@ -341,5 +347,5 @@ TEST(WindowApp, SwitchRendererInTheMenuAndInPlayKeepsDrawing) {
               Brightness(after));
   EXPECT_NEAR(Brightness(after), Brightness(before), Brightness(before) * 0.1);
   EXPECT_GE(SamePicture(after, before), 0.9);
-  EXPECT_TRUE(QuitFromPlay(game)) << LogTail(log);
+  EXPECT_TRUE(QuitFromPlay(game, log)) << game.Failure() << LogTail(log);
 }

@@ -13,6 +13,7 @@
 #include "framework/AppAssets.h"
 #include "framework/CloneFactory.h"
 #include "game/Kestrun.h"
+#include "game/LevelCamera.h"
 #include "gui/Component.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUILoader.h"
@@ -80,10 +81,8 @@ bool IsKind(GUI::Component* c, Kind kind) {
   return false;
 }
 
-// The start camera's target and the fixed eye offset and up vector before the turn.
+// The start camera's target.
 constexpr float kStartTarget[3] = {7.46875f, 0.46875f, 0.0f};
-constexpr float kEyeOffset[3] = {0.0f, -3.0f, -1.8f};
-constexpr float kUpVector[3] = {0.0f, 0.0f, 3.0f};
 
 }  // namespace
 
@@ -146,11 +145,7 @@ void CGSEdit::SetupDialog(GUI::Component* dialog) {
   m_CellClipboard.clear();
   m_MarkX = m_MarkY = 0;
   m_ViewRotation = 0;
-  for (int i = 0; i < 3; ++i) {
-    m_Level.EyeOffset[i] = kEyeOffset[i];
-    m_Level.UpVector[i] = kUpVector[i];
-    m_Level.CameraTarget[i] = kStartTarget[i];
-  }
+  for (int i = 0; i < 3; ++i) m_Level.CameraTarget[i] = kStartTarget[i];
   DeriveCamera();
 
   for (int32_t id = ID_FACE_TOP; id <= ID_FACE_BOTTOM; ++id) FillFaceList(id);
@@ -267,15 +262,9 @@ int CGSEdit::SelectedLayer() const {
 }
 
 void CGSEdit::DeriveCamera() {
-  const double a = m_ViewRotation * 90.0 * 3.14159265358979323846 / 180.0;
-  const double s = std::sin(a), c = std::cos(a);
-  m_Level.UpVector[0] = static_cast<float>(kUpVector[0] * c - kUpVector[1] * s);
-  m_Level.UpVector[1] = static_cast<float>(kUpVector[0] * s + kUpVector[1] * c);
-  m_Level.UpVector[2] = kUpVector[2];
-  m_Level.EyeOffset[0] = static_cast<float>(kEyeOffset[0] * c - kEyeOffset[1] * s);
-  m_Level.EyeOffset[1] = static_cast<float>(kEyeOffset[0] * s + kEyeOffset[1] * c);
-  m_Level.EyeOffset[2] = kEyeOffset[2];
-  for (int i = 0; i < 3; ++i) m_Level.CameraEye[i] = m_Level.CameraTarget[i] - m_Level.EyeOffset[i];
+  LevelCamera camera(m_Level);
+  camera.Turn(m_ViewRotation * 90.0f);
+  camera.PlaceEye();
   m_Level.ViewRotation = m_ViewRotation;
   m_Level.ApplyViewRotation();
 }

@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/Matrix4.h"
 #include "game/GameServices.h"
+#include "game/LevelCamera.h"
 #include "game/LevelMesh.h"
 #include "gui/GUIComponent.h"
 #include "interfaces/ScanCodes.h"
@@ -35,12 +36,9 @@ void DrawPosts(XRenderer* renderer, int x, int y, uint32_t colour) {
 
 bool CGSEdit::PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) const {
   if (!renderer) return false;
-  matrix4 world, view, projection;
+  matrix4 world, projection = LevelCamera::Projection();
+  matrix4 view = LevelCamera::View(m_Level.CameraEye, m_Level.CameraTarget, m_Level.UpVector);
   world.identity();
-  view.lookAt(Vector3(m_Level.CameraEye[0], m_Level.CameraEye[1], m_Level.CameraEye[2]),
-              Vector3(m_Level.CameraTarget[0], m_Level.CameraTarget[1], m_Level.CameraTarget[2]),
-              Vector3(m_Level.UpVector[0], m_Level.UpVector[1], m_Level.UpVector[2]));
-  projection.perspective(90.0f, 4.0f / 3.0f, 0.01f, 100.0f);
   const tViewport viewport = renderer->GetViewport();
   float nearPoint[3] = {float(mx), float(my), 0.0f};
   float farPoint[3] = {float(mx), float(my), 100.0f};

@@ -17,7 +17,7 @@
 #include "foundation/WinUtil.h"
 #include "framework/AppAssets.h"
 #include "framework/Framework.h"
-#include "game/GSGame.h"
+#include "GSGame.h"
 #include "game/Kestrun.h"
 #include "game/KestrunRules.h"
 #include "game/Level.h"

@@ -20,7 +20,7 @@
 #include "foundation/EventQueue.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
-#include "game/GSGame.h"
+#include "GSGame.h"
 #include "game/GameObject.h"
 #include "game/Kestrun.h"
 #include "game/Level.h"

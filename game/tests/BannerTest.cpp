@@ -3,6 +3,7 @@
 
 #include "ScreenTestSupport.h"
 #include "game/CaptionBanner.h"
+#include "game/GUIFrame.h"
 #include "testsupport/LogCapture.h"
 
 using ScreenTest::Services;

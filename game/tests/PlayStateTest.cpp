@@ -9,7 +9,7 @@
 #include "PlayTestSupport.h"
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
-#include "game/GSGame.h"
+#include "GSGame.h"
 #include "interfaces/ScanCodes.h"
 #include "testsupport/LogCapture.h"
 

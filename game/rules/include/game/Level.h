@@ -1,0 +1,158 @@
+// Level: the grid of tile stacks, its file "data/%s.dat", its objects and their collision.
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "game/LevelTile.h"
+
+class GameObject;
+class XVertexBuffer;
+
+typedef void (*CoinCallback)(void* userData, int amount);
+
+// Chunk ids of the level file.
+namespace LevelChunk {
+enum : unsigned short { Header = 1, Cell = 16, Tile = 17 };
+}
+
+class Level {
+ public:
+  // Files from outside are refused above these sizes before anything is allocated.
+  static constexpr int MaxSide = 256;
+  static constexpr int MaxCells = 65536;
+  static constexpr size_t MaxNameLength = 64;
+
+  Level();
+  // The copy has no objects, no player and no mesh buffer.
+  Level(const Level& other);
+  Level& operator=(const Level& other);
+  ~Level();
+
+  // A missing, empty or malformed file leaves an empty level (width 0, no player); a
+  // malformed or refused one is logged. Objects are not spawned and the mesh is not built.
+  void Load(const std::string& name);
+  // Writes a temporary file beside the level file and then replaces it, so a failed
+  // write keeps the old file. False, with a log line, when nothing was replaced.
+  bool Save(const std::string& name) const;
+  // Loads from / serialises to the bytes of a level file.
+  bool LoadFromMemory(const unsigned char* data, size_t size);
+  std::vector<unsigned char> ToBytes() const;
+  // True for a name that may become "data/<name>.dat": 1 to 64 letters, digits, '_' or
+  // '-', so no separator, "..", drive letter or device path can reach the file name.
+  static bool IsValidName(const std::string& name);
+
+  void Resize(int newWidth, int newHeight);
+  void Clear();
+  // A default (empty, non-solid) tile outside the grid or above the stack.
+  tLevelTile GetTile(int x, int y, int z) const;
+  // The same without the copy: the level's own tile, or a shared default one. Valid until
+  // the cells change.
+  const tLevelTile& TileAt(int x, int y, int z) const;
+  int GroundHeight(int px, int py, int pz) const;
+  // Null outside the grid.
+  TileStack* GetStack(int x, int y);
+  const TileStack* GetStack(int x, int y) const;
+
+  // Solid and the hidden flags of every tile, from the faces.
+  void PrepareFaces();
+  // The same for the stacks of x0..x1, y0..y1 only (clipped to the grid), after an edit that
+  // changed nothing outside them.
+  void PrepareFaces(int x0, int y0, int x1, int y1);
+  // PrepareFaces, then the mesh buffer.
+  void BuildMesh();
+
+  // The drawing side builds and releases the mesh buffer: it hands its functions in once
+  // (the level view does when it is linked). Without them BuildMesh only prepares the
+  // faces and a level never holds a buffer (a tool that reads and writes level files).
+  typedef void (*MeshFunction)(Level& level);
+  static void SetMeshFunctions(MeshFunction build, MeshFunction release);
+
+  // Objects.
+  GameObject* SpawnObject(const std::string& type, int x, int y, int k,
+                          const std::string& parameter);
+  // A level has one player: the first "player" unit in spawn order is spawned, later ones
+  // are refused with a log line.
+  void SpawnObjects();
+  void DeleteObjects();
+  // The per-frame entry: call it once per frame with the frame's time. It counts the
+  // frame (FrameNumber), so a key press is acted on in one slice of the frame only.
+  void Update(float seconds);
+  void UpdateObjects(float seconds);
+  void ThinkObjects();
+  void ApplyViewRotation();
+
+  // Moves and collision.
+  bool TestCollision(GameObject* mover, const tBox& box, int stepX, int stepY, int stepZ,
+                     GameObject** hit);
+  bool MoveObject(GameObject* object, float dx, float dy, float dz);
+  void ShiftObject(GameObject* object, float dx, float dy, float dz);
+
+  // Touches. Only the objects whose boxes may reach the toucher's are examined.
+  void CheckTouches(GameObject* toucher);
+  void HandleTouch(GameObject* toucher, GameObject* other);
+
+  int Width = 0;
+  int Height = 0;
+  std::vector<TileStack> Cells;  // cell (x, y) at x + Width * y
+  std::string NextLevel;
+  std::string Title;
+  XVertexBuffer* MeshBuffer = nullptr;
+  // NorvikApp::RendererGeneration when MeshBuffer was made: a buffer of an earlier
+  // renderer died with it.
+  unsigned MeshGeneration = 0;
+  std::list<GameObject*> Objects;  // owned, in spawn order
+  float StepAccumulator = 0.0f;
+  float CameraEye[3] = {0, 0, 0};
+  float CameraTarget[3] = {0, 0, 0};
+  float EyeOffset[3] = {0, 0, 0};
+  float UpVector[3] = {0, 0, 0};
+  int TrinketsCollected = 0;
+  int TrinketTotal = 0;
+  GameObject* Player = nullptr;  // not owned
+  int ViewRotation = 0;
+  bool ExitReached = false;
+  void* UserData = nullptr;
+  CoinCallback OnCoins = nullptr;
+  // Calls of Update so far. A key stays pressed for the whole frame, however many slices
+  // it has; the rules act on a press once per value of this number.
+  unsigned int FrameNumber = 0;
+
+ private:
+  void CopyFrom(const Level& other);
+  void ReleaseMesh();
+  // Deletes a removed object's links and the object; it must be unlinked by the caller.
+  void DestroyObject(GameObject* object);
+  void MoveAxis(GameObject* object, float& rest, int axis, bool test, bool& blocked);
+
+  // The object index: every object of the list sits in the grid cell of its box's
+  // north-west corner (or in a loose list when its box leaves the grid), so the touch and
+  // door tests of the player look at the objects around a box and not at the whole list.
+  // The level keeps it current as objects spawn, move and go; objects added to the list or
+  // moved from outside are taken in at the next pass of the update loop or the next query
+  // made outside one.
+  void ResetObjectIndex();
+  void RebuildObjectIndex();
+  void SyncObjectIndex();
+  // A spawned object, last in the list.
+  void AddToObjectIndex(GameObject* object);
+  void InsertIntoObjectIndex(GameObject* object);
+  // Puts an indexed object in the cell of its current box; nothing for other objects.
+  void RefreshInObjectIndex(GameObject* object);
+  void RemoveFromObjectIndex(GameObject* object);
+  void PlaceInObjectIndex(GameObject* object);
+  void UnlinkFromObjectIndex(GameObject* object);
+  // Objects whose boxes may overlap box, in the order of the object list.
+  void FindObjectsNear(const tBox& box, std::vector<GameObject*>& out);
+  bool ObjectIndexMatchesList() const;
+
+  std::vector<GameObject*> m_IndexCells;  // first object of each cell's list
+  std::vector<GameObject*> m_IndexLoose;
+  int m_IndexWidth = -1, m_IndexHeight = -1;  // grid the cells were made for; -1 none
+  int m_IndexSpanX = 0, m_IndexSpanY = 0;     // most cells a box reaches past its corner
+  size_t m_IndexCount = 0;
+  unsigned int m_IndexOrder = 0;
+  bool m_InUpdatePass = false;
+  std::vector<GameObject*> m_Near;  // scratch of TestCollision
+};

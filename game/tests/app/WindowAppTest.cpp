@@ -276,24 +276,32 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
   ASSERT_GT(game.Shot().Width, 0);
   ASSERT_TRUE(game.Press("F11"));
   // Wine's and the GL driver's own pools make the figure jump by up to 130 MB and back
-  // again, so the lowest figure of the 250 resizes after a warm-up of 100 is compared with
-  // that of the last 250: memory left behind is never given back and lifts the low figures
-  // too, a page per reset (256 kB) by some 64 MB between the two.
-  size_t firstLow = SIZE_MAX, secondLow = SIZE_MAX;
+  // again, and a busy machine now and then catches it far below its usual floor. So the
+  // figure is read every 5 resizes after a warm-up of 100, and the tenth percentile of the
+  // 250 resizes up to the 350th is compared with that of the last 250: memory left behind is
+  // never given back and lifts the low figures too, a page per reset (256 kB) by some 64 MB
+  // between the two, while one stray reading moves neither.
+  std::vector<size_t> first, second;
   std::string trend;
   for (int i = 0; i < 600; ++i) {
     const int width = i % 2 ? 800 : 760, height = i % 2 ? 600 : 570;
     ASSERT_TRUE(ResizeClient(game.Window(), width, height)) << i << LogTail(log);
-    if (i < 99 || i % 25 != 24) continue;
+    if (i < 99 || i % 5 != 4) continue;
     const size_t bytes = PrivateBytes(game.Process());
     ASSERT_GT(bytes, 0u);
-    size_t& low = i < 350 ? firstLow : secondLow;
-    low = std::min(low, bytes);
-    trend += " " + std::to_string(bytes / 1024);
+    (i < 350 ? first : second).push_back(bytes);
+    if (i % 25 == 24) trend += " " + std::to_string(bytes / 1024);
   }
+  auto tenthPercentile = [](std::vector<size_t> figures) {
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 10];
+  };
+  const size_t firstLow = tenthPercentile(first), secondLow = tenthPercentile(second);
   std::printf("private memory every 25 resizes from the 100th (kB):%s\n", trend.c_str());
+  std::printf("tenth percentile of resizes 100-350: %zu kB, of 350-600: %zu kB\n",
+              firstLow / 1024, secondLow / 1024);
   EXPECT_LT(secondLow, firstLow + 16u * 1024 * 1024)
-      << "the lowest figure grew from " << firstLow / 1024 << " kB to " << secondLow / 1024
+      << "the low figures grew from " << firstLow / 1024 << " kB to " << secondLow / 1024
       << " kB";
   ASSERT_TRUE(game.Press("F11"));
   EXPECT_TRUE(game.PressUntilExit("Escape"));

@@ -33,7 +33,8 @@ inline std::string ConfigPath() {
   return PathJoin(PathJoin(GetAppDataFolder(), "Zor Games\\Plovenda V"), "trevane.cfg");
 }
 
-// Every file under folder as (full path, path relative to folder), screenshots left out.
+// Every file under folder as (full path, path relative to folder), screenshots and the
+// benchmark programs (a hundred megabytes a copy, never started by a case) left out.
 inline void ListFiles(const std::string& folder, const std::string& relative,
                       std::vector<std::pair<std::string, std::string>>& out) {
   WIN32_FIND_DATAA found;
@@ -46,7 +47,8 @@ inline void ListFiles(const std::string& folder, const std::string& relative,
     const std::string path = relative.empty() ? name : relative + "\\" + name;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
       ListFiles(folder, path, out);
-    else if (name != "Kestrun.exe" && name.compare(0, 4, "shot") != 0)
+    else if (name != "Kestrun.exe" && name.compare(0, 4, "shot") != 0 &&
+             !(name.size() > 9 && name.compare(name.size() - 9, 9, "Bench.exe") == 0))
       out.emplace_back(folder + "\\" + path, path);
   } while (FindNextFileA(search, &found));
   FindClose(search);

@@ -35,7 +35,7 @@ void Build(Level& level, XRenderer* renderer = nullptr);
 // level of up to ChunkSide cells a side is one buffer drawn in one call. The layout owns
 // its buffers; the level's own buffer is released while a layout describes it.
 struct Layout {
-  int ChunkSide = 32;
+  int ChunkSide = 16;
   XRenderer* Renderer = nullptr;  // the buffers' renderer; null: describes nothing
   // NorvikApp::RendererGeneration when the buffers were made: a switched renderer may sit
   // at the old one's address, and the old buffers went with the old renderer.

@@ -235,7 +235,9 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  // "new": the new builds alone, for a quick look; the figures to compare need both.
+  const bool newOnly = argc > 1 && std::string(argv[1]) == "new";
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   Zor::Service::Environment* registry = Zor::Service::Environment::Instance();
   if (!AppAssets::LoadProject("Kestrun.assetproject", true, "")) {
@@ -284,7 +286,7 @@ int main(int, char**) {
     }
     return fastest;
   };
-  const double todaysBuild = best(&TodaysBuild);
+  const double todaysBuild = newOnly ? 0.0 : best(&TodaysBuild);
   const double newBuild = best([](Level& level) { LevelMesh::Build(level); });
   const double layoutBuild = best([](Level& level) {
     LevelMesh::Layout layout;
@@ -321,7 +323,7 @@ int main(int, char**) {
   }
 
   std::printf("bench: the editor with today's builds...\n");
-  const tFigures today = Run(renderer, &TodaysBuild);
+  const tFigures today = newOnly ? tFigures() : Run(renderer, &TodaysBuild);
   std::printf("bench: the editor with the new ones...\n");
   const tFigures now = Run(renderer, nullptr);
 

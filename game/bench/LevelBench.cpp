@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "GSGame.h"
+#include "framework/AppAssets.h"
+#include "framework/XMesh.h"
 #include "game/GameObject.h"
 #include "game/Kestrun.h"
 #include "game/Level.h"
@@ -200,10 +203,64 @@ bool MakeLevel(const std::string& name, int side) {
   return level.Save(name);
 }
 
+// --- the mesh build as it was, kept as the reference ------------------------------------
+// An XMesh grown face by face, every section looked up in a map, then handed to the
+// renderer to turn into its buffer.
+void OldBuild(Level& level) {
+  LevelMesh::Release(level);
+  level.PrepareFaces();
+  XRenderer* renderer = RendererOf(Zor::Service::Environment::Instance());
+  if (!renderer) return;
+  std::map<std::string, XTextureSection> sections;
+  XMesh mesh;
+  for (int x = 0; x < level.Width; ++x)
+    for (int y = 0; y < level.Height; ++y) {
+      const TileStack& stack = *level.GetStack(x, y);
+      for (size_t k = 0; k < stack.size(); ++k) {
+        const tLevelTile& tile = stack[k];
+        const float x0 = float(x), x1 = float(x + 1), y0 = float(y), y1 = float(y + 1);
+        const float top = float(k), bottom = float(k) - 1.0f;
+        const struct {
+          const std::string& name;
+          bool hidden;
+          Vector3 c[4];
+        } faces[6] = {
+            {tile.Top, tile.Hidden[tLevelTile::HiddenTop], {{x0, y0, top}, {x1, y0, top}, {x0, y1, top}, {x1, y1, top}}},
+            {tile.Bottom, tile.Hidden[tLevelTile::HiddenBottom],
+             {{x0, y1, bottom}, {x1, y1, bottom}, {x0, y0, bottom}, {x1, y0, bottom}}},
+            {tile.South, tile.Hidden[tLevelTile::HiddenSouth], {{x0, y1, top}, {x1, y1, top}, {x0, y1, bottom}, {x1, y1, bottom}}},
+            {tile.West, tile.Hidden[tLevelTile::HiddenWest], {{x0, y0, top}, {x0, y1, top}, {x0, y0, bottom}, {x0, y1, bottom}}},
+            {tile.East, tile.Hidden[tLevelTile::HiddenEast], {{x1, y1, top}, {x1, y0, top}, {x1, y1, bottom}, {x1, y0, bottom}}},
+            {tile.North, tile.Hidden[tLevelTile::HiddenNorth], {{x1, y0, top}, {x0, y0, top}, {x1, y0, bottom}, {x0, y0, bottom}}},
+        };
+        for (int f = 0; f < 6; ++f) {
+          if (faces[f].name.empty() || faces[f].hidden) continue;
+          auto it = sections.find(faces[f].name);
+          if (it == sections.end()) it = sections.emplace(faces[f].name, NorvikApp::Section(faces[f].name)).first;
+          const XTextureSection& t = it->second;
+          const Vector3* c = faces[f].c;
+          mesh.AddQuad(c[0], t.U0, t.V0, c[1], t.U1, t.V0, c[2], t.U0, t.V1, c[3], t.U1, t.V1);
+          bool above = false;
+          for (size_t a = k + 1; a < stack.size(); ++a) above |= stack[a].Solid;
+          if (f == 0 && above)
+            for (int i = mesh.FaceCount() - 2; i < mesh.FaceCount(); ++i)
+              for (uint32_t& corner : mesh.Face(i).Colour) corner = LevelMesh::ShadedTop;
+        }
+      }
+    }
+  if (mesh.FaceCount() == 0) return;
+  for (int f = 0; f < mesh.FaceCount(); ++f) mesh.Face(f).CalculateNormal(&mesh.Vertex(0), mesh.VertexCount());
+  level.MeshBuffer = renderer->CreateVertexBufferFromMesh(&mesh, LevelMesh::VertexFormat);
+}
+
 struct Figures {
   std::string name;
   int width = 0, height = 0, tiles = 0, triangles = 0, objects = 0;
   double loadAndMesh = 0;  // best of kLoadRepeats
+  double oldLoadAndMesh = 0;  // the same with the old mesh build
+  // Its parts, each the best of kLoadRepeats: the file read and parsed, the objects
+  // spawned, the faces prepared, the mesh counted, written and sent.
+  double parse = 0, spawn = 0, faces = 0, mesh = 0;
   double stateLoad = 0;    // the play state's own start (load, mesh, camera, banners)
   double frame = 0;
   size_t logLines = 0;  // lines of play events during the timed frames
@@ -212,7 +269,30 @@ struct Figures {
 // The level's figures; false, with the reason printed, when it cannot be timed.
 bool BenchLevel(Kestrun& app, OwnLog& log, const std::string& name, Figures& out) {
   out.name = name;
-  out.loadAndMesh = 1e30;
+  out.loadAndMesh = out.oldLoadAndMesh = out.parse = out.spawn = out.faces = out.mesh = 1e30;
+  for (int i = 0; i < kLoadRepeats; ++i) {
+    Level level;
+    double start = TestSupport::NowMs();
+    level.Load(name);
+    level.SpawnObjects();
+    OldBuild(level);
+    out.oldLoadAndMesh = std::min(out.oldLoadAndMesh, TestSupport::NowMs() - start);
+    LevelMesh::Release(level);
+    level.Clear();
+    start = TestSupport::NowMs();
+    level.Load(name);
+    double at = TestSupport::NowMs();
+    out.parse = std::min(out.parse, at - start);
+    level.SpawnObjects();
+    out.spawn = std::min(out.spawn, TestSupport::NowMs() - at);
+    at = TestSupport::NowMs();
+    level.PrepareFaces();
+    out.faces = std::min(out.faces, TestSupport::NowMs() - at);
+    at = TestSupport::NowMs();
+    LevelMesh::Build(level);
+    out.mesh = std::min(out.mesh, TestSupport::NowMs() - at);
+    LevelMesh::Release(level);
+  }
   for (int i = 0; i < kLoadRepeats; ++i) {
     Level level;
     const double start = TestSupport::NowMs();
@@ -345,6 +425,14 @@ int main(int argc, char** argv) {
                   size, f.tiles, f.triangles, f.objects, f.loadAndMesh, f.stateLoad, f.frame,
                   f.frame / empty, f.logLines);
     }
+    std::printf("\nload + mesh beside the old mesh build (an XMesh grown face by face, then turned into the "
+                "buffer by the renderer), and where the new one goes (best of %d each; mesh: faces again, "
+                "counted, written, sent)\n", kLoadRepeats);
+    std::printf("%-10s %10s %10s %9s %9s %9s %9s\n", "level", "old ms", "new ms", "parse", "spawn", "faces",
+                "mesh");
+    for (const Figures& f : figures)
+      std::printf("%-10s %10.2f %10.2f %9.2f %9.2f %9.2f %9.2f\n", f.name.c_str(), f.oldLoadAndMesh,
+                  f.loadAndMesh, f.parse, f.spawn, f.faces, f.mesh);
     std::printf("empty frame: %.3f ms before the levels, %.3f ms after; lines: the play "
                 "events the rules logged in the timed frames\n",
                 emptyBefore, emptyAfter);

@@ -156,6 +156,18 @@ TEST(LevelFile, TileCountIsIgnoredAndShortTilesStillLoad) {
   Level loaded;
   ASSERT_TRUE(loaded.LoadFromMemory(bytes.data(), bytes.size()));
   EXPECT_EQ(loaded.GetStack(0, 0)->size(), 2u);
+  // A count that claims four billion tiles (it sizes the stack) allocates for no more than
+  // the cell's bytes can hold, and loads the two that are there.
+  for (int i = 0; i < 4; ++i) bytes[22 + 6 + i] = 0xFF;
+  ASSERT_TRUE(loaded.LoadFromMemory(bytes.data(), bytes.size()));
+  EXPECT_EQ(loaded.GetStack(0, 0)->size(), 2u);
+  EXPECT_LE(loaded.GetStack(0, 0)->capacity(), bytes.size() / 6);
+  // A count below the tiles present still loads them all.
+  bytes[22 + 6] = 1;
+  bytes[22 + 7] = bytes[22 + 8] = bytes[22 + 9] = 0;
+  ASSERT_TRUE(loaded.LoadFromMemory(bytes.data(), bytes.size()));
+  ASSERT_EQ(loaded.GetStack(0, 0)->size(), 2u);
+  EXPECT_EQ(loaded.GetTile(0, 0, 1).Top, "Tile.Grass");
 
   // Chunks of other ids inside a cell are skipped.
   std::vector<unsigned char> other = level.ToBytes();

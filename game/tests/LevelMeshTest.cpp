@@ -652,3 +652,157 @@ TEST(LevelMesh, AfterARendererSwitchTheEditorsChunksAreBuiltAgain) {
   EXPECT_TRUE(renderer.Buffers.empty());
   EXPECT_EQ(renderer.Unknown, 0);
 }
+
+namespace {
+
+// The corners of the level's projection (90 degrees, 4:3, 0.01 to 100) in clip space.
+bool InView(const matrix4& view, const float p[3]) {
+  float v[4];
+  for (int c = 0; c < 4; ++c) v[c] = p[0] * view.at(0, c) + p[1] * view.at(1, c) + p[2] * view.at(2, c) + view.at(3, c);
+  const float x = v[0] * 0.75f, y = v[1], z = v[2] * 100.0f / 99.99f - 0.01f * 100.0f / 99.99f, w = v[2];
+  return w > 0.0f && x >= -w && x <= w && y >= -w && y <= w && z >= 0.0f && z <= w;
+}
+
+// Points of the chunk's drawn triangles: the corners and the middle of each.
+bool ChunkHasPointInView(MemoryBuffer& buffer, int used, const matrix4& view) {
+  for (int t = 0; t < used * 2; ++t) {
+    const MemoryBuffer::tVertex* v = &buffer.Vertices[size_t(t) * 3];
+    float mid[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      if (InView(view, v[i].Position)) return true;
+      for (int j = 0; j < 3; ++j) mid[j] += v[i].Position[j] / 3.0f;
+    }
+    if (InView(view, mid)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The editor draws only the chunks that reach into its view. For cameras a designer uses
+// (every quarter turn, over the middle, at the edges and corners, raised and lowered), a
+// chunk with any point of its triangles in view is always drawn, and a camera over one
+// part of a big level leaves far chunks out. A camera with no direction draws them all.
+TEST(LevelMesh, TheEditorDrawsEveryChunkInViewAndLeavesFarOnesOut) {
+  DrawWorld w;
+  BufferRenderer renderer;
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  AddNamedSections(w.Sections);
+  Level level;
+  level.Resize(40, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      TileStack& stack = *level.GetStack(x, y);
+      stack.push_back(NamedTile());
+      // Towers and empty cells here and there, so chunks have different heights.
+      if ((x * 7 + y * 3) % 11 == 0)
+        for (int k = 0; k < 5; ++k) stack.push_back(NamedTile());
+      if ((x + y * 5) % 13 == 0) stack.clear();
+    }
+  LevelMesh::Layout layout;
+  layout.ChunkSide = 4;
+  LevelMesh::Build(level, layout, &renderer);
+  ASSERT_EQ(layout.Chunks.size(), 100u);
+
+  const float kOffsets[4][3] = {{0, -3, -1.8f}, {3, 0, -1.8f}, {0, 3, -1.8f}, {-3, 0, -1.8f}};
+  const float kTargets[][3] = {{20, 20, 0}, {0.5f, 0.5f, 0}, {39.5f, 39.5f, 0}, {0, 20, 0}, {20, 39, 0},
+                               {7.47f, 0.47f, 0}, {20, 20, 4}, {20, 20, -3}, {-5, -5, 0}, {45, 20, 2}};
+  int culledSomewhere = 0;
+  for (const auto& target : kTargets)
+    for (int r = 0; r < 4; ++r) {
+      for (int i = 0; i < 3; ++i) {
+        level.CameraTarget[i] = target[i];
+        level.CameraEye[i] = target[i] - kOffsets[r][i];
+      }
+      level.UpVector[0] = level.UpVector[1] = 0;
+      level.UpVector[2] = 3;
+      renderer.Drawn.clear();
+      LevelMesh::Render(level, &renderer, &layout);
+      const std::set<XVertexBuffer*> drawn(renderer.Drawn.begin(), renderer.Drawn.end());
+      int withFaces = 0;
+      for (size_t c = 0; c < layout.Chunks.size(); ++c) {
+        if (!layout.Chunks[c] || layout.Used[c] == 0) continue;
+        ++withFaces;
+        auto* buffer = static_cast<MemoryBuffer*>(layout.Chunks[c]);
+        if (ChunkHasPointInView(*buffer, layout.Used[c], renderer.View)) {
+          EXPECT_TRUE(drawn.count(buffer)) << "chunk " << c << " in view of target " << target[0] << ","
+                                           << target[1] << "," << target[2] << " turn " << r;
+        }
+      }
+      culledSomewhere += int(drawn.size()) < withFaces;
+      if (target[0] == 20 && target[1] == 20 && target[2] == 0) {
+        EXPECT_LT(drawn.size() * 2, size_t(withFaces)) << "turn " << r << ": most of the level is out of view";
+      }
+    }
+  EXPECT_GT(culledSomewhere, 0);
+
+  // Eye on the target: no view to cull against.
+  for (int i = 0; i < 3; ++i) level.CameraEye[i] = level.CameraTarget[i] = 20;
+  renderer.Drawn.clear();
+  LevelMesh::Render(level, &renderer, &layout);
+  size_t withFaces = 0;
+  for (size_t c = 0; c < layout.Chunks.size(); ++c) withFaces += layout.Chunks[c] && layout.Used[c] > 0;
+  EXPECT_EQ(renderer.Drawn.size(), withFaces);
+  LevelMesh::Release(layout);
+}
+
+namespace {
+
+// Solid and the six hidden flags of every tile, as text, cell by cell.
+std::string Flags(const Level& level) {
+  std::string out;
+  for (int y = 0; y < level.Height; ++y)
+    for (int x = 0; x < level.Width; ++x) {
+      out += std::to_string(x) + "," + std::to_string(y) + ":";
+      for (const tLevelTile& t : *level.GetStack(x, y)) {
+        out += t.Solid ? 'S' : '-';
+        for (bool h : t.Hidden) out += h ? 'h' : '.';
+        out += ' ';
+      }
+      out += '\n';
+    }
+  return out;
+}
+
+}  // namespace
+
+// An edit recomputes the faces of its stacks and their neighbours only: on edits at chunk
+// borders, at the level's edges and corners and in stacked layers, that gives the flags a
+// recompute of the whole level gives.
+TEST(LevelMesh, FacesRecomputedAroundAnEditMatchAWholeRecompute) {
+  World w;
+  Level level;
+  MakeLevel(level, {{"GG", "B", "GBG", "G", "", "GG", "G", "B"},
+                    {"G", "GG", "B", "GGG", "G", "B", "GB", "G"},
+                    {"B", "G", "", "G", "GG", "GGG", "G", "G"},
+                    {"G", "B", "G", "GB", "G", "", "G", "GG"},
+                    {"GG", "G", "G", "G", "B", "G", "GGG", "G"},
+                    {"G", "", "GB", "G", "G", "G", "G", "B"}});
+  level.PrepareFaces();
+  const struct {
+    const char* what;
+    int X, Y;
+    std::function<void(TileStack&)> Edit;
+  } edits[] = {
+      {"corner 0,0 emptied", 0, 0, [](TileStack& s) { s.clear(); }},
+      {"corner 7,5 a layer on top", 7, 5, [](TileStack& s) { s.push_back(TileFor('G')); }},
+      {"west edge, the lowest of two removed", 0, 4, [](TileStack& s) { s.erase(s.begin()); }},
+      {"east edge, a face cleared", 7, 2, [](TileStack& s) { s[0].West.clear(); }},
+      {"north edge, a barrier on top", 3, 0, [](TileStack& s) { s.push_back(TileFor('G')); s.back().Barrier = true; }},
+      {"south edge, an empty layer between", 4, 5, [](TileStack& s) { s.insert(s.begin(), tLevelTile()); }},
+      {"chunk border 3|4, three stacked", 3, 1, [](TileStack& s) { s.push_back(TileFor('B')); }},
+      {"chunk border 4, bottom face cleared", 4, 2, [](TileStack& s) { s[1].Bottom.clear(); }},
+      {"chunk corner 4,4, all faces cleared", 4, 4, [](TileStack& s) { s[0] = tLevelTile(); }},
+      {"middle of a tall stack made a barrier", 5, 2, [](TileStack& s) { s[1].Barrier = true; }},
+      {"an empty cell filled", 2, 2, [](TileStack& s) { s.assign(3, TileFor('G')); }},
+      {"a stack emptied next to tall ones", 6, 4, [](TileStack& s) { s.clear(); }},
+  };
+  for (const auto& e : edits) {
+    e.Edit(*level.GetStack(e.X, e.Y));
+    Level whole = level;
+    whole.PrepareFaces();
+    level.PrepareFaces(e.X - 1, e.Y - 1, e.X + 1, e.Y + 1);
+    EXPECT_EQ(Flags(level), Flags(whole)) << e.what;
+  }
+}

@@ -2,7 +2,11 @@
 // that keeps the uploaded meshes and the 3-D sprite quads, and the state requests posted.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "foundation/EventQueue.h"
 #include "foundation/Matrix4.h"
 #include "framework/XMesh.h"
+#include "interfaces/XVertexBuffer.h"
 #include "testsupport/NullRenderer.h"
 
 namespace PlayTest {
@@ -76,9 +81,75 @@ struct tSpriteQuad {
   matrix4 World;
 };
 
-// Keeps a copy of every mesh uploaded and counts the buffers alive.
+// A vertex buffer of the level format in memory (36-byte vertices: position, normal,
+// colour, UV); each Update hands what it holds, as a mesh of three vertices a face, to
+// the callback.
+class RecordingBuffer : public XVertexBuffer {
+ public:
+  RecordingBuffer(int primitives, uint32_t format, std::function<void(const XMesh&)> uploaded)
+      : m_Format(format), m_Data(size_t(primitives > 0 ? primitives : 0) * 3 * 9, 0.0f),
+        m_Uploaded(std::move(uploaded)) {}
+  bool Create(uint32_t) override { return true; }
+  bool Create(int, uint32_t) override { return true; }
+  bool CopyFrom(XVertexBuffer*) override { return false; }
+  void Release() override {}
+  bool Restore() override { return true; }
+  void FillFromMesh(Mesh::IMesh*) override {}
+  void AddVertex(const float[3], float, uint32_t, const float[2]) override {}
+  void AddVertex(const float[3], uint32_t, const float[2]) override {}
+  void SetVertex(int index, const float position[3], const float normal[3], float, uint32_t diffuse,
+                 const float uv[2]) override {
+    if (index < 0 || index >= GetVertexCount()) return;
+    float* v = &m_Data[size_t(index) * 9];
+    std::copy(position, position + 3, v);
+    std::copy(normal, normal + 3, v + 3);
+    std::memcpy(v + 6, &diffuse, 4);
+    std::copy(uv, uv + 2, v + 7);
+  }
+  int CalcVertexSize(uint32_t) override { return 36; }
+  int GetVertexCount() override { return int(m_Data.size() / 9); }
+  int GetPrimitiveCount() override { return GetVertexCount() / 3; }
+  uint32_t GetFormat() override { return m_Format; }
+  float* GetPosition(float out[3], int) override { return out; }
+  float* GetNormal(float out[3], int) override { return out; }
+  float GetRHW(int) override { return 1.0f; }
+  uint32_t GetDiffuse(int) override { return 0; }
+  float* GetTexCoord(float out[2], int) override { return out; }
+  void Update() override {
+    XMesh mesh;
+    for (int f = 0; f < GetPrimitiveCount(); ++f) {
+      Mesh::Face face(uint32_t(f * 3), uint32_t(f * 3 + 1), uint32_t(f * 3 + 2));
+      for (int c = 0; c < 3; ++c) {
+        const float* v = &m_Data[size_t(f * 3 + c) * 9];
+        mesh.AddVertex(v[0], v[1], v[2]);
+        face.Normal[c] = Vector3(v[3], v[4], v[5]);
+        std::memcpy(&face.Colour[c], v + 6, 4);
+        face.TU[c] = v[7];
+        face.TV[c] = v[8];
+      }
+      mesh.AddFace(face);
+    }
+    m_Uploaded(mesh);
+  }
+  void* GetData() override { return m_Data.data(); }
+
+ private:
+  uint32_t m_Format;
+  std::vector<float> m_Data;
+  std::function<void(const XMesh&)> m_Uploaded;
+};
+
+// Keeps a copy of every mesh uploaded (made from a mesh, or written into a buffer and
+// sent) and counts the buffers alive.
 class MeshRenderer : public TestSupport::NullRenderer {
  public:
+  XVertexBuffer* CreateVertexBuffer(int primitives, uint32_t format) override {
+    Formats.push_back(format);
+    m_Buffers.emplace_back(new RecordingBuffer(primitives, format,
+                                               [this](const XMesh& mesh) { Meshes.push_back(mesh); }));
+    Alive.push_back(m_Buffers.back().get());
+    return Alive.back();
+  }
   XVertexBuffer* CreateVertexBufferFromMesh(Mesh::IMesh* mesh, uint32_t format) override {
     Formats.push_back(format);
     Meshes.push_back(*static_cast<XMesh*>(mesh));
@@ -147,6 +218,7 @@ class MeshRenderer : public TestSupport::NullRenderer {
 
  private:
   std::deque<char> m_Tokens;  // addresses that stand for buffers
+  std::vector<std::unique_ptr<RecordingBuffer>> m_Buffers;
   matrix4 m_World;
 };
 

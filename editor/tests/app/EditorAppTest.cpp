@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <regex>
 
 #include "../../../game/tests/app/KestrunProcess.h"
@@ -256,6 +257,116 @@ TEST_F(EditorApp, AFailedLoadKeepsTheWorkAndATestPlayLooksLikePlay) {
     moved = game.WaitForLog(log, "CGSEdit cursor boxes \"4\", \"\"", 1, 3000);
   }
   EXPECT_TRUE(moved) << LastValue(log, "CGSEdit cursor boxes ");
+
+  ASSERT_TRUE(game.Press("Escape"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));
+  EXPECT_TRUE(game.PressUntilExit("Escape"));
+}
+
+}  // namespace
+
+namespace {
+
+// Share of the view's lower half (the ground in front of the camera) that is not the
+// editor's yellow sky.
+double GroundShare(const Screenshot& shot) {
+  int ground = 0, all = 0;
+  for (int y = 320; y < 600; y += 2)
+    for (int x = 0; x < 600; x += 2) {
+      ++all;
+      ground += shot.Pixel(x, y) != 0xFFFF00u;
+    }
+  return all ? double(ground) / all : 0.0;
+}
+
+// The cell the newest "CGSEdit cell x,y" line names; false when there is none.
+bool LastPicked(const TestSupport::LogCapture& log, int& x, int& y) {
+  const std::string value = LastValue(log, "CGSEdit cell ");
+  return std::sscanf(value.c_str(), "%d,%d", &x, &y) == 2;
+}
+
+// A level larger than many of the editor's chunks, grass on every cell, panned to from its
+// near corner to its far one: every step shows ground in front of the camera, so no chunk
+// in view is left out of the drawing.
+TEST_F(EditorApp, ABigLevelShowsItsTilesFromCornerToCorner) {
+  TestSupport::LogCapture log;
+  KestrunProcess game("EditorBig");
+  ASSERT_TRUE(game.Ok());
+  {
+    KestrunRules rules;
+    rules.RegisterGameTypes();
+    const tLevelTile grass = rules.GetTileTypes().at("Floor.Grass");
+    Level level;
+    level.Resize(64, 64);
+    for (TileStack& stack : level.Cells) stack.push_back(grass);
+    level.Title = "Big";
+    const std::vector<unsigned char> bytes = level.ToBytes();
+    FILE* file = std::fopen(game.Path("data\\edbig.dat").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+  }
+  ASSERT_TRUE(game.Start(log));
+  ASSERT_TRUE(game.PressFor(log, "e", "CGSEdit::Init editor")) << game.Failure();
+  game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00; });
+  ASSERT_TRUE(Click(game, 600 + 120, 34));
+  ASSERT_TRUE(Type(game, "edbig"));
+  ASSERT_TRUE(Click(game, 600 + 52, 59));
+  ASSERT_TRUE(game.WaitForLog(log, "Loaded edbig (64 x 64)"));
+
+  // A pick in front of the camera tells where it looks; the keys pan it in short holds
+  // (the pan speed is per second of frames, however slow the machine is), right and down
+  // towards the far corner, until the picked cell is near it.
+  const unsigned long window = FrameworkTest::XWindowOf(game.Window());
+  const std::string w = std::to_string(window);
+  auto pick = [&](int& x, int& y) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int before = KestrunProcess::CountLines(log, "CGSEdit cell ");
+      if (!Click(game, 300, 470)) return false;
+      if (game.WaitForLog(log, "CGSEdit cell ", before + 1, 10000)) return LastPicked(log, x, y);
+    }
+    return false;
+  };
+  // The first click in the view gives it the keys; the camera of the load is derived again
+  // from then on, so the pick that counts comes after the ground shows.
+  ASSERT_TRUE(Click(game, 300, 470));
+  Screenshot shot = game.ShotUntil([](const Screenshot& s) { return GroundShare(s) > 0.95; });
+  int x = 0, y = 0;
+  ASSERT_TRUE(pick(x, y));
+  EXPECT_GT(GroundShare(shot), 0.95) << "at the near corner, picked " << x << "," << y;
+  // A stalled frame on a busy machine can carry the camera past the far edge (its pan is
+  // per second of frames): a pick off the grid logs nothing, and the keys then go back.
+  std::vector<std::string> seen;
+  std::string last;
+  bool reached = false, known = true;
+  for (int step = 0; step < 80 && !reached; ++step) {
+    std::string keys;
+    if (!known) {
+      keys = last == " keydown Right" ? " keydown Left" : last == " keydown Down" ? " keydown Up" : " keydown Left keydown Up";
+    } else {
+      if (x < 52) keys += " keydown Right";
+      if (x > 60) keys += " keydown Left";
+      if (y < 52) keys += " keydown Down";
+      if (y > 60) keys += " keydown Up";
+    }
+    std::string ups = keys;
+    for (size_t at = ups.find("keydown"); at != std::string::npos; at = ups.find("keydown", at))
+      ups.replace(at, 7, "keyup");
+    ASSERT_EQ(FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(),
+                                        "mousemove --window " + w + " 300 470" + keys + " sleep 0.1" + ups),
+              0);
+    if (known) last = keys;
+    known = pick(x, y);
+    if (!known) continue;
+    // Wherever the camera is over the level, the ground in front of it is drawn.
+    if (x >= 0 && y >= 0 && x < 60 && y < 60) {
+      shot = game.ShotUntil([](const Screenshot& s) { return GroundShare(s) > 0.95; });
+      EXPECT_GT(GroundShare(shot), 0.95) << "picked " << x << "," << y;
+    }
+    seen.push_back(std::to_string(x) + "," + std::to_string(y));
+    reached = x >= 52 && x <= 60 && y >= 52 && y <= 60;
+  }
+  ASSERT_TRUE(reached) << "the far corner was not reached; last picked " << (seen.empty() ? "none" : seen.back());
 
   ASSERT_TRUE(game.Press("Escape"));
   ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));

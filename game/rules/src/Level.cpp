@@ -94,9 +94,9 @@ void PutChunk(std::vector<unsigned char>& out, uint16_t id,
   out.insert(out.end(), payload.begin(), payload.end());
 }
 
-tLevelTile ReadTile(const unsigned char* data, size_t size) {
+// Fills a default tile in place from a tile chunk's payload.
+void ReadTile(const unsigned char* data, size_t size, tLevelTile& tile) {
   BoundedReader reader(data, size);
-  tLevelTile tile;
   tile.Top = reader.String();
   tile.South = reader.String();
   tile.West = reader.String();
@@ -108,7 +108,6 @@ tLevelTile ReadTile(const unsigned char* data, size_t size) {
   tile.Barrier = reader.U8(flag) && flag != 0;
   tile.UnitType = reader.String();
   tile.UnitParameter = reader.String();
-  return tile;
 }
 
 }  // namespace
@@ -230,7 +229,10 @@ bool Level::LoadFromMemory(const unsigned char* data, size_t size) {
       }
       TileStack& stack = Cells[size_t(cellX) + size_t(Width) * size_t(cellY)];
       BoundedReader cell(payload, length);
-      cell.U32();  // the stored count is not trusted: the tile chunks are
+      // The stored count is not trusted: the tile chunks are. It only sizes the stack once,
+      // never beyond the tile chunks the payload has room for.
+      const uint32_t count = cell.U32();
+      stack.reserve(std::min<size_t>(count, cell.Left() / 6));
       uint16_t tileId = 0;
       const unsigned char* tileData = nullptr;
       size_t tileLength = 0;
@@ -241,7 +243,10 @@ bool Level::LoadFromMemory(const unsigned char* data, size_t size) {
           failed = true;
           break;
         }
-        if (tileId == LevelChunk::Tile) stack.push_back(ReadTile(tileData, tileLength));
+        if (tileId == LevelChunk::Tile) {
+          stack.emplace_back();
+          ReadTile(tileData, tileLength, stack.back());
+        }
       }
       if (++cellX >= Width) {
         cellX = 0;

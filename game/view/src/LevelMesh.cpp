@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,32 +33,41 @@ XRenderer* RendererOrService(XRenderer* renderer) {
 }
 
 // Each section is looked up (and, when missing, logged) once per build however many faces
-// use it.
+// use it. Neighbouring faces mostly share a name, so the last one is tried first.
 class SectionCache {
  public:
   const XTextureSection& Get(const std::string& name) {
+    if (m_Last && m_LastName.size() == name.size() && m_LastName == name) return *m_Last;
     auto it = m_Sections.find(name);
     if (it == m_Sections.end()) it = m_Sections.emplace(name, NorvikApp::Section(name)).first;
-    return it->second;
+    m_LastName = name;
+    m_Last = &it->second;
+    return *m_Last;
   }
 
  private:
   std::map<std::string, XTextureSection> m_Sections;
+  std::string m_LastName;
+  const XTextureSection* m_Last = nullptr;
 };
 
-bool AnySolidAbove(const TileStack& stack, size_t k) {
-  for (size_t above = k + 1; above < stack.size(); ++above)
-    if (stack[above].Solid) return true;
-  return false;
-}
-
-// Calls emit(face name, corners, colour) for every visible named face of the stack at
-// (x, y), tiles bottom up, faces in the order Top, Bottom, South, West, East, North.
+// Calls emit(face name, corners, colour, face kind) for every visible named face of the
+// stack at (x, y), tiles bottom up, faces in the order Top, Bottom, South, West, East, North
+// (kinds 0 to 5).
 template <class Emit>
 void ForEachFace(const Level& level, int x, int y, Emit emit) {
   const TileStack* stack = level.GetStack(x, y);
   if (!stack) return;
   const float x0 = float(x), x1 = float(x + 1), y0 = float(y), y1 = float(y + 1);
+  // The highest solid tile: a Top below it is shaded.
+  size_t highestSolid = 0;
+  bool anySolid = false;
+  for (size_t k = stack->size(); k-- > 0;)
+    if ((*stack)[k].Solid) {
+      highestSolid = k;
+      anySolid = true;
+      break;
+    }
   for (size_t k = 0; k < stack->size(); ++k) {
     const tLevelTile& tile = (*stack)[k];
     const float top = float(k), bottom = float(k) - 1.0f;
@@ -84,10 +94,24 @@ void ForEachFace(const Level& level, int x, int y, Emit emit) {
         case 4: c[0] = {x1, y1, top}, c[1] = {x1, y0, top}, c[2] = {x1, y1, bottom}, c[3] = {x1, y0, bottom}; break;
         default: c[0] = {x1, y0, top}, c[1] = {x0, y0, top}, c[2] = {x1, y0, bottom}, c[3] = {x0, y0, bottom}; break;
       }
-      const uint32_t colour = (f == 0 && AnySolidAbove(*stack, k)) ? ShadedTop : 0xFFFFFFFFu;
-      emit(faces[f].name, c, colour);
+      const uint32_t colour = (f == 0 && anySolid && highestSolid > k) ? ShadedTop : 0xFFFFFFFFu;
+      emit(faces[f].name, c, colour, f);
     }
   }
+}
+
+// The quads ForEachFace would emit for the stack, without making them.
+int StackQuads(const TileStack& stack) {
+  int quads = 0;
+  for (const tLevelTile& tile : stack) {
+    quads += !tile.Top.empty() && !tile.Hidden[tLevelTile::HiddenTop];
+    quads += !tile.Bottom.empty() && !tile.Hidden[tLevelTile::HiddenBottom];
+    quads += !tile.South.empty() && !tile.Hidden[tLevelTile::HiddenSouth];
+    quads += !tile.West.empty() && !tile.Hidden[tLevelTile::HiddenWest];
+    quads += !tile.East.empty() && !tile.Hidden[tLevelTile::HiddenEast];
+    quads += !tile.North.empty() && !tile.Hidden[tLevelTile::HiddenNorth];
+  }
+  return quads;
 }
 
 void AddFace(XMesh& mesh, const XTextureSection& s, const Vector3 (&c)[4], uint32_t colour) {
@@ -104,21 +128,85 @@ Vector3 TriangleNormal(const Vector3& a, const Vector3& b, const Vector3& c) {
   return n;
 }
 
-// One quad as the mesh upload writes it: triangles (1, 2, 3) and (3, 2, 4), each corner
-// with its triangle's normal, UV and colour.
-void WriteQuad(XVertexBuffer* buffer, int quad, const XTextureSection& s, const Vector3 (&c)[4],
-               uint32_t colour) {
-  const float uv[4][2] = {{s.U0, s.V0}, {s.U1, s.V0}, {s.U0, s.V1}, {s.U1, s.V1}};
-  static const int kCorners[6] = {0, 1, 2, 2, 1, 3};
-  const Vector3 normals[2] = {TriangleNormal(c[0], c[1], c[2]), TriangleNormal(c[2], c[1], c[3])};
-  for (int v = 0; v < 6; ++v) {
-    const Vector3& p = c[kCorners[v]];
-    const Vector3& n = normals[v / 3];
-    const float position[3] = {p.x, p.y, p.z};
-    const float normal[3] = {n.x, n.y, n.z};
-    buffer->SetVertex(quad * 6 + v, position, normal, 1.0f, colour, uv[kCorners[v]]);
+// The face's two triangle normals as the mesh gives them, by face kind (Top, Bottom, South,
+// West, East, North): the corners' differences are whole numbers, so a face's normals are
+// the same wherever it stands.
+struct FaceNormals {
+  Vector3 n[6][2];
+  FaceNormals() {
+    const float x0 = 0, x1 = 1, y0 = 0, y1 = 1, top = 0, bottom = -1;
+    const Vector3 c[6][4] = {
+        {{x0, y0, top}, {x1, y0, top}, {x0, y1, top}, {x1, y1, top}},
+        {{x0, y1, bottom}, {x1, y1, bottom}, {x0, y0, bottom}, {x1, y0, bottom}},
+        {{x0, y1, top}, {x1, y1, top}, {x0, y1, bottom}, {x1, y1, bottom}},
+        {{x0, y0, top}, {x0, y1, top}, {x0, y0, bottom}, {x0, y1, bottom}},
+        {{x1, y1, top}, {x1, y0, top}, {x1, y1, bottom}, {x1, y0, bottom}},
+        {{x1, y0, top}, {x0, y0, top}, {x1, y0, bottom}, {x0, y0, bottom}},
+    };
+    for (int f = 0; f < 6; ++f) {
+      n[f][0] = TriangleNormal(c[f][0], c[f][1], c[f][2]);
+      n[f][1] = TriangleNormal(c[f][2], c[f][1], c[f][3]);
+    }
   }
+};
+
+const FaceNormals& Normals() {
+  static const FaceNormals normals;
+  return normals;
 }
+
+// Writes quads into a buffer of the level format: triangles (1, 2, 3) and (3, 2, 4), each
+// corner with its triangle's normal, UV and colour, as the mesh upload writes them. While
+// the buffer shows its memory in the format's own 36-byte layout the vertices go straight
+// into it; otherwise one SetVertex call each.
+class QuadWriter {
+ public:
+  explicit QuadWriter(XVertexBuffer* buffer) : m_Buffer(buffer) {
+    m_Vertices = buffer->GetVertexCount();
+    if (buffer->GetFormat() == VertexFormat && buffer->CalcVertexSize(0) == kVertexBytes)
+      m_Data = static_cast<unsigned char*>(buffer->GetData());
+  }
+
+  void Write(int quad, const XTextureSection& s, const Vector3 (&c)[4], uint32_t colour, int face) {
+    if (quad < 0 || int64_t(quad) * 6 + 6 > m_Vertices) return;
+    const float uv[4][2] = {{s.U0, s.V0}, {s.U1, s.V0}, {s.U0, s.V1}, {s.U1, s.V1}};
+    static const int kCorners[6] = {0, 1, 2, 2, 1, 3};
+    const Vector3* normals = Normals().n[face];
+    for (int v = 0; v < 6; ++v) {
+      const Vector3& p = c[kCorners[v]];
+      const Vector3& n = normals[v / 3];
+      const float* t = uv[kCorners[v]];
+      if (m_Data) {
+        float* out = reinterpret_cast<float*>(m_Data + (size_t(quad) * 6 + size_t(v)) * kVertexBytes);
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        out[3] = n.x, out[4] = n.y, out[5] = n.z;
+        std::memcpy(out + 6, &colour, 4);
+        out[7] = t[0], out[8] = t[1];
+      } else {
+        const float position[3] = {p.x, p.y, p.z};
+        const float normal[3] = {n.x, n.y, n.z};
+        m_Buffer->SetVertex(quad * 6 + v, position, normal, 1.0f, colour, t);
+      }
+    }
+  }
+
+  // Degenerate triangles, every corner at the origin: nothing is drawn.
+  void Blank(int quad) {
+    if (quad < 0 || int64_t(quad) * 6 + 6 > m_Vertices) return;
+    if (m_Data) {
+      std::memset(m_Data + size_t(quad) * 6 * kVertexBytes, 0, 6 * kVertexBytes);
+      return;
+    }
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    for (int v = 0; v < 6; ++v) m_Buffer->SetVertex(quad * 6 + v, zero, zero, 1.0f, 0u, zero);
+  }
+
+ private:
+  static constexpr int kVertexBytes = 36;  // position, normal, colour, UV
+  XVertexBuffer* m_Buffer;
+  unsigned char* m_Data = nullptr;
+  int64_t m_Vertices = 0;
+};
 
 // A local point (u, v, w) turned by degrees about the vertical axis, then moved by (x, y, z).
 matrix4 TurnAndMove(float degrees, float x, float y, float z) {
@@ -162,25 +250,62 @@ bool MayBeSeen(const matrix4& view, float x, float y, float z, float& depth) {
 
 }  // namespace
 
+bool BoxMayBeSeen(const matrix4& view, float x0, float y0, float z0, float x1, float y1, float z1) {
+  const matrix4 projection = LevelCamera::Projection();
+  // The corners in clip space: the box is out when all of them lie beyond one plane
+  // (-w <= x, y <= w, 0 <= z <= w), a little wider so rounding never drops an edge.
+  unsigned all = 0x3F;
+  for (int corner = 0; corner < 8; ++corner) {
+    const float p[3] = {corner & 1 ? x1 : x0, corner & 2 ? y1 : y0, corner & 4 ? z1 : z0};
+    float v[4], c[4];
+    for (int col = 0; col < 4; ++col)
+      v[col] = p[0] * view.at(0, col) + p[1] * view.at(1, col) + p[2] * view.at(2, col) + view.at(3, col);
+    for (int col = 0; col < 4; ++col)
+      c[col] = v[0] * projection.at(0, col) + v[1] * projection.at(1, col) + v[2] * projection.at(2, col) +
+               v[3] * projection.at(3, col);
+    if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]) || !std::isfinite(c[3]))
+      return true;
+    const float w = c[3] + std::fabs(c[3]) * 1e-3f + 1e-3f;
+    unsigned out = 0;
+    if (c[0] < -w) out |= 1;
+    if (c[0] > w) out |= 2;
+    if (c[1] < -w) out |= 4;
+    if (c[1] > w) out |= 8;
+    if (c[2] < -1e-3f) out |= 16;
+    if (c[2] > w) out |= 32;
+    all &= out;
+    if (!all) return true;
+  }
+  return false;
+}
+
 int CountQuads(const Level& level, int x, int y) {
-  int quads = 0;
-  ForEachFace(level, x, y, [&](const std::string&, const Vector3 (&)[4], uint32_t) { ++quads; });
+  const TileStack* stack = level.GetStack(x, y);
+  return stack ? StackQuads(*stack) : 0;
+}
+
+namespace {
+
+int64_t CountQuadsIn(const Level& level, int x0, int y0, int x1, int y1) {
+  int64_t quads = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) quads += CountQuads(level, x, y);
   return quads;
 }
+
+}  // namespace
 
 void FillMesh(const Level& level, XMesh& mesh) {
   // The arrays are sized once from the count of visible faces: growing them face by face
   // on a big level costs more in page faults than the faces themselves.
-  int64_t quads = 0;
-  for (int y = 0; y < level.Height; ++y)
-    for (int x = 0; x < level.Width; ++x) quads += CountQuads(level, x, y);
+  const int64_t quads = CountQuadsIn(level, 0, 0, level.Width, level.Height);
   const int64_t limit = INT32_MAX / 4;
   if (quads > 0 && quads < limit)
     mesh.Reserve(mesh.VertexCount() + int(quads) * 4, mesh.FaceCount() + int(quads) * 2);
   SectionCache sections;
   for (int x = 0; x < level.Width; ++x)
     for (int y = 0; y < level.Height; ++y)
-      ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour) {
+      ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour, int) {
         AddFace(mesh, sections.Get(name), c, colour);
       });
 }
@@ -190,17 +315,12 @@ void PrepareFacesIn(Level& level, int x0, int y0, int x1, int y1) { level.Prepar
 bool Layout::Describes(const Level& level, const XRenderer* renderer) const {
   const size_t chunks = size_t(ChunksX) * size_t(ChunksY);
   return Renderer && Renderer == renderer && Generation == NorvikApp::RendererGeneration() &&
-         !level.MeshBuffer && Width == level.Width &&
-         Height == level.Height && Chunks.size() == chunks && Used.size() == chunks && Room.size() == chunks;
+         !level.MeshBuffer && Width == level.Width && Height == level.Height &&
+         Chunks.size() == chunks && Used.size() == chunks && Room.size() == chunks &&
+         Tallest.size() == chunks;
 }
 
 namespace {
-
-// A quad of degenerate triangles, every corner at the origin: nothing is drawn.
-void BlankQuad(XVertexBuffer* buffer, int quad) {
-  const float zero[3] = {0.0f, 0.0f, 0.0f};
-  for (int v = 0; v < 6; ++v) buffer->SetVertex(quad * 6 + v, zero, zero, 1.0f, 0u, zero);
-}
 
 // The chunk's cells, x outer and y inner as in the whole mesh, into the chunk's buffer:
 // written over in place while its quads fit (no allocation, and only this buffer goes to
@@ -210,9 +330,11 @@ void BuildChunk(const Level& level, Layout& layout, int i, int j, XRenderer* ren
   const size_t index = size_t(i) + size_t(layout.ChunksX) * size_t(j);
   const int x0 = i * layout.ChunkSide, x1 = std::min(level.Width, x0 + layout.ChunkSide);
   const int y0 = j * layout.ChunkSide, y1 = std::min(level.Height, y0 + layout.ChunkSide);
-  int64_t quads = 0;
-  for (int x = x0; x < x1; ++x)
-    for (int y = y0; y < y1; ++y) quads += CountQuads(level, x, y);
+  const int64_t quads = CountQuadsIn(level, x0, y0, x1, y1);
+  int tallest = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) tallest = std::max(tallest, int(level.GetStack(x, y)->size()));
+  layout.Tallest[index] = tallest;
   XVertexBuffer*& buffer = layout.Chunks[index];
   const int used = layout.Used[index];
   if (buffer && (quads == 0 || quads > layout.Room[index])) {
@@ -221,6 +343,7 @@ void BuildChunk(const Level& level, Layout& layout, int i, int j, XRenderer* ren
   }
   layout.Used[index] = 0;
   if (quads == 0) return;
+  bool fresh = false;
   if (!buffer) {
     const int64_t room = quads + quads / 4 + 16;
     if (room * 2 >= INT32_MAX / 3) return;
@@ -230,16 +353,20 @@ void BuildChunk(const Level& level, Layout& layout, int i, int j, XRenderer* ren
       return;
     }
     layout.Room[index] = int(room);
-    for (int q = int(quads); q < int(room); ++q) BlankQuad(buffer, q);
+    fresh = true;
   }
+  QuadWriter writer(buffer);
+  if (fresh)
+    for (int q = int(quads); q < layout.Room[index]; ++q) writer.Blank(q);
   int quad = 0;
   for (int x = x0; x < x1; ++x)
     for (int y = y0; y < y1; ++y)
-      ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour) {
-        WriteQuad(buffer, quad++, sections.Get(name), c, colour);
+      ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour, int face) {
+        writer.Write(quad++, sections.Get(name), c, colour, face);
       });
   // What the chunk no longer fills draws nothing.
-  for (int q = quad; q < used; ++q) BlankQuad(buffer, q);
+  if (!fresh)
+    for (int q = quad; q < used; ++q) writer.Blank(q);
   layout.Used[index] = quad;
   buffer->Update();
 }
@@ -273,6 +400,7 @@ void Build(Level& level, Layout& layout, XRenderer* renderer) {
   layout.Chunks.assign(chunks, nullptr);
   layout.Used.assign(chunks, 0);
   layout.Room.assign(chunks, 0);
+  layout.Tallest.assign(chunks, 0);
   SectionCache sections;
   for (int i = 0; i < layout.ChunksX; ++i)
     for (int j = 0; j < layout.ChunksY; ++j) BuildChunk(level, layout, i, j, renderer, sections);
@@ -311,16 +439,30 @@ void Build(Level& level, XRenderer* renderer) {
   Release(level, renderer);
   level.PrepareFaces();
   if (!renderer) return;
-  XMesh mesh;
-  FillMesh(level, mesh);
-  if (mesh.FaceCount() == 0) return;
-  const int vertexCount = mesh.VertexCount();
-  for (int f = 0; f < mesh.FaceCount(); ++f)
-    mesh.Face(f).CalculateNormal(&mesh.Vertex(0), vertexCount);
-  level.MeshBuffer = renderer->CreateVertexBufferFromMesh(&mesh, VertexFormat);
+  // Counted first, then written straight into the one buffer: no mesh in between, and no
+  // array grown face by face.
+  const int64_t quads = CountQuadsIn(level, 0, 0, level.Width, level.Height);
+  if (quads == 0) return;
+  if (quads * 2 >= INT32_MAX / 3) {
+    DebugError("Level: %lld faces are too many for one vertex buffer", static_cast<long long>(quads * 2));
+    return;
+  }
+  XVertexBuffer* buffer = renderer->CreateVertexBuffer(int(quads * 2), VertexFormat);
+  if (!buffer) {
+    DebugError("Level: no vertex buffer for the mesh of %d faces", int(quads * 2));
+    return;
+  }
+  QuadWriter writer(buffer);
+  SectionCache sections;
+  int quad = 0;
+  for (int x = 0; x < level.Width; ++x)
+    for (int y = 0; y < level.Height; ++y)
+      ForEachFace(level, x, y, [&](const std::string& name, const Vector3 (&c)[4], uint32_t colour, int face) {
+        writer.Write(quad++, sections.Get(name), c, colour, face);
+      });
+  buffer->Update();
+  level.MeshBuffer = buffer;
   level.MeshGeneration = NorvikApp::RendererGeneration();
-  if (!level.MeshBuffer)
-    DebugError("Level: no vertex buffer for the mesh of %d faces", mesh.FaceCount());
 }
 
 float SpriteAngle(const GameObject& object, const float cameraOffset[3]) {
@@ -388,9 +530,25 @@ void Render(Level& level, XRenderer* renderer, Layout* layout) {
 
   renderer->SetTexture(0, NorvikApp::Texture("Tiles.1"));
   if (layout && layout->Describes(level, renderer)) {
-    // Only the triangles a chunk fills; its spare room is left out.
-    for (size_t c = 0; c < layout->Chunks.size(); ++c)
-      if (layout->Chunks[c] && layout->Used[c] > 0) renderer->RenderVertexBuffer(layout->Chunks[c], 0, layout->Used[c] * 2);
+    // Only the triangles a chunk fills, its spare room left out, and only the chunks that
+    // reach into the view: the editor looks at a part of a big level.
+    const float side = float(layout->ChunkSide);
+    // A camera without a direction (eye on the target, or up along the view) has no view
+    // to cull against: everything is drawn.
+    const Vector3 eye(level.CameraEye[0], level.CameraEye[1], level.CameraEye[2]);
+    const Vector3 target(level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]);
+    const Vector3 up(level.UpVector[0], level.UpVector[1], level.UpVector[2]);
+    const Vector3 forward = target - eye;
+    const bool cull = forward.Length() > 0.0f && forward.Cross(up).Length() > 0.0f;
+    for (int j = 0; j < layout->ChunksY; ++j)
+      for (int i = 0; i < layout->ChunksX; ++i) {
+        const size_t c = size_t(i) + size_t(layout->ChunksX) * size_t(j);
+        if (!layout->Chunks[c] || layout->Used[c] <= 0) continue;
+        const float x0 = i * side, y0 = j * side;
+        const float x1 = std::min(float(level.Width), x0 + side), y1 = std::min(float(level.Height), y0 + side);
+        if (cull && !BoxMayBeSeen(view, x0, y0, -1.0f, x1, y1, float(layout->Tallest[c]) - 1.0f)) continue;
+        renderer->RenderVertexBuffer(layout->Chunks[c], 0, layout->Used[c] * 2);
+      }
   } else if (level.MeshBuffer) {
     renderer->RenderVertexBuffer(level.MeshBuffer, 0, 0);
   }

@@ -7,6 +7,7 @@
 
 class GameObject;
 class Level;
+struct matrix4;
 class XMesh;
 class XRenderer;
 class XVertexBuffer;
@@ -34,7 +35,7 @@ void Build(Level& level, XRenderer* renderer = nullptr);
 // level of up to ChunkSide cells a side is one buffer drawn in one call. The layout owns
 // its buffers; the level's own buffer is released while a layout describes it.
 struct Layout {
-  int ChunkSide = 32;
+  int ChunkSide = 16;
   XRenderer* Renderer = nullptr;  // the buffers' renderer; null: describes nothing
   // NorvikApp::RendererGeneration when the buffers were made: a switched renderer may sit
   // at the old one's address, and the old buffers went with the old renderer.
@@ -46,6 +47,9 @@ struct Layout {
   std::vector<XVertexBuffer*> Chunks;  // chunk (i, j) at i + ChunksX * j; null: no faces
   std::vector<int> Used;  // quads a chunk's buffer holds, from its start
   std::vector<int> Room;  // quads it has room for; the rest are degenerate and not drawn
+  // Tiles in the chunk's highest stack: its faces lie between heights -1 and Tallest - 1,
+  // so a chunk whose box is wholly outside the view is not drawn.
+  std::vector<int> Tallest;
 
   // True while this describes the level's grid with that renderer and the level has no
   // buffer of its own (a load, resize or renderer switch that built one needs a new layout).
@@ -80,8 +84,13 @@ void Release(Level& level, XRenderer* renderer = nullptr);
 // order of their pixel y. Leaves the renderer in the alpha-tested textured mode, lighting
 // off.
 void Render(Level& level, XRenderer* renderer);
-// The same with the mesh of layout's chunks while it describes the level.
+// The same with the mesh of layout's chunks while it describes the level: only the chunks
+// whose boxes reach into the view are drawn.
 void Render(Level& level, XRenderer* renderer, Layout* layout);
+
+// False only when the box x0..x1, y0..y1, z0..z1 (tiles) lies wholly outside the view of
+// the level's projection with that view matrix. Non-finite figures count as seen.
+bool BoxMayBeSeen(const matrix4& view, float x0, float y0, float z0, float x1, float y1, float z1);
 
 // One object's sprite (and overlay quads) in its local frame; the caller sets the world
 // transform. Nothing when the object has no section.

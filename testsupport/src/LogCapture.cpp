@@ -1,6 +1,8 @@
 // The test capture window for log lines.
 #include "testsupport/LogCapture.h"
 
+#include <cstdio>
+
 namespace TestSupport {
 
 LogCapture::LogCapture() {
@@ -12,6 +14,19 @@ LogCapture::LogCapture() {
     return RegisterClassA(&wc);
   }();
   (void)atom;
+  // Log lines go to the first window of that title: one that another program of this
+  // wineserver still holds (a program of the test before, ending) would take them. Such a
+  // window goes within moments; the capture waits for it rather than miss lines.
+  for (int waited = 0; waited < 10000; waited += 20) {
+    HWND other = FindWindowA(nullptr, "Lumbrix V2");
+    DWORD process = 0;
+    if (!other || (GetWindowThreadProcessId(other, &process), process == GetCurrentProcessId()))
+      break;
+    if (waited + 20 >= 10000)
+      std::fprintf(stderr, "LogCapture: process %lu still holds a \"Lumbrix V2\" window\n",
+                   static_cast<unsigned long>(process));
+    Sleep(20);
+  }
   // A hidden top-level window: FindWindowA finds it by title; sends from this thread
   // are plain calls, so no message loop is needed.
   window_ = CreateWindowExA(0, "KestrunTestLogCapture", "Lumbrix V2", WS_OVERLAPPED, 0, 0, 10,

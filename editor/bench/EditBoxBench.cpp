@@ -20,33 +20,16 @@
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
 #include "testsupport/BenchWindow.h"
+#include "GameBench.h"
 
 namespace {
 
 constexpr int kFrames = 120;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kScanV = 47, kScanHome = 199, kScanEnd = 207;
 
-// One pass of the game's main loop, drawn and presented as the game draws it.
-void Frame(Kestrun& app) {
-  TestSupport::PumpMessages();
-  if (XInputDevice* input = app.GetInput()) input->Update(kStep);
-  app.GetGUI()->UpdateStates(kStep);
-  app.UpdateFrame(kStep);
-  app.UpdateTilesetAnimations(kStep);
-  EventQueue::Instance()->ProcessEvents();
-  XRenderer* renderer = app.GetRenderer();
-  if (!renderer->BeginScene()) return;
-  app.Display(renderer);
-  renderer->EndScene();
-  app.Present();
-}
+using GameBench::Frame;
 
-double FrameMs(Kestrun& app) {
-  const double start = TestSupport::NowMs();
-  for (int i = 0; i < kFrames; ++i) Frame(app);
-  return (TestSupport::NowMs() - start) / kFrames;
-}
+double FrameMs(Kestrun& app) { return GameBench::TimeFrames(app, kFrames); }
 
 // A key pressed and let go through the GUI, as the input plug-in sends it, then the frame
 // that shows its effect.

@@ -24,6 +24,7 @@
 #include "interfaces/PluginKind.h"
 #include "interfaces/XRenderer.h"
 #include "testsupport/BenchWindow.h"
+#include "GameBench.h"
 
 namespace {
 
@@ -133,19 +134,8 @@ int main(int argc, char** argv) {
 
   HWND window = TestSupport::CreateBenchWindow("CrowdBench", kWidth, kHeight);
   HMODULE dll = nullptr;
-  auto* renderer = static_cast<XRenderer*>(
-      Zor::Gamebase::Framework::LoadPluginOfKind("Pentarch.dll", PLUGIN_RENDERER, dll));
-  if (!renderer) {
-    std::printf("bench: Pentarch.dll not loaded\n");
-    return 1;
-  }
-  registry->SetService("Renderer", renderer);
-  if (!renderer->Initialize(kWidth, kHeight, 32, window, false, registry)) {
-    std::printf("bench: the renderer did not start\n");
-    return 1;
-  }
-  renderer->SetVSync(false);
-  Kestrun::SetupRenderer(renderer);
+  XRenderer* renderer = GameBench::StartRenderer(registry, window, kWidth, kHeight, dll);
+  if (!renderer) return 1;
   KestrunRules rules;
   rules.RegisterGameTypes();
 

@@ -22,6 +22,7 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "GSGame.h"
+#include "GameBench.h"
 #include "framework/AppAssets.h"
 #include "framework/XMesh.h"
 #include "game/GameObject.h"
@@ -41,29 +42,9 @@ namespace {
 
 constexpr int kFrames = 300;
 constexpr int kLoadRepeats = 5;  // the best load + mesh build of these counts
-constexpr float kStep = 1.0f / 60.0f;
+using GameBench::Frame;
 
-// One pass of the game's main loop at a fixed step: input, the states, the application's
-// frame, the event queue, and the frame drawn and presented as the game draws it.
-void Frame(Kestrun& app) {
-  TestSupport::PumpMessages();
-  if (XInputDevice* input = app.GetInput()) input->Update(kStep);
-  app.GetGUI()->UpdateStates(kStep);
-  app.UpdateFrame(kStep);
-  app.UpdateTilesetAnimations(kStep);
-  EventQueue::Instance()->ProcessEvents();
-  XRenderer* renderer = app.GetRenderer();
-  if (!renderer->BeginScene()) return;
-  app.Display(renderer);
-  renderer->EndScene();
-  app.Present();
-}
-
-double TimeFrames(Kestrun& app) {
-  const double start = TestSupport::NowMs();
-  for (int i = 0; i < kFrames; ++i) Frame(app);
-  return (TestSupport::NowMs() - start) / kFrames;
-}
+double TimeFrames(Kestrun& app) { return GameBench::TimeFrames(app, kFrames); }
 
 // The lines this program logged (each carries its prefix); other programs' debug output
 // may reach the capture window too and is not counted.

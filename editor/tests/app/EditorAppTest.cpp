@@ -72,6 +72,31 @@ class EditorApp : public ::testing::Test {
     }
     return false;
   }
+  // Types name into the level-name box (after erase BackSpaces), saves, and reads the saved
+  // file back into level.
+  testing::AssertionResult SaveAs(KestrunProcess& game, TestSupport::LogCapture& log,
+                                  const std::string& name, int erase, Level& level) {
+    if (!Click(game, 600 + 120, 34)) return testing::AssertionFailure() << "no click on the name box";
+    for (int i = 0; i < erase; ++i)
+      if (!game.Press("BackSpace")) return testing::AssertionFailure() << "BackSpace not pressed";
+    if (!Type(game, name)) return testing::AssertionFailure() << name << " not typed";
+    if (!Click(game, 600 + 148, 59)) return testing::AssertionFailure() << "no click on Save";
+    if (!game.WaitForLog(log, "saved level " + name))
+      return testing::AssertionFailure() << "no \"saved level " << name << "\" line";
+    KestrunRules rules;
+    rules.RegisterGameTypes();
+    const std::vector<uint8_t> saved = FrameworkTest::ReadBytes(game.Path("data\\" + name + ".dat"));
+    if (!level.LoadFromMemory(saved.data(), saved.size()))
+      return testing::AssertionFailure() << name << ".dat does not load";
+    return testing::AssertionSuccess();
+  }
+  // The 10-wide test level with the one tile of the given face and the player at (5, 1).
+  static void ExpectThePlayersTile(const Level& level, const std::string& face) {
+    ASSERT_EQ(level.Width, 10);
+    ASSERT_EQ(level.GetStack(5, 1)->size(), 1u);
+    EXPECT_EQ((*level.GetStack(5, 1))[0].Top, face);
+    EXPECT_EQ((*level.GetStack(5, 1))[0].UnitType, "player");
+  }
 };
 
 TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
@@ -119,20 +144,9 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   EXPECT_GT(red, 100);
 
   // Name the level and save it.
-  ASSERT_TRUE(Click(game, 600 + 120, 34));
-  ASSERT_TRUE(Type(game, "edtest"));
-  ASSERT_TRUE(Click(game, 600 + 148, 59));
-  ASSERT_TRUE(game.WaitForLog(log, "saved level edtest"));
-
-  KestrunRules rules;
-  rules.RegisterGameTypes();
-  const std::vector<uint8_t> saved = FrameworkTest::ReadBytes(game.Path("data\\edtest.dat"));
   Level level;
-  ASSERT_TRUE(level.LoadFromMemory(saved.data(), saved.size()));
-  ASSERT_EQ(level.Width, 10);
-  ASSERT_EQ(level.GetStack(5, 1)->size(), 1u);
-  EXPECT_EQ((*level.GetStack(5, 1))[0].Top, face);
-  EXPECT_EQ((*level.GetStack(5, 1))[0].UnitType, "player");
+  ASSERT_TRUE(SaveAs(game, log, "edtest", 0, level));
+  ExpectThePlayersTile(level, face);
 
   // Test play: the play state runs the saved level; Menu comes back to the editor.
   ASSERT_TRUE(Click(game, 600 + 100, 161));
@@ -144,7 +158,8 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   ASSERT_TRUE(Type(game, "2"));
   ASSERT_TRUE(Click(game, 600 + 148, 59));
   ASSERT_TRUE(game.WaitForLog(log, "saved level edtest2"));
-  EXPECT_EQ(FrameworkTest::ReadBytes(game.Path("data\\edtest2.dat")), saved);
+  EXPECT_EQ(FrameworkTest::ReadBytes(game.Path("data\\edtest2.dat")),
+            FrameworkTest::ReadBytes(game.Path("data\\edtest.dat")));
 
   // Esc leaves for the menu; Esc there quits.
   ASSERT_TRUE(game.PressFor(log, "Escape", "CGSMenu::Init")) << game.Failure();
@@ -206,20 +221,9 @@ TEST_F(EditorApp, AFailedLoadKeepsTheWorkAndATestPlayLooksLikePlay) {
   EXPECT_GT(dark, 40) << "the reason is written in the dialog";
 
   // Saved under a name of its own: the tile and the player are still there.
-  ASSERT_TRUE(Click(game, 600 + 120, 34));
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(game.Press("BackSpace"));
-  ASSERT_TRUE(Type(game, "edplay"));
-  ASSERT_TRUE(Click(game, 600 + 148, 59));
-  ASSERT_TRUE(game.WaitForLog(log, "saved level edplay"));
-  KestrunRules rules;
-  rules.RegisterGameTypes();
-  const std::vector<uint8_t> saved = FrameworkTest::ReadBytes(game.Path("data\\edplay.dat"));
   Level level;
-  ASSERT_TRUE(level.LoadFromMemory(saved.data(), saved.size()));
-  ASSERT_EQ(level.Width, 10);
-  ASSERT_EQ(level.GetStack(5, 1)->size(), 1u);
-  EXPECT_EQ((*level.GetStack(5, 1))[0].Top, face);
-  EXPECT_EQ((*level.GetStack(5, 1))[0].UnitType, "player");
+  ASSERT_TRUE(SaveAs(game, log, "edplay", 6, level));
+  ExpectThePlayersTile(level, face);
 
   // Test play: the whole 800 pixels are the play's, on its own black, not the editor's yellow.
   ASSERT_TRUE(Click(game, 600 + 100, 161));

@@ -34,18 +34,12 @@
 #include "interfaces/XFont.h"
 #include "interfaces/XTexture.h"
 #include "interfaces/XTextureSection.h"
+#include "testsupport/FixedFont.h"
 #include "testsupport/NullRenderer.h"
 
 namespace {
 
-// Every character 8 pixels wide, lines 16 high.
-class BenchFont : public XFont {
- public:
-  int TextLength(const char* text) override { return text ? 8 * static_cast<int>(std::strlen(text)) : 0; }
-  int TextHeight(const char*) override { return 16; }
-  void Reload() override {}
-  void ReleaseLetters() override {}
-};
+using BenchFont = TestSupport::FixedFont;
 
 // Draws nothing but has a size, so that the GUI's clipping lets the calls through.
 class CountingRenderer : public TestSupport::NullRenderer {

@@ -23,6 +23,7 @@
 #include "interfaces/XAsset.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XTexture.h"
+#include "testsupport/FixedFont.h"
 #include "testsupport/RecordingRenderer.h"
 
 namespace GUIRootTest {
@@ -30,14 +31,7 @@ namespace GUIRootTest {
 using TestSupport::RecordingRenderer;
 using TestSupport::tRecordedCall;
 
-// Every character 8 pixels wide, lines 16 pixels high.
-class FixedFont : public XFont {
- public:
-  int TextLength(const char* text) override { return text ? 8 * static_cast<int>(std::strlen(text)) : 0; }
-  int TextHeight(const char*) override { return 16; }
-  void Reload() override {}
-  void ReleaseLetters() override {}
-};
+using TestSupport::FixedFont;
 
 // A renderer that makes textures (records of the requested size rounded up to powers of
 // two) and destroys them again, so that pictures can be tiled.

@@ -241,13 +241,8 @@ int main(int argc, char** argv) {
   const bool newOnly = argc > 1 && std::string(argv[1]) == "new";
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   Zor::Service::Environment* registry = Zor::Service::Environment::Instance();
-  if (!AppAssets::LoadProject("Kestrun.assetproject", true, "")) {
-    std::printf("bench: Kestrun.assetproject not loaded (run from dist/)\n");
-    return 1;
-  }
-  Zor::Database::Database texts;
-  tAnimationList animations;
-  AppAssets::LoadAssets(texts, animations);
+  GameBench::Assets assets;
+  if (!assets.Load()) return 1;
   HWND window = TestSupport::CreateBenchWindow("EditorBench", kWidth, kHeight);
   HMODULE dll = nullptr;
   XRenderer* renderer = GameBench::StartRenderer(registry, window, kWidth, kHeight, dll);

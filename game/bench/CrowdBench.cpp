@@ -124,13 +124,8 @@ void Measure(XRenderer* renderer, KestrunRules& rules, const Crowd& crowd, doubl
 int main(int argc, char** argv) {
   const double budget = (argc > 1 ? std::atof(argv[1]) : 20.0) * 1000.0;
   Zor::Service::Environment* registry = Zor::Service::Environment::Instance();
-  if (!AppAssets::LoadProject("Kestrun.assetproject", true, "")) {
-    std::printf("bench: Kestrun.assetproject not loaded (run from dist/)\n");
-    return 1;
-  }
-  Zor::Database::Database texts;
-  tAnimationList animations;
-  AppAssets::LoadAssets(texts, animations);
+  GameBench::Assets assets;
+  if (!assets.Load()) return 1;
 
   HWND window = TestSupport::CreateBenchWindow("CrowdBench", kWidth, kHeight);
   HMODULE dll = nullptr;

@@ -6,7 +6,9 @@
 
 #include "application/AppGUI.h"
 #include "foundation/Environment.h"
+#include "foundation/Database.h"
 #include "foundation/EventQueue.h"
+#include "framework/AppAssets.h"
 #include "framework/Framework.h"
 #include "game/Kestrun.h"
 #include "interfaces/XInputDevice.h"
@@ -39,6 +41,21 @@ inline double TimeFrames(Kestrun& app, int frames) {
   for (int i = 0; i < frames; ++i) Frame(app);
   return (TestSupport::NowMs() - start) / frames;
 }
+
+// The game's asset project from the working folder (dist/) with its text base and
+// animations, kept while the benchmark runs; false (and a line printed) when it is not there.
+struct Assets {
+  Zor::Database::Database texts;
+  tAnimationList animations;
+  bool Load() {
+    if (!AppAssets::LoadProject("Kestrun.assetproject", true, "")) {
+      std::printf("bench: Kestrun.assetproject not loaded (run from dist/)\n");
+      return false;
+    }
+    AppAssets::LoadAssets(texts, animations);
+    return true;
+  }
+};
 
 // Pentarch.dll loaded, registered as "Renderer" and started on window without vertical
 // sync, with the game's lights and material; null (and a line printed) when it cannot be.

@@ -57,8 +57,10 @@ kestrun_wine_env() {
 
 # Creates the build tree's Wine prefix once, with the debugger's crash dialog off (a test
 # that crashes fails at once with its backtrace instead of waiting for the time-out).
-# Leaves no wineserver running (one left from an earlier run is ended), so the prefix can
-# be copied.
+# A prefix without the version mark (made by another Wine, or cut short while Wine made
+# it) is made afresh. Leaves no wineserver running (one left from an earlier run is ended),
+# so the prefix can be copied. The scripts call it before building: the build runs its
+# content tools under Wine.
 kestrun_prepare_prefix() {
   local build=$1
   export KESTRUN_WINEPREFIX=$build/wineprefix
@@ -70,9 +72,8 @@ kestrun_prepare_prefix() {
   if [ "$(cat "$WINEPREFIX/.kestrun-version" 2>/dev/null)" = "$KESTRUN_PREFIX_VERSION" ]; then
     return 0
   fi
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1 || true
-  fi
+  rm -rf "${WINEPREFIX:?}"
+  wineboot -i >/dev/null 2>&1 || true
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
     </dev/null >/dev/null 2>&1 || true
   # The registry reaches the files when the server ends.

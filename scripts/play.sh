@@ -10,6 +10,7 @@ bash "$repo/scripts/setup.sh"
 source "$repo/scripts/env.sh"
 
 kestrun_configure "$build"
+kestrun_prepare_prefix "$build"
 # Only the game and what it runs with (plug-ins, content), not the tests.
 cmake --build "$build" --parallel --target kestrun
 

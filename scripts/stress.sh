@@ -20,6 +20,7 @@ load=${KESTRUN_STRESS_LOAD:-$((2 * $(nproc)))}
 bash "$repo/scripts/setup.sh"
 source "$repo/scripts/env.sh"
 kestrun_configure "$build"
+kestrun_prepare_prefix "$build"
 cmake --build "$build" --parallel
 
 busy=()

@@ -19,6 +19,7 @@ bash "$repo/scripts/setup.sh"
 source "$repo/scripts/env.sh"
 
 kestrun_configure "$build"
+kestrun_prepare_prefix "$build"
 cmake --build "$build" --parallel
 
 trap kestrun_stop_display EXIT

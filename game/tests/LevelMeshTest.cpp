@@ -401,7 +401,7 @@ TEST(LevelDrawing, AnOverlayIsDrawnBehindAndInFrontAtTheMainImagesSize) {
 namespace {
 
 // A vertex buffer in memory: 36-byte vertices of the level format, read back by the test.
-class MemoryBuffer : public XVertexBuffer {
+class MemoryBuffer : public PlayTest::LevelFormatBuffer {
  public:
   explicit MemoryBuffer(int primitives) : Vertices(size_t(primitives) * 3) {}
   struct tVertex {
@@ -410,14 +410,6 @@ class MemoryBuffer : public XVertexBuffer {
     uint32_t Diffuse = 0;
     float UV[2] = {0, 0};
   };
-  bool Create(uint32_t) override { return true; }
-  bool Create(int, uint32_t) override { return true; }
-  bool CopyFrom(XVertexBuffer*) override { return false; }
-  void Release() override {}
-  bool Restore() override { return true; }
-  void FillFromMesh(Mesh::IMesh*) override {}
-  void AddVertex(const float[3], float, uint32_t, const float[2]) override {}
-  void AddVertex(const float[3], uint32_t, const float[2]) override {}
   void SetVertex(int index, const float position[3], const float normal[3], float, uint32_t diffuse,
                  const float uv[2]) override {
     ASSERT_GE(index, 0);
@@ -428,15 +420,9 @@ class MemoryBuffer : public XVertexBuffer {
     v.Diffuse = diffuse;
     std::copy(uv, uv + 2, v.UV);
   }
-  int CalcVertexSize(uint32_t) override { return 36; }
   int GetVertexCount() override { return int(Vertices.size()); }
   int GetPrimitiveCount() override { return int(Vertices.size() / 3); }
   uint32_t GetFormat() override { return LevelMesh::VertexFormat; }
-  float* GetPosition(float out[3], int) override { return out; }
-  float* GetNormal(float out[3], int) override { return out; }
-  float GetRHW(int) override { return 1.0f; }
-  uint32_t GetDiffuse(int) override { return 0; }
-  float* GetTexCoord(float out[2], int) override { return out; }
   void Update() override { ++Updates; }
   void* GetData() override { return Vertices.data(); }
 

@@ -81,14 +81,10 @@ struct tSpriteQuad {
   matrix4 World;
 };
 
-// A vertex buffer of the level format in memory (36-byte vertices: position, normal,
-// colour, UV); each Update hands what it holds, as a mesh of three vertices a face, to
-// the callback.
-class RecordingBuffer : public XVertexBuffer {
+// The level's vertex buffers in tests: 36-byte vertices (position, normal, colour, UV)
+// written by SetVertex; what a test does not read does nothing.
+class LevelFormatBuffer : public XVertexBuffer {
  public:
-  RecordingBuffer(int primitives, uint32_t format, std::function<void(const XMesh&)> uploaded)
-      : m_Format(format), m_Data(size_t(primitives > 0 ? primitives : 0) * 3 * 9, 0.0f),
-        m_Uploaded(std::move(uploaded)) {}
   bool Create(uint32_t) override { return true; }
   bool Create(int, uint32_t) override { return true; }
   bool CopyFrom(XVertexBuffer*) override { return false; }
@@ -97,6 +93,21 @@ class RecordingBuffer : public XVertexBuffer {
   void FillFromMesh(Mesh::IMesh*) override {}
   void AddVertex(const float[3], float, uint32_t, const float[2]) override {}
   void AddVertex(const float[3], uint32_t, const float[2]) override {}
+  int CalcVertexSize(uint32_t) override { return 36; }
+  float* GetPosition(float out[3], int) override { return out; }
+  float* GetNormal(float out[3], int) override { return out; }
+  float GetRHW(int) override { return 1.0f; }
+  uint32_t GetDiffuse(int) override { return 0; }
+  float* GetTexCoord(float out[2], int) override { return out; }
+};
+
+// A vertex buffer of the level format in memory; each Update hands what it holds, as a
+// mesh of three vertices a face, to the callback.
+class RecordingBuffer : public LevelFormatBuffer {
+ public:
+  RecordingBuffer(int primitives, uint32_t format, std::function<void(const XMesh&)> uploaded)
+      : m_Format(format), m_Data(size_t(primitives > 0 ? primitives : 0) * 3 * 9, 0.0f),
+        m_Uploaded(std::move(uploaded)) {}
   void SetVertex(int index, const float position[3], const float normal[3], float, uint32_t diffuse,
                  const float uv[2]) override {
     if (index < 0 || index >= GetVertexCount()) return;
@@ -106,15 +117,9 @@ class RecordingBuffer : public XVertexBuffer {
     std::memcpy(v + 6, &diffuse, 4);
     std::copy(uv, uv + 2, v + 7);
   }
-  int CalcVertexSize(uint32_t) override { return 36; }
   int GetVertexCount() override { return int(m_Data.size() / 9); }
   int GetPrimitiveCount() override { return GetVertexCount() / 3; }
   uint32_t GetFormat() override { return m_Format; }
-  float* GetPosition(float out[3], int) override { return out; }
-  float* GetNormal(float out[3], int) override { return out; }
-  float GetRHW(int) override { return 1.0f; }
-  uint32_t GetDiffuse(int) override { return 0; }
-  float* GetTexCoord(float out[2], int) override { return out; }
   void Update() override {
     XMesh mesh;
     for (int f = 0; f < GetPrimitiveCount(); ++f) {

@@ -275,12 +275,12 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
   ASSERT_TRUE(game.Start(log));
   ASSERT_GT(game.Shot().Width, 0);
   ASSERT_TRUE(game.Press("F11"));
-  // Wine's and the GL driver's own pools make the figure jump by up to 130 MB and back
-  // again, and a busy machine now and then catches it far below its usual floor. So the
-  // figure is read every 5 resizes after a warm-up of 100, and the tenth percentile of the
-  // 250 resizes up to the 350th is compared with that of the last 250: memory left behind is
-  // never given back and lifts the low figures too, a page per reset (256 kB) by some 64 MB
-  // between the two, while one stray reading moves neither.
+  // Wine's and the GL driver's own pools make the figure jump between two floors some
+  // 70 MB apart (and up to 130 MB above them), at random. So the figure is read every 5
+  // resizes after a warm-up of 100, 50 readings a half, and the lowest of the resizes up to
+  // the 350th is compared with the lowest of the last 250: both halves reach the lower floor
+  // many times over, and memory left behind is never given back, so it lifts that floor
+  // too, a page per reset (256 kB) by some 64 MB between the two.
   std::vector<size_t> first, second;
   std::string trend;
   for (int i = 0; i < 600; ++i) {
@@ -292,13 +292,10 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
     (i < 350 ? first : second).push_back(bytes);
     if (i % 25 == 24) trend += " " + std::to_string(bytes / 1024);
   }
-  auto tenthPercentile = [](std::vector<size_t> figures) {
-    std::sort(figures.begin(), figures.end());
-    return figures[figures.size() / 10];
-  };
-  const size_t firstLow = tenthPercentile(first), secondLow = tenthPercentile(second);
+  const size_t firstLow = *std::min_element(first.begin(), first.end());
+  const size_t secondLow = *std::min_element(second.begin(), second.end());
   std::printf("private memory every 25 resizes from the 100th (kB):%s\n", trend.c_str());
-  std::printf("tenth percentile of resizes 100-350: %zu kB, of 350-600: %zu kB\n",
+  std::printf("lowest of resizes 100-350: %zu kB, of 350-600: %zu kB\n",
               firstLow / 1024, secondLow / 1024);
   EXPECT_LT(secondLow, firstLow + 16u * 1024 * 1024)
       << "the low figures grew from " << firstLow / 1024 << " kB to " << secondLow / 1024

@@ -38,6 +38,9 @@ std::unordered_map<const Component*, std::vector<Component::IDestroyWatcher*>>& 
 // while none does.
 uint64_t g_WatcherRemovals = 0;
 
+// Components constructed and not yet destroyed.
+size_t g_LiveComponents = 0;
+
 }  // namespace
 
 void Component::WatchDestruction(const Component* c, IDestroyWatcher* watcher) {
@@ -96,9 +99,11 @@ Component::Component(const Component& other)
   std::copy(std::begin(other.m_ColourSet), std::end(other.m_ColourSet), std::begin(m_ColourSet));
   SetOwner(other.m_Owner);
   MarkAsComponent();
+  ++g_LiveComponents;
 }
 
 void Component::InitClientRect() {
+  ++g_LiveComponents;
   MarkAsComponent();
   m_Name = "Component";
   // During construction the edge rule is this class's, whatever class is being built.
@@ -106,6 +111,7 @@ void Component::InitClientRect() {
 }
 
 Component::~Component() {
+  --g_LiveComponents;
   // A watcher may leave the list while it is told.
   const std::vector<IDestroyWatcher*> watchers = DestroyWatchers();
   const uint64_t removals = g_WatcherRemovals;
@@ -151,6 +157,8 @@ Component::~Component() {
   m_Parent = nullptr;
   m_ParentComponent = nullptr;
 }
+
+size_t Component::LiveCount() { return g_LiveComponents; }
 
 ICloneAble* Component::Clone() const { return kRegistration.Clone(*this); }
 

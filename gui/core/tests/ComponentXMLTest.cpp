@@ -93,6 +93,40 @@ TEST(ComponentXML, AbsentAttributesClearConstructorDefaults) {
   EXPECT_EQ(c.GetCaption(), "kept");
 }
 
+// Focus, hover, a move and a pending deletion are the tree's to record: a document can
+// neither claim them nor take them away. The other bits are the document's.
+TEST(ComponentXML, FlagsLeaveTheTreesOwnBitsAlone) {
+  const uint32_t own = CFT_FOCUSED | CFT_MOUSE_INSIDE | CFT_MOVING | CFT_DELETED;
+  struct Case {
+    const char* flags;
+    uint32_t expected;
+  } cases[] = {
+      {"64", 0},
+      {"4", 0},
+      {"8", 0},
+      {"32", 0},
+      {"65", CFT_HIDDEN},
+      {"66", CFT_DISABLED},
+      {"4224", CFT_TAB_STOP | CFT_TEXT_FROM_TABLE},
+      {"4294967295", 0xFFFFFFFFu & ~own},
+      {"-1", 0xFFFFFFFFu & ~own},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Component fresh(0);
+    XMLElement e("Component");
+    Fill(e, {{"Flags", c.flags}});
+    fresh.ParseXML(&e, nullptr);
+    EXPECT_EQ(fresh.GetFlags(), c.expected);
+    EXPECT_EQ(fresh.GetFlags() & CFT_DELETED, 0u);
+    // Read again into a component the tree marked focused and hovered: those stay.
+    Component marked(0);
+    marked.ModifyFlags(CFT_FOCUSED | CFT_MOUSE_INSIDE | CFT_HIDDEN, 0);
+    marked.ParseXML(&e, nullptr);
+    EXPECT_EQ(marked.GetFlags(), c.expected | CFT_FOCUSED | CFT_MOUSE_INSIDE);
+  }
+}
+
 TEST(ComponentXML, EnabledAndVisibleWords) {
   struct Case {
     const char* value;

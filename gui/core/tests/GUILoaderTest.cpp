@@ -590,3 +590,52 @@ TEST_F(GUILoaderTest, DamagedDocumentsFailCleanly) {
   }
   EXPECT_TRUE(Root()->GetChildren().empty());
 }
+
+// A document's "Flags" with the deleted bit made a component no parent had pending, which
+// every later Delete and DeleteAll skipped: each tree built and deleted so stayed for good.
+TEST_F(GUILoaderTest, TreesWhoseFlagsCarryTheDeletedBitAreDeletedAllTheSame) {
+  std::unique_ptr<XMLElement> group = ParseXml(
+      "<AssetGroup Type=\"GUIComponent\">"
+      "<Component Name=\"Gone\" Class=\"GUI.Component\" W=\"50\" H=\"20\" Flags=\"64\"/>"
+      "<Component Name=\"Every\" Class=\"GUI.Component\" W=\"50\" H=\"20\" Flags=\"4294967295\"/>"
+      "<Component Name=\"Parent\" Class=\"GUI.Component\" W=\"200\" H=\"100\" Flags=\"0\">"
+      "<Component Class=\"GUI.Component\" ID=\"1\" Flags=\"64\"/>"
+      "<Component Class=\"GUI.Component\" ID=\"2\" Flags=\"64\" HotTipText=\"tip\"/></Component>"
+      "</AssetGroup>");
+  ASSERT_NE(group, nullptr);
+  Loader loader(Root());
+  loader.Init(*group, &m_Table, &m_Registry);
+  enum Way { kDelete, kRemoveComponent, kDeleteAll };
+  const size_t live = Component::LiveCount();
+  for (const char* name : {"Gone", "Every", "Parent"}) {
+    for (Way way : {kDelete, kRemoveComponent, kDeleteAll}) {
+      for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(testing::Message() << name << ", way " << way << ", cycle " << cycle);
+        Component* tree = loader.CreateComponent(name);
+        ASSERT_NE(tree, nullptr);
+        Root()->Add(tree);
+        EXPECT_EQ(tree->GetFlags() & CFT_DELETED, 0u);
+        if (std::string(name) == "Parent") {
+          // Its tooltip is at the top level beside it.
+          EXPECT_EQ(Root()->GetChildren().size(), 2u);
+          const size_t withChildren = Component::LiveCount();
+          tree->DeleteAll(false);
+          EXPECT_TRUE(tree->GetChildren().empty());
+          // The tooltip goes with its component, at the root's next pass.
+          Root()->DeletePending();
+          EXPECT_EQ(Root()->GetChildren().size(), 1u);
+          EXPECT_EQ(Component::LiveCount(), withChildren - 3) << "both children and the tooltip";
+        }
+        switch (way) {
+          case kDelete: Root()->Delete(tree); break;
+          case kRemoveComponent: Root()->RemoveComponent(tree); break;
+          case kDeleteAll: Root()->DeleteAll(false); break;
+        }
+        Root()->DeletePending();
+        EXPECT_TRUE(Root()->GetChildren().empty());
+        EXPECT_EQ(Component::LiveCount(), live);
+        Root()->DeleteAll(false);
+      }
+    }
+  }
+}

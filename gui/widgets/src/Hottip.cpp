@@ -3,15 +3,31 @@
 #include "gui/widgets/Hottip.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "foundation/XMLElement.h"
 #include "framework/CloneFactory.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "gui/GUIText.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XRenderer.h"
+
+namespace {
+
+// atoi's reading, clamped to the 32-bit range as a component's "ID" is: "2147483648" names
+// the component whose ID reads as 2147483647.
+int32_t Decimal(const std::string& text) {
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
 
 template <class Base>
 AbstractHottip<Base>::AbstractHottip(const std::string& caption) : Base(0, 0, 0, 0, 0) {
@@ -32,7 +48,26 @@ template <class Base>
 AbstractHottip<Base>::~AbstractHottip() { SetTarget(nullptr); }
 
 template <class Base>
+bool AbstractHottip<Base>::LeadsBack(GUI::Component* target) const {
+  // A tooltip places itself whenever its target moves, and placing moves it: one that
+  // describes itself, or a tooltip whose targets come back to it, would do so without end.
+  std::unordered_set<const GUI::Component*> seen;
+  for (GUI::Component* c = target; c;) {
+    if (c == static_cast<const GUI::Component*>(this)) return true;
+    if (!seen.insert(c).second) return false;
+    auto* tip = dynamic_cast<AbstractHottip*>(c);
+    c = tip ? tip->m_Target : nullptr;
+  }
+  return false;
+}
+
+template <class Base>
 void AbstractHottip<Base>::SetTarget(GUI::Component* target) {
+  if (target && LeadsBack(target)) {
+    DebugLog("Hottip %d: its target %d leads back to the tooltip; attached to nothing", this->GetID(),
+             target->GetID());
+    target = nullptr;
+  }
   if (m_Target == target) return;
   if (m_Target) {
     m_Target->RemoveListener(this);
@@ -148,7 +183,7 @@ void AbstractHottip<Base>::ParseXML(const Zor::Strings::XMLElement* element,
                                     Zor::IEnvironment* environment) {
   Base::ParseXML(element, environment);
   if (!element) return;
-  m_AttachToID = std::atoi(element->GetAttribute("AttachTo").c_str());
+  m_AttachToID = Decimal(element->GetAttribute("AttachTo"));
   // The document's "Flags" replace every flag, the hidden one too: a tooltip shows only
   // once its target has been hovered.
   if (!m_Pending) m_Flags |= CFT_HIDDEN;

@@ -301,4 +301,118 @@ TEST_F(HottipTest, DrawsAFramedBoxWithCentredLines) {
   Root()->SetRenderer(nullptr);
 }
 
+// A tooltip places itself whenever its target moves; one that described itself did so until
+// the stack was gone. The IDs may meet only once clamped to 32 bits.
+TEST_F(HottipTest, ATooltipAttachedToItselfAttachesToNothing) {
+  struct Case {
+    const char* what;
+    const char* xml;
+    bool top;  // the tooltip is the document itself
+  } cases[] = {
+      {"inside a tree",
+       "<Component Class=\"GUI.Component\" X=\"0\" Y=\"0\" W=\"400\" H=\"300\">"
+       "<Component Class=\"Hottip\" ID=\"10\" AttachTo=\"10\" Caption=\"tip\"/></Component>",
+       false},
+      {"at the top level", "<Component Class=\"Hottip\" ID=\"10\" AttachTo=\"10\" Caption=\"tip\"/>", true},
+      {"ID clamped to AttachTo",
+       "<Component Class=\"GUI.Component\" W=\"400\" H=\"300\">"
+       "<Component Class=\"Hottip\" ID=\"2147483648\" AttachTo=\"2147483647\" Caption=\"tip\"/></Component>",
+       false},
+      {"AttachTo clamped to ID",
+       "<Component Class=\"GUI.Component\" W=\"400\" H=\"300\">"
+       "<Component Class=\"Hottip\" ID=\"2147483647\" AttachTo=\"2147483648\" Caption=\"tip\"/></Component>",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestSupport::LogCapture log;
+    auto element = GUIRootTest::ParseXml(c.xml);
+    GUI::Component* tree = Root()->ComponentFromXML(element.get());
+    ASSERT_NE(tree, nullptr);
+    Root()->Add(tree);
+    auto* tip = dynamic_cast<GUIHottip*>(c.top ? tree : tree->GetChildren().at(0));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->GetAttachToID(), tip->GetID());
+    EXPECT_EQ(tip->GetTarget(), nullptr);
+    EXPECT_TRUE(log.Contains("leads back to the tooltip"));
+    // Moved, re-added, hovered: still nothing to follow, nothing shown.
+    tip->SetFont(&font);
+    tip->SetPosition(50, 60);
+    Root()->Remove(tree);
+    Root()->Add(tree);
+    EXPECT_EQ(tip->GetTarget(), nullptr);
+    Mouse(55, 65);
+    Frames(10, 0.1f);
+    EXPECT_TRUE(tip->IsHidden());
+    Root()->Delete(tree);
+    Root()->DeletePending();
+  }
+}
+
+// A tooltip attached to a tooltip that is attached back: each placed the other for ever.
+// The attach that closes the ring is refused; the others, and later attaches, hold.
+TEST_F(HottipTest, AChainOfTooltipsThatComesBackIsRefused) {
+  auto* button = Make<GUIButton>("Button", 300, 300, 100, 20);
+  auto tipOf = [&](const std::string& caption) { return Tip(nullptr, caption); };
+
+  TestSupport::LogCapture log;
+  GUIHottip* a = tipOf("a");
+  GUIHottip* b = tipOf("b");
+  a->AttachTooltip(b);
+  EXPECT_EQ(a->GetTarget(), b);
+  EXPECT_FALSE(log.Contains("leads back"));
+  b->AttachTooltip(a);
+  EXPECT_EQ(b->GetTarget(), nullptr);
+  EXPECT_EQ(a->GetTarget(), b);
+  EXPECT_EQ(TestSupport::CountLines(log, "leads back to the tooltip"), 1);
+  a->SetPosition(20, 20);
+  b->SetPosition(40, 40);
+
+  // Three long: c -> d -> e, then e -> c.
+  GUIHottip* c = tipOf("c");
+  GUIHottip* d = tipOf("d");
+  GUIHottip* e = tipOf("e");
+  c->AttachTooltip(d);
+  d->AttachTooltip(e);
+  e->AttachTooltip(c);
+  EXPECT_EQ(c->GetTarget(), d);
+  EXPECT_EQ(d->GetTarget(), e);
+  EXPECT_EQ(e->GetTarget(), nullptr);
+  EXPECT_EQ(TestSupport::CountLines(log, "leads back to the tooltip"), 2);
+  e->SetPosition(70, 70);
+
+  // A tooltip over a tooltip over a button is no ring; and the refused one may still take
+  // the button, and shows over it.
+  e->AttachTooltip(button);
+  EXPECT_EQ(e->GetTarget(), button);
+  EXPECT_EQ(TestSupport::CountLines(log, "leads back to the tooltip"), 2);
+  Mouse(310, 310);
+  Frames(6, 0.1f);
+  EXPECT_FALSE(e->IsHidden());
+  EXPECT_EQ(e->GetY(), 300 - e->GetHeight() - 2);
+  Mouse(799, 0);
+}
+
+// The same ring from documents: the second tooltip finds the first, and the first, put
+// back into the tree, would find the second.
+TEST_F(HottipTest, ARingOfDocumentTooltipsIsRefusedWhenItCloses) {
+  TestSupport::LogCapture log;
+  auto first = GUIRootTest::ParseXml("<Component Class=\"Hottip\" ID=\"21\" AttachTo=\"22\" Caption=\"a\"/>");
+  auto second = GUIRootTest::ParseXml("<Component Class=\"Hottip\" ID=\"22\" AttachTo=\"21\" Caption=\"b\"/>");
+  auto* a = dynamic_cast<GUIHottip*>(Root()->ComponentFromXML(first.get()));
+  auto* b = dynamic_cast<GUIHottip*>(Root()->ComponentFromXML(second.get()));
+  ASSERT_TRUE(a && b);
+  Root()->Add(a);
+  Root()->Add(b);
+  EXPECT_EQ(a->GetTarget(), nullptr);
+  EXPECT_EQ(b->GetTarget(), a);
+  Root()->Remove(a);
+  Root()->Add(a);
+  EXPECT_EQ(a->GetTarget(), nullptr);
+  EXPECT_EQ(b->GetTarget(), a);
+  EXPECT_TRUE(log.Contains("Hottip 21: its target 22 leads back to the tooltip"));
+  a->SetPosition(30, 30);
+  b->SetPosition(60, 60);
+}
+
 }  // namespace

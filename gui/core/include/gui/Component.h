@@ -31,6 +31,9 @@ namespace GUI {
 class Component : public ComponentContainer, public ICloneAble, public EventListener<ComponentEvent> {
  public:
   static constexpr int kColourCount = 34;
+  // Flags only the tree sets and clears (focus, hover, a move in progress, a pending
+  // deletion); a GUI document's "Flags" neither set nor clear them.
+  static constexpr uint32_t kTreeStateFlags = CFT_FOCUSED | CFT_MOUSE_INSIDE | CFT_MOVING | CFT_DELETED;
 
   // An object and its member function, called with the output event; the result is ignored.
   using Handler = EventHandlerCallback<OutputEvent>;
@@ -52,6 +55,9 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   // at the same moment, without costing anything when the others die.
   static void WatchDestruction(const Component* c, IDestroyWatcher* watcher);
   static void UnwatchDestruction(const Component* c, IDestroyWatcher* watcher);
+  // Components constructed and not yet destroyed, of every class: what a GUI that was built
+  // and torn down again must come back to.
+  static size_t LiveCount();
 
   // Each constructor computes the client rectangle with this class's edge rule: with no
   // edge, 1 pixel inside the outer rectangle, until SetSize recomputes it.

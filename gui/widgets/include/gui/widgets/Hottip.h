@@ -58,7 +58,10 @@ class AbstractHottip : public Base, public GUI::ITooltip, public GUI::Component:
   bool m_Pending = false;
 
  private:
+  // Refuses (with a log line) a target that is this tooltip or whose chain of tooltip
+  // targets comes back to it: the tooltip is then attached to nothing.
   void SetTarget(GUI::Component* target);
+  bool LeadsBack(GUI::Component* target) const;
   void Conceal();
 };
 

@@ -90,7 +90,8 @@ void Component::ParseXML(const Zor::Strings::XMLElement* element, Zor::IEnvironm
   // Focus, hover, moves and deletion are the tree's own record: a document that set the
   // deleted bit made a component that no parent had pending, which DeleteAll then skipped
   // for ever. Those bits are neither taken from the document nor cleared by it.
-  ModifyFlags(static_cast<uint32_t>(Base10(xml.GetAttribute("Flags"))) & ~kTreeStateFlags, ~kTreeStateFlags);
+  const uint32_t flags = static_cast<uint32_t>(Base10(xml.GetAttribute("Flags")));
+  ModifyFlags(flags & ~kTreeStateFlags, ~kTreeStateFlags);
   if (xml.HasAttribute("Style"))
     ModifyStyle(static_cast<uint32_t>(Base10(xml.GetAttribute("Style"))), 0xFFFFFFFFu);
   SetTextAlignment(static_cast<uint32_t>(Base10(xml.GetAttribute("TextAlignment"))));

@@ -41,8 +41,10 @@ TEST(DDSLoad, RefusedLayoutsLogWhy) {
     const char* file;
     std::vector<std::string> lines;
   } cases[] = {
-      {"data/dds_dxt1.dds", {"Im Moment nicht unterst\xFC" "tztes DDS-Format FourCC (4) = (DXT1).\n\n"}},
-      {"data/dds_indexed.dds", {"Indexed to 8\n\n", "Im Moment nicht unterst\xFC" "tztes DDS-Format.\n\n"}},
+      {"data/dds_dxt1.dds",
+       {"Im Moment nicht unterst\xFC" "tztes DDS-Format FourCC (4) = (DXT1).\n\n"}},
+      {"data/dds_indexed.dds",
+       {"Indexed to 8\n\n", "Im Moment nicht unterst\xFC" "tztes DDS-Format.\n\n"}},
       {"data/dds_rgb24.dds", {"rgb\n\n", "Im Moment nicht unterst\xFC" "tztes DDS-Format.\n\n"}},
   };
   for (const auto& c : cases) {

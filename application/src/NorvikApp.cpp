@@ -355,6 +355,12 @@ void CNorvikApp::Present() {
 }
 
 void CNorvikApp::ShowLoadingScreen() {
+  if (!m_Frame.Window) return;
+  PaintLoadingScreen();
+  UpdateWindow(m_Frame.Window);
+}
+
+void CNorvikApp::PaintLoadingScreen() {
   HWND window = m_Frame.Window;
   if (!window) return;
   HBITMAP bitmap = m_LoadingBitmapId
@@ -379,7 +385,6 @@ void CNorvikApp::ShowLoadingScreen() {
     GDITextScreen screen(window);
     screen.Text("loading...", screen.Client(), DT_CENTER | DT_VCENTER);
   }
-  UpdateWindow(window);
 }
 
 bool CNorvikApp::ProcessEvent(const tNorvikEvent& event) {

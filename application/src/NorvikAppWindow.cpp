@@ -58,6 +58,8 @@ bool CNorvikApp::CreateAppWindow() {
   else
     app->m_Window.DestroyMenu();
   app->m_Window.SetHWND(window);
+  // The window shows from here on, and loading the asset project takes a while.
+  if (window) app->PaintLoadingScreen();
   app->LoadAssets();
   app->SetupLoadedAssets();
   return window != nullptr;
@@ -140,13 +142,11 @@ LRESULT CNorvikApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ValidateRect(window, nullptr);
         break;
       } else {
+        // Until the renderer draws its first frame the loading screen stays: the first
+        // WM_PAINT comes after the start-up painted it.
         PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        RECT client;
-        GetClientRect(window, &client);
-        // Before any renderer exists the area only flickers between black and white.
-        const int brush = (std::rand() % 2 == 0) ? BLACK_BRUSH : WHITE_BRUSH;
-        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(brush)));
+        BeginPaint(window, &paint);
+        PaintLoadingScreen();
         EndPaint(window, &paint);
         return 0;
       }

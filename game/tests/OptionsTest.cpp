@@ -130,6 +130,63 @@ TEST(OptionsScreen, RebindingTakesTheNextNewKeyEvenEscape) {
   EXPECT_FALSE(app.Game.IsQuitting());
 }
 
+// Alt+Enter switches the window mode: the window procedure does it between two passes, and
+// the input device hides the Enter but not the Alt. The switch is no binding; an Alt on its
+// own is.
+TEST(OptionsScreen, AltIsBoundButTheWindowSwitchIsNot) {
+  enum Step { PressAlt, Switch, HoldAlt, ReleaseAlt, PressX };
+  struct Case {
+    const char* Name;
+    int Alt;
+    std::vector<Step> Steps;
+    uint32_t Bound;  // 29 (the old Jump key) when nothing was bound
+    bool StillWaiting;
+  } cases[] = {
+      {"left Alt+Enter", ScanCode::LeftAlt, {PressAlt, Switch, HoldAlt, ReleaseAlt}, 29, true},
+      {"right Alt+Enter", ScanCode::RightAlt, {PressAlt, HoldAlt, Switch, ReleaseAlt}, 29, true},
+      // Alt and Enter down and the switch made before the pass that sees the Alt.
+      {"switch in the Alt's pass", ScanCode::LeftAlt, {Switch, PressAlt, ReleaseAlt}, 29, true},
+      {"Alt alone", ScanCode::LeftAlt, {PressAlt, HoldAlt, ReleaseAlt}, 56, false},
+      {"right Alt alone", ScanCode::RightAlt, {PressAlt, ReleaseAlt}, 184, false},
+      {"Alt then another key", ScanCode::LeftAlt, {PressAlt, PressX}, 56, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Options app(true);
+    app.Game.SetRenderer(&app.Renderer);
+    app.Select(8);  // Jump
+    app.Pass({ScanCode::Return});
+    app.Pass();
+    ASSERT_TRUE(app.Screen->IsWaitingForKey());
+    bool switchNow = false;
+    for (Step step : c.Steps) {
+      switch (step) {
+        case Switch: switchNow = true; continue;
+        case PressAlt: app.Input.Pressed = {c.Alt}; break;
+        case HoldAlt: app.Input.Held = {c.Alt}; break;
+        case ReleaseAlt: app.Input.Held.clear(); break;
+        case PressX: app.Input.Pressed = {ScanCode::X}, app.Input.Held = {c.Alt}; break;
+      }
+      if (switchNow) app.Game.ToggleFullscreen();
+      switchNow = false;
+      app.Stack().UpdateStates(0.05f);
+      app.Input.Held.insert(app.Input.Pressed.begin(), app.Input.Pressed.end());
+      app.Input.Pressed.clear();
+      EventQueue::Instance()->ProcessEvents();
+    }
+    EXPECT_EQ(app.Screen->IsWaitingForKey(), c.StillWaiting);
+    EXPECT_EQ(app.Game.GetKeyBinding(ACTION_JUMP), c.Bound);
+    EXPECT_EQ(app.Texts()[8], c.StillWaiting ? std::string("Jump: Press Key")
+                                             : "Jump: Key" + std::to_string(c.Bound));
+    if (c.StillWaiting) {
+      // The wait goes on and takes the next key.
+      app.Input.Held.clear();
+      app.Pass({ScanCode::Space});
+      EXPECT_EQ(app.Game.GetKeyBinding(ACTION_JUMP), 57u);
+    }
+  }
+}
+
 TEST(OptionsScreen, TheMenuActionLineIsRebuiltAsAbortMenu) {
   Options app(true);
   app.Select(9);

@@ -53,17 +53,17 @@ ImageSet* CFormatDDS::Decode(const char* fileName, const ByteBuffer& bytes) {
   } else if (pfFlags & kRGB) {
     DebugLog("rgb\n");
   } else if (pfFlags & kFourCC) {
-    DebugLog("Im Moment nicht unterstütztes DDS-Format FourCC (%x) = (%c%c%c%c).\n", pfFlags,
+    DebugLog("Im Moment nicht unterst\xFC" "tztes DDS-Format FourCC (%x) = (%c%c%c%c).\n", pfFlags,
              char(fourCC & 0xFF), char((fourCC >> 8) & 0xFF), char((fourCC >> 16) & 0xFF),
              char(fourCC >> 24));
     return nullptr;
   } else {
-    DebugLog("Im Moment nicht unterstütztes DDS-Format (%x).\n", pfFlags);
+    DebugLog("Im Moment nicht unterst\xFC" "tztes DDS-Format (%x).\n", pfFlags);
     return nullptr;
   }
 
   if (!(pfFlags & kRGB) || redMask != 0x00FF0000 || alphaMask != 0xFF000000) {
-    DebugLog("Im Moment nicht unterstütztes DDS-Format.\n");
+    DebugLog("Im Moment nicht unterst\xFC" "tztes DDS-Format.\n");
     return nullptr;
   }
   // Sizes of 2^31 and more do not fit the picture's fields; CreateData refuses them too.

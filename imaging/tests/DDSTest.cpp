@@ -41,14 +41,22 @@ TEST(DDSLoad, RefusedLayoutsLogWhy) {
     const char* file;
     std::vector<std::string> lines;
   } cases[] = {
-      {"data/dds_dxt1.dds", {"Im Moment nicht unterstütztes DDS-Format FourCC (4) = (DXT1).\n\n"}},
-      {"data/dds_indexed.dds", {"Indexed to 8\n\n", "Im Moment nicht unterstütztes DDS-Format.\n\n"}},
-      {"data/dds_rgb24.dds", {"rgb\n\n", "Im Moment nicht unterstütztes DDS-Format.\n\n"}},
+      {"data/dds_dxt1.dds",
+       {"Im Moment nicht unterst\xFC" "tztes DDS-Format FourCC (4) = (DXT1).\n\n"}},
+      {"data/dds_indexed.dds",
+       {"Indexed to 8\n\n", "Im Moment nicht unterst\xFC" "tztes DDS-Format.\n\n"}},
+      {"data/dds_rgb24.dds", {"rgb\n\n", "Im Moment nicht unterst\xFC" "tztes DDS-Format.\n\n"}},
   };
   for (const auto& c : cases) {
     TestSupport::LogCapture log;
     EXPECT_EQ(LoadWith("DDS Image", c.file), nullptr) << c.file;
     EXPECT_EQ(log.Lines(), c.lines) << c.file;
+    // 8-bit text like every other message: the u is the one byte 0xFC, not UTF-8's two.
+    for (const std::string& line : log.Lines()) {
+      if (line.find("DDS-Format") == std::string::npos) continue;
+      EXPECT_NE(line.find("nicht unterst\xFC" "tztes"), std::string::npos) << c.file;
+      EXPECT_EQ(line.find("\xC3"), std::string::npos) << c.file;
+    }
   }
   // No flag the reader knows: the flags in hexadecimal.
   std::vector<uint8_t> b = ReadBytes("data/dds_argb.dds");
@@ -57,7 +65,7 @@ TEST(DDSLoad, RefusedLayoutsLogWhy) {
   WriteBytes(path, b);
   TestSupport::LogCapture log;
   EXPECT_EQ(LoadWith("DDS Image", path), nullptr);
-  EXPECT_TRUE(log.Contains("Im Moment nicht unterstütztes DDS-Format (2).\n"));
+  EXPECT_TRUE(log.Contains("Im Moment nicht unterst\xFC" "tztes DDS-Format (2).\n"));
 }
 
 TEST(DDSLoad, HeaderSizeAndMasksAreChecked) {

@@ -4,6 +4,7 @@
 #include "foundation/FileStream.h"
 #include "AppFile.h"
 #include "foundation/Log.h"
+#include "foundation/StringUtil.h"
 #include "CDX9RenderClass.h"
 
 namespace {
@@ -146,9 +147,19 @@ bool CDX9RenderClass::WriteScreenshot(const char* file) {
     DebugLog("WriteScreenshot: unsupported back-buffer format %d", static_cast<int>(desc.Format));
     return false;
   }
+  // The player pressed a key for this file: a folder the game may not write in is told.
   Zor::IO::FileStream stream;
-  if (!stream.Open(file, 2)) return false;
+  if (!stream.Open(file, 2)) {
+    DebugError("WriteScreenshot: cannot create %s (error %lu)", file, GetLastError());
+    return false;
+  }
   uint32_t written = stream.WriteBlock(image.data(), static_cast<uint32_t>(image.size()));
   stream.Close();
-  return written == image.size();
+  if (written != image.size()) {
+    DebugError("WriteScreenshot: %s could not be written whole (%u of %u bytes)", file, written,
+               static_cast<unsigned>(image.size()));
+    DeleteFileW(Utf8ToUtf16(file).c_str());
+    return false;
+  }
+  return true;
 }

@@ -172,3 +172,38 @@ TEST_F(ScreenshotPath, EveryFailureReleasesEverySurfaceAndWritesNothing) {
     EXPECT_FALSE(FileExists("unit_shot_a.tga")) << fault;
   }
 }
+
+// A screenshot that cannot be created (no such folder, or a folder where the file should
+// be) is logged with its name, and leaves nothing behind.
+TEST_F(ScreenshotPath, AFileThatCannotBeCreatedIsLoggedByName) {
+  struct Case {
+    const char* File;
+    const char* Folder;  // made first, when set
+  } cases[] = {
+      {"unit_no_folder\\unit_shot_a.tga", nullptr},
+      {"unit_shot_folder.tga", "unit_shot_folder.tga"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    if (c.Folder) CreateDirectoryA(c.Folder, nullptr);
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(renderer.SaveScreenshot(c.File));
+    renderer.Present(nullptr, nullptr);
+    EXPECT_TRUE(log.Contains("WriteScreenshot: cannot create")) << "nothing said";
+    EXPECT_TRUE(log.Contains(c.File)) << "the file is not named";
+    if (c.Folder) {
+      const DWORD attributes = GetFileAttributesA(c.Folder);
+      EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES &&
+                  (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+      RemoveDirectoryA(c.Folder);
+    } else {
+      EXPECT_FALSE(FileExists(c.File));
+    }
+  }
+  // A file that can be written says nothing of the kind.
+  TestSupport::LogCapture log;
+  renderer.SaveScreenshot("unit_shot_a.tga");
+  renderer.Present(nullptr, nullptr);
+  EXPECT_TRUE(FileExists("unit_shot_a.tga"));
+  EXPECT_FALSE(log.Contains("WriteScreenshot:"));
+}

@@ -121,6 +121,9 @@ class CNorvikApp : public Console,
 
   void MainLoop();
   void ShowLoadingScreen();
+  // The loading screen's picture alone, without UpdateWindow (also what WM_PAINT draws
+  // before a renderer does).
+  void PaintLoadingScreen();
   void Present();
   // Applies a display mode while a renderer is loaded.
   void SetDisplayMode(int width, int height, int depth);

@@ -101,25 +101,75 @@ void CGSOptions::Step(int item, int (*change)(int)) {
   }
 }
 
+void CGSOptions::SwitchWatch::Attach(Zor::Gamebase::Framework* framework) {
+  if (framework == m_Framework) return;
+  Detach();
+  m_Framework = framework;
+  if (m_Framework) m_Framework->AddListener(this);
+}
+
+void CGSOptions::SwitchWatch::Detach() {
+  if (m_Framework) m_Framework->RemoveListener(this);
+  m_Framework = nullptr;
+}
+
+bool CGSOptions::SwitchWatch::ProcessEvent(const Zor::Gamebase::tNorvikEvent& event) {
+  if (event.Type == Zor::Gamebase::NE_FULLSCREEN_TOGGLING) ++m_Count;
+  return false;
+}
+
+void CGSOptions::WaitForKey(XInputDevice* input, int selected) {
+  // The window procedure switches on Alt+Enter between two passes; the input device hides
+  // that Enter, but not the Alt.
+  const bool switched = m_Switches.Count() != m_SwitchesSeen;
+  m_SwitchesSeen = m_Switches.Count();
+  const int code = input->GetPressedKey();
+  if (m_HeldAlt != 0) {
+    if (!switched) {
+      if ((code != 0 && code != m_HeldAlt) || !input->IsKeyDown(m_HeldAlt))
+        Bind(input, selected, m_HeldAlt);
+      return;
+    }
+    // The Alt was the switch's: a key pressed in this pass is still taken.
+    DebugLog("CGSOptions: the window mode switched, still waiting for a key");
+    m_HeldAlt = 0;
+  }
+  if (code == 0 || !input->IsButtonReleased(code)) return;
+  if (code == ScanCode::LeftAlt || code == ScanCode::RightAlt) {
+    input->ClearButton(code);
+    // Pressed and the switch already made within the same pass: nothing to bind.
+    if (!switched) m_HeldAlt = code;
+    return;
+  }
+  Bind(input, selected, code);
+}
+
+void CGSOptions::Bind(XInputDevice* input, int selected, int code) {
+  Zor::Gamebase::Framework* app = CNorvikApp::GetApp();
+  if (app)
+    app->SetKeyBinding(static_cast<uint32_t>(LogicalIndex(selected) - ItemFirstBinding),
+                       static_cast<uint32_t>(code));
+  StopWaiting();
+  input->ClearButton(code);
+  RefreshLabels(selected);
+  GameServices::PlaySound("Menu");
+  if (selected >= 0 && selected < static_cast<int>(m_Menu.Items.size()))
+    DebugLog("CGSOptions: key bound, %s", m_Menu.Items[selected].Text.c_str());
+}
+
+void CGSOptions::StopWaiting() {
+  m_WaitingForKey = false;
+  m_HeldAlt = 0;
+  m_Switches.Detach();
+}
+
 void CGSOptions::Update(float seconds) {
   XInputDevice* input = GameServices::Input();
   if (!input) return;
   EventQueue* queue = EventQueue::Instance();
   const int selected = m_Menu.Selected;
   if (m_WaitingForKey) {
-    const int code = input->GetPressedKey();
-    if (code != 0 && input->IsButtonReleased(code)) {
-      Zor::Gamebase::Framework* app = CNorvikApp::GetApp();
-      if (app)
-        app->SetKeyBinding(static_cast<uint32_t>(LogicalIndex(selected) - ItemFirstBinding),
-                           static_cast<uint32_t>(code));
-      m_WaitingForKey = false;
-      input->ClearButton(code);
-      RefreshLabels(selected);
-      GameServices::PlaySound("Menu");
-      if (selected >= 0 && selected < static_cast<int>(m_Menu.Items.size()))
-        DebugLog("CGSOptions: key bound, %s", m_Menu.Items[selected].Text.c_str());
-    }
+    WaitForKey(input, selected);
     return;
   }
   if (input->IsKeyPressed(ScanCode::Escape) || GameServices::IsActionPressed(ACTION_MENU)) {
@@ -142,6 +192,9 @@ void CGSOptions::Update(float seconds) {
     ChangeVolume(item, &VolumeCycle);
   } else if (logical >= ItemFirstBinding && logical <= ItemLastBinding) {
     m_WaitingForKey = true;
+    m_HeldAlt = 0;
+    m_Switches.Attach(CNorvikApp::GetApp());
+    m_SwitchesSeen = m_Switches.Count();
     std::string& text = m_Menu.Items[item].Text;
     const size_t colon = text.find(':');
     text = (colon == std::string::npos ? text : text.substr(0, colon + 1)) + " Press Key";

@@ -5,10 +5,15 @@
 
 #include "application/GameState.h"
 #include "foundation/EventListener.h"
+#include "framework/NorvikEvent.h"
 #include "game/TextMenu.h"
 #include "gui/OutputEvent.h"
 
+class XInputDevice;
 class XRenderer;
+namespace Zor::Gamebase {
+class Framework;
+}
 
 class CGSOptions : public GUIGameState<XRenderer>, public EventListener<GUI::OutputEvent> {
  public:
@@ -57,6 +62,34 @@ class CGSOptions : public GUIGameState<XRenderer>, public EventListener<GUI::Out
   // Left or Right on an item: a volume changed by change, or the window mode switched.
   void Step(int item, int (*change)(int));
 
+  // Counts the window-mode switches the framework announces while it is attached. A copy
+  // starts detached.
+  class SwitchWatch : public EventListener<Zor::Gamebase::tNorvikEvent> {
+   public:
+    SwitchWatch() = default;
+    SwitchWatch(const SwitchWatch&) : SwitchWatch() {}
+    SwitchWatch& operator=(const SwitchWatch&) { return *this; }
+    ~SwitchWatch() override { Detach(); }
+    void Attach(Zor::Gamebase::Framework* framework);
+    void Detach();
+    bool ProcessEvent(const Zor::Gamebase::tNorvikEvent& event) override;
+    int Count() const { return m_Count; }
+
+   private:
+    Zor::Gamebase::Framework* m_Framework = nullptr;
+    int m_Count = 0;
+  };
+
+  // The wait for a key: the key pressed, or an Alt held back.
+  void WaitForKey(XInputDevice* input, int selected);
+  void Bind(XInputDevice* input, int selected, int code);
+  void StopWaiting();
+
   TextMenu m_Menu;
   bool m_WaitingForKey = false;
+  // Alt+Enter switches the window mode, so an Alt is taken only once it goes up with no
+  // switch meanwhile (or when another key follows it). 0 = none held back.
+  int m_HeldAlt = 0;
+  SwitchWatch m_Switches;
+  int m_SwitchesSeen = 0;
 };

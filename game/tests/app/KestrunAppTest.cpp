@@ -225,6 +225,33 @@ TEST_F(KestrunApp, JumpReboundInTheOptionsIsKeptInTheConfiguration) {
   EXPECT_EQ(KestrunProcess::CountLines(log, "CGSMenu::Init"), 1) << "the menu was never replaced";
 }
 
+// Alt+Enter while a line waits for its key switches the window mode (under Xvfb the switch
+// to full screen fails and the game stays in its window) and binds nothing: the line waits
+// on and takes the next key; Left Alt is in no binding the game keeps.
+TEST_F(KestrunApp, AltEnterWhileTheJumpLineWaitsBindsNoAlt) {
+  ASSERT_TRUE(StartGame("kestrun_rebind_alt"));
+  ASSERT_TRUE(game->PressFor(log, "o", "CGSOptions::Init from the menu")) << game->Failure();
+  ASSERT_TRUE(game->SelectLine(log, "Down", "Jump: Left Ctrl")) << game->Failure();
+  ASSERT_TRUE(game->PressFor(log, "Return", "CGSOptions: Jump: Press Key")) << game->Failure();
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(game->PressFor(log, "alt+Return", " after the switch")) << game->Failure();
+  EXPECT_EQ(KestrunProcess::CountLines(log, "CGSOptions: key bound"), 0)
+      << KestrunProcess::LastLine(log, "CGSOptions: key bound");
+  ASSERT_TRUE(game->PressFor(log, "j", "CGSOptions: key bound, Jump: J")) << game->Failure();
+  EXPECT_EQ(KestrunProcess::CountLines(log, "Left Alt"), 0)
+      << KestrunProcess::LastLine(log, "Left Alt");
+  EXPECT_TRUE(game->PressUntilExit("Escape"));
+  // The header, the count and the nine bindings as the first run's, with J for Jump.
+  uint32_t keys[9];
+  std::copy(kDefaultKeys, kDefaultKeys + 9, keys);
+  keys[6] = 36;
+  const std::vector<uint8_t> expected = KestrunTest::FirstRunConfig(keys);
+  const std::vector<uint8_t> config = FrameworkTest::ReadBytes(KestrunTest::ConfigPath());
+  ASSERT_GE(config.size(), 82u);
+  EXPECT_EQ(Hex(std::vector<uint8_t>(config.begin() + 6, config.begin() + 82)),
+            Hex(std::vector<uint8_t>(expected.begin() + 6, expected.begin() + 82)));
+}
+
 TEST_F(KestrunApp, PlayFromTheMenuAndEscapeInPlayOpensTheOptionsWithResumeGame) {
   ASSERT_TRUE(StartGame("kestrun_play"));
   // "Play Game" is the first line.

@@ -83,10 +83,14 @@ class KestrunProcess {
   // Starts the game and waits for its window and the first log line that contains
   // firstLine (the main menu's by default).
   bool Start(TestSupport::LogCapture& log, const std::string& firstLine = "CGSMenu::Init") {
+    return Launch() && WaitForLog(log, firstLine, 1, 30000);
+  }
+  // Starts the game and waits only for its window: the start-up goes on meanwhile.
+  bool Launch() {
     m_Xdotool = FrameworkTest::FindXdotool();
     if (!m_App.Start()) return false;
     m_Window = m_App.WaitForWindow(30000);
-    return m_Window && WaitForLog(log, firstLine, 1, 30000);
+    return m_Window != nullptr;
   }
   // Until the capture holds at least count lines containing text.
   bool WaitForLog(TestSupport::LogCapture& log, const std::string& text, int count = 1,

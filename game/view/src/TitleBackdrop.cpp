@@ -1,7 +1,10 @@
 // The title level as a still backdrop, with its camera.
 #include "game/TitleBackdrop.h"
 
+#include <windows.h>
+
 #include "foundation/Log.h"
+#include "foundation/Paths.h"
 #include "game/GameObject.h"
 #include "game/LevelCamera.h"
 #include "game/LevelMesh.h"
@@ -28,7 +31,17 @@ void Load(Level& level) {
                 LevelCamera::ToTiles(player->PixelY) - 3.0f, LevelCamera::ToTiles(player->PixelZ));
     return;
   }
-  DebugWarning("Kestrun: the level title has no player; the backdrop looks at its middle");
+  if (level.Width == 0) {
+    // Nothing loaded: say why, the file being what a player can put back.
+    const std::string path = AppPath("data/title.dat");
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+      DebugWarning("Kestrun: the level file %s is missing; the backdrop stays empty", path.c_str());
+    else
+      DebugWarning("Kestrun: the level file %s could not be read; the backdrop stays empty",
+                   path.c_str());
+  } else {
+    DebugWarning("Kestrun: the level title has no player; the backdrop looks at its middle");
+  }
   PlaceCamera(level, level.Width / 2.0f, level.Height / 2.0f - 3.0f, 0.0f);
 }
 

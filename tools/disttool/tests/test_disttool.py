@@ -130,6 +130,53 @@ class GameFolder(unittest.TestCase):
         self.assertFalse(os.path.exists(out))
 
 
+# The keys a player reads of, by the words that name them.
+KEY_WORDS = {
+    "letter": r"(?<![\w%\\+])[A-Z](?![\w+])",
+    "digit": r"(?<![\w.])[12](?![\w.])",
+    "Up": r"(?<!Page )\bUp\b",
+    "Down": r"(?<!Page )\bDown\b",
+    "Page Up": r"\bPage Up\b",
+    "Page Down": r"\bPage Down\b",
+    "arrows": r"(?i)\barrow",
+    "Return": r"\bReturn\b",
+    "Space": r"\bSpace\b",
+    "Ctrl": r"\bCtrl\b",
+    "Shift": r"\bShift\b",
+    "Esc": r"\bEsc\b",
+    "F3": r"\bF3\b",
+    "Alt+Enter": r"\bAlt\+Enter\b",
+}
+
+
+def keys_named(text):
+    import re
+    found = set()
+    for name, pattern in KEY_WORDS.items():
+        for match in re.finditer(pattern, text):
+            found.add(match.group(0) if name in ("letter", "digit") else name)
+    return found
+
+
+class PlayersText(unittest.TestCase):
+    """ReadMe.txt in the zip tells a player the keys the README tells a developer."""
+
+    def test_the_players_text_names_the_keys_of_the_readme(self):
+        root = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+        with open(os.path.join(root, "data", "ReadMe.txt"), encoding="latin-1") as f:
+            players = f.read()
+        with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        # The controls: the players' text up to the settings, the README's paragraph of keys.
+        players = players[:players.index("Settings:")]
+        start = readme.index("In the game the arrow keys")
+        readme = readme[start:readme.index("goes back to the menu.", start)]
+        in_players, in_readme = keys_named(players), keys_named(readme)
+        self.assertTrue({"N", "C", "V", "P", "F3", "Alt+Enter"} <= in_readme, in_readme)
+        self.assertEqual(sorted(in_players - in_readme), [], "only in ReadMe.txt")
+        self.assertEqual(sorted(in_readme - in_players), [], "only in README.md")
+
+
 @unittest.skipUnless(os.environ.get("KESTRUN_BUILD"), "KESTRUN_BUILD names no build tree")
 class BuiltTree(unittest.TestCase):
     def test_building_the_game_alone_makes_every_file_it_loads(self):

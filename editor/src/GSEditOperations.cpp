@@ -202,8 +202,8 @@ void CGSEdit::OnLoad(const GUI::OutputEvent&) {
   SetControlText(ID_TITLE, m_Level.Title);
   SetControlText(ID_NEXT_LEVEL, m_Level.NextLevel);
   RelistKeepingLayer();
-  std::string text =
-      "Loaded " + ShownName(name) + " (" + Decimal(m_Level.Width) + " x " + Decimal(m_Level.Height) + ")";
+  // The log has the whole name, the status line as much as fits.
+  std::string text = " (" + Decimal(m_Level.Width) + " x " + Decimal(m_Level.Height) + ")";
   const bool badNext = !m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel);
   if (dropped > 0) {
     text += "; damaged file: " + StringFormat("%1%").Arg(dropped).Str() +
@@ -213,7 +213,7 @@ void CGSEdit::OnLoad(const GUI::OutputEvent&) {
     text += ", but its next level \"" + ShownName(m_Level.NextLevel) + "\" is no level name";
   }
   const bool problem = dropped > 0 || badNext;
-  Tell(text, problem);
+  Tell("Loaded " + name + text, problem, "Loaded " + ShownName(name) + text);
 }
 
 bool CGSEdit::SaveLevel(const char* operation) {
@@ -234,12 +234,9 @@ bool CGSEdit::SaveLevel(const char* operation) {
   }
   DebugLog("CGSEdit::%s saved level %s", operation, name.c_str());
   // The game plays only the first player of a level: say so, but keep the save.
-  const int players = CountPlayers(m_Level);
-  if (players > 1)
-    Tell("Saved " + ShownName(name) + ", but it has " + Decimal(players) + " players: only the first one plays",
-         true);
-  else
-    Tell("Saved " + ShownName(name), false);
+  const int count = CountPlayers(m_Level);
+  const std::string players = count > 1 ? ", but it has " + Decimal(count) + " players: only the first one plays" : "";
+  Tell("Saved " + name + players, count > 1, "Saved " + ShownName(name) + players);
   return true;
 }
 
@@ -273,8 +270,9 @@ void CGSEdit::OnTestPlay(const GUI::OutputEvent&) {
   }
   // The play state would leave at once: say why here, where the designer looks.
   if (CountPlayers(m_Level) == 0) {
-    Tell("Saved " + ShownName(ControlText(ID_LEVEL_NAME)) + ", but it has no player: nothing to test play",
-         true);
+    const std::string name = ControlText(ID_LEVEL_NAME);
+    const char* const none = ", but it has no player: nothing to test play";
+    Tell("Saved " + name + none, true, "Saved " + ShownName(name) + none);
     return;
   }
   Params params;

@@ -187,7 +187,8 @@ bool CGSEdit::StatusTextArea(XFont*& font, int32_t& width) const {
   GUI::tRect area;
   label->GetClientRect(area);
   width = area.right - area.left;
-  if (auto* text = dynamic_cast<GUILabel*>(label)) width -= text->GetTextInsets().left + text->GetTextInsets().right;
+  if (auto* text = dynamic_cast<GUILabel*>(label))
+    width -= text->GetTextInsets().left + text->GetTextInsets().right;
   return width > 0;
 }
 

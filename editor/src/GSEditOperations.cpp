@@ -11,10 +11,10 @@
 #include "foundation/StringUtil.h"
 #include "game/KestrunRules.h"
 #include "gui/Component.h"
-#include "interfaces/XFont.h"
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Edit.h"
 #include "gui/widgets/ListBox.h"
+#include "interfaces/XFont.h"
 
 namespace {
 const char* const kLayerRow = "Tile";
@@ -434,9 +434,9 @@ void CGSEdit::OnSetNextLevel(const GUI::OutputEvent&) {
     const std::string next = ShownName(m_Level.NextLevel);
     Tell("Next level \"" + next + "\" is no level name (1 to 64 letters, digits, _ or -)", true,
          "Next level \"" + next + "\" is no level name");
-  }
-  else
+  } else {
     ShowStatus("");
+  }
 }
 
 void CGSEdit::OnApplyTileType(const GUI::OutputEvent&) {

@@ -1,5 +1,5 @@
 // The level editor over the game's own "Editor" document: set-up, layers, faces, units,
-// presets, the clipboards, resize, names, picking and the camera keys.
+// presets, the clipboards, resize, names, picking, the camera keys and the status line.
 #include <gtest/gtest.h>
 
 #include <algorithm>

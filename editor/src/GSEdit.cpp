@@ -20,8 +20,10 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Edit.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/ListBox.h"
 #include "interfaces/IAssetLoader.h"
+#include "interfaces/XFont.h"
 #include "interfaces/XRenderer.h"
 
 namespace {
@@ -170,14 +172,59 @@ void CGSEdit::OnResume() {
   DebugLog("CGSEdit::OnResume back in the editor");
 }
 
-std::string CGSEdit::GetStatus() const { return ControlText(ID_STATUS); }
-
 void CGSEdit::Tell(const std::string& text, bool problem, const std::string& shown) {
   if (problem)
     DebugWarning("CGSEdit: %s", text.c_str());
   else
     DebugLog("CGSEdit: %s", text.c_str());
-  SetControlText(ID_STATUS, shown.empty() ? text : shown);
+  ShowStatus(shown.empty() ? text : shown);
+}
+
+bool CGSEdit::StatusTextArea(XFont*& font, int32_t& width) const {
+  GUI::Component* label = Control(ID_STATUS);
+  font = label ? label->GetFont() : nullptr;
+  if (!font) return false;
+  GUI::tRect area;
+  label->GetClientRect(area);
+  width = area.right - area.left;
+  if (auto* text = dynamic_cast<GUILabel*>(label))
+    width -= text->GetTextInsets().left + text->GetTextInsets().right;
+  return width > 0;
+}
+
+void CGSEdit::ShowStatus(const std::string& text) {
+  m_Status = text;
+  GUI::Component* label = Control(ID_STATUS);
+  if (!label) return;
+  XFont* font = nullptr;
+  int32_t width = 0;
+  if (!StatusTextArea(font, width)) {
+    label->SetCaption(text);
+    return;
+  }
+  // Each line is the longest run that fits, broken after its last space, or inside a word
+  // that is wider than the label; the label's wrapping then keeps every line as it is.
+  std::string laidOut;
+  const size_t n = text.size();
+  size_t pos = 0;
+  while (pos < n) {
+    size_t k = 1;
+    while (pos + k < n && font->TextLength(text.substr(pos, k + 1).c_str()) <= width) ++k;
+    size_t next = pos + k;
+    size_t end = pos + k;
+    if (end < n) {
+      if (text[end] == ' ') {
+        next = end + 1;
+      } else {
+        const size_t space = text.rfind(' ', end - 1);
+        if (space != std::string::npos && space > pos) end = space, next = space + 1;
+      }
+    }
+    if (!laidOut.empty()) laidOut += '\n';
+    laidOut += text.substr(pos, end - pos);
+    pos = next;
+  }
+  label->SetCaption(laidOut);
 }
 
 void CGSEdit::FillFaceList(int32_t controlID) {

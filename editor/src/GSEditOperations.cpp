@@ -14,6 +14,7 @@
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Edit.h"
 #include "gui/widgets/ListBox.h"
+#include "interfaces/XFont.h"
 
 namespace {
 const char* const kLayerRow = "Tile";
@@ -56,11 +57,33 @@ void CGSEdit::Rebuild(int x0, int y0, int x1, int y1) {
   Respawn();
 }
 
+std::string CGSEdit::ShownName(const std::string& name) const {
+  // No font draws a line of more than this many characters in the label.
+  const size_t kScanned = 256;
+  std::string shown = name.substr(0, std::min(name.size(), kScanned));
+  // The label drops control characters and breaks lines at them and at a backslash before n.
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (static_cast<unsigned char>(shown[i]) < 32 ||
+        (shown[i] == '\\' && i + 1 < name.size() && name[i + 1] == 'n'))
+      shown[i] = '?';
+  XFont* font = nullptr;
+  int32_t width = 0;
+  if (!StatusTextArea(font, width)) {
+    if (name.size() <= kShownNameLength) return shown;
+    return shown.substr(0, kShownNameLength) + "...";
+  }
+  if (shown.size() == name.size() && font->TextLength(shown.c_str()) <= width) return shown;
+  size_t keep = shown.size();
+  while (keep > 1 && font->TextLength((shown.substr(0, keep) + "...").c_str()) > width) --keep;
+  return shown.substr(0, keep) + "...";
+}
+
 std::string CGSEdit::CheckedLevelName(const char* operation) {
   const std::string name = ControlText(ID_LEVEL_NAME);
   if (!Level::IsValidName(name)) {
-    DebugError("CGSEdit::%s: \"%s\" is no level name", operation, name.c_str());
-    SetControlText(ID_STATUS, "\"" + name + "\" is no level name");
+    const std::string shown = ShownName(name);
+    DebugError("CGSEdit::%s: \"%s\" is no level name", operation, shown.c_str());
+    ShowStatus("\"" + shown + "\" is no level name");
     return std::string();
   }
   return name;
@@ -79,11 +102,12 @@ uint32_t ReadU32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The header's grid and the number of cell chunks at the top level of a level file.
+// The header's grid and the number of cell chunks at the top level of a level file, after
+// the header and before it.
 void CountChunks(const unsigned char* data, size_t size, bool& header, uint64_t& gridCells,
-                 uint64_t& cells) {
+                 uint64_t& cells, uint64_t& cellsBefore) {
   header = false;
-  gridCells = cells = 0;
+  gridCells = cells = cellsBefore = 0;
   size_t at = 0;
   while (size - at >= 6) {
     const unsigned id = unsigned(data[at]) | unsigned(data[at + 1]) << 8;
@@ -92,8 +116,8 @@ void CountChunks(const unsigned char* data, size_t size, bool& header, uint64_t&
     if (id == LevelChunk::Header && !header && length >= 8) {
       header = true;
       gridCells = uint64_t(ReadU32(payload)) * ReadU32(payload + 4);
-    } else if (id == LevelChunk::Cell && header) {
-      ++cells;
+    } else if (id == LevelChunk::Cell) {
+      ++(header ? cells : cellsBefore);
     }
     at += 6 + length;
   }
@@ -101,7 +125,9 @@ void CountChunks(const unsigned char* data, size_t size, bool& header, uint64_t&
 
 }  // namespace
 
-bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& reason) {
+bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& reason,
+                            uint64_t& dropped) {
+  dropped = 0;
   const std::string file = "data/" + name + ".dat";
   const std::string path = AppPath("data/%s.dat", name.c_str());
   const DWORD attributes = GetFileAttributesW(Win::Util::NormalizePath(path).c_str());
@@ -119,8 +145,8 @@ bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& 
     return false;
   }
   bool header = false;
-  uint64_t gridCells = 0, cells = 0;
-  CountChunks(bytes.Data, bytes.Size, header, gridCells, cells);
+  uint64_t gridCells = 0, cells = 0, cellsBefore = 0;
+  CountChunks(bytes.Data, bytes.Size, header, gridCells, cells, cellsBefore);
   if (!header || level.Width < 1 || level.Height < 1) {
     reason = file + " holds no level grid";
     return false;
@@ -129,6 +155,8 @@ bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& 
     reason = file + " is cut short (" + Decimal(int(cells)) + " of " + Decimal(int(gridCells)) + " cells)";
     return false;
   }
+  // The loader reads these and drops them: the cells inside the grid stay where they are.
+  dropped = cellsBefore + (cells - gridCells);
   return true;
 }
 
@@ -147,8 +175,14 @@ void CGSEdit::OnLoad(const GUI::OutputEvent&) {
   // Read into a level of its own: a load that fails leaves the edited level as it was.
   Level loaded;
   std::string reason;
-  if (!ReadLevelFile(name, loaded, reason)) {
-    Tell("Not loaded: " + reason + "; the level being edited is kept", true, "Not loaded: " + reason);
+  uint64_t dropped = 0;
+  if (!ReadLevelFile(name, loaded, reason, dropped)) {
+    // The reason names the file; a name too wide for the label is shortened there.
+    std::string shown = reason;
+    const std::string file = "data/" + name + ".dat";
+    const size_t at = shown.find(file);
+    if (at != std::string::npos) shown.replace(at, file.size(), "data/" + ShownName(name) + ".dat");
+    Tell("Not loaded: " + reason + "; the level being edited is kept", true, "Not loaded: " + shown);
     return;
   }
   m_Level.Clear();
@@ -168,34 +202,41 @@ void CGSEdit::OnLoad(const GUI::OutputEvent&) {
   SetControlText(ID_TITLE, m_Level.Title);
   SetControlText(ID_NEXT_LEVEL, m_Level.NextLevel);
   RelistKeepingLayer();
-  if (!m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel))
-    Tell("Loaded " + name + ", but its next level \"" + m_Level.NextLevel + "\" is no level name", true);
-  else
-    Tell("Loaded " + name + " (" + Decimal(m_Level.Width) + " x " + Decimal(m_Level.Height) + ")", false);
+  // The log has the whole name, the status line as much as fits.
+  std::string text = " (" + Decimal(m_Level.Width) + " x " + Decimal(m_Level.Height) + ")";
+  const bool badNext = !m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel);
+  if (dropped > 0) {
+    text += "; damaged file: " + StringFormat("%1%").Arg(dropped).Str() +
+            (dropped == 1 ? " cell" : " cells") + " outside the grid dropped";
+    if (badNext) text += "; bad next level";
+  } else if (badNext) {
+    text += ", but its next level \"" + ShownName(m_Level.NextLevel) + "\" is no level name";
+  }
+  const bool problem = dropped > 0 || badNext;
+  Tell("Loaded " + name + text, problem, "Loaded " + ShownName(name) + text);
 }
 
 bool CGSEdit::SaveLevel(const char* operation) {
   const std::string name = CheckedLevelName(operation);
   if (name.empty()) return false;
   if (!m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel)) {
-    DebugError("CGSEdit::%s: next level \"%s\" is no level name", operation, m_Level.NextLevel.c_str());
-    Tell("Not saved: next level \"" + m_Level.NextLevel + "\" is no level name", true);
+    const std::string next = ShownName(m_Level.NextLevel);
+    DebugError("CGSEdit::%s: next level \"%s\" is no level name", operation, next.c_str());
+    Tell("Not saved: next level \"" + next + "\" is no level name", true);
     return false;
   }
   // Level::Save writes beside the old file and replaces it only once the new one is whole.
   if (!m_Level.Save(name)) {
     DebugError("CGSEdit::%s: level %s was not saved; the old file is kept", operation, name.c_str());
     Tell("Not saved: data/" + name + ".dat could not be written; the old file is kept", true,
-         "Not saved: data/" + name + ".dat could not be written");
+         "Not saved: data/" + ShownName(name) + ".dat could not be written");
     return false;
   }
   DebugLog("CGSEdit::%s saved level %s", operation, name.c_str());
   // The game plays only the first player of a level: say so, but keep the save.
-  const int players = CountPlayers(m_Level);
-  if (players > 1)
-    Tell("Saved " + name + ", but it has " + Decimal(players) + " players: only the first one plays", true);
-  else
-    Tell("Saved " + name, false);
+  const int count = CountPlayers(m_Level);
+  const std::string players = count > 1 ? ", but it has " + Decimal(count) + " players: only the first one plays" : "";
+  Tell("Saved " + name + players, count > 1, "Saved " + ShownName(name) + players);
   return true;
 }
 
@@ -208,7 +249,10 @@ void CGSEdit::OnResize(const GUI::OutputEvent&) {
     DebugError("CGSEdit::OnResize: %lld x %lld is no level size (1..%d a side, %d cells)",
                static_cast<long long>(w), static_cast<long long>(h), Level::MaxSide,
                Level::MaxCells);
-    SetControlText(ID_STATUS, "Not resized: a side is 1 to 256 cells");
+    ShowStatus("Not resized: a side is 1 to 256 cells");
+    // The boxes show the size the level still has.
+    SetControlText(ID_WIDTH, Decimal(m_Level.Width));
+    SetControlText(ID_HEIGHT, Decimal(m_Level.Height));
     return;
   }
   m_Level.Resize(static_cast<int>(w), static_cast<int>(h));
@@ -222,6 +266,13 @@ void CGSEdit::OnResize(const GUI::OutputEvent&) {
 void CGSEdit::OnTestPlay(const GUI::OutputEvent&) {
   if (!SaveLevel("OnTestPlay")) {
     DebugError("CGSEdit::OnTestPlay: the level could not be saved, nothing to play");
+    return;
+  }
+  // The play state would leave at once: say why here, where the designer looks.
+  if (CountPlayers(m_Level) == 0) {
+    const std::string name = ControlText(ID_LEVEL_NAME);
+    const char* const none = ", but it has no player: nothing to test play";
+    Tell("Saved " + name + none, true, "Saved " + ShownName(name) + none);
     return;
   }
   Params params;
@@ -379,11 +430,13 @@ void CGSEdit::OnSetTitle(const GUI::OutputEvent&) { m_Level.Title = ControlText(
 void CGSEdit::OnSetNextLevel(const GUI::OutputEvent&) {
   // Kept as typed, so the box and the level agree; a save refuses a name that can't be one.
   m_Level.NextLevel = ControlText(ID_NEXT_LEVEL);
-  if (!m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel))
-    Tell("Next level \"" + m_Level.NextLevel + "\" is no level name (1 to 64 letters, digits, _ or -)", true,
-         "Next level \"" + m_Level.NextLevel + "\" is no level name");
-  else
-    SetControlText(ID_STATUS, "");
+  if (!m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel)) {
+    const std::string next = ShownName(m_Level.NextLevel);
+    Tell("Next level \"" + next + "\" is no level name (1 to 64 letters, digits, _ or -)", true,
+         "Next level \"" + next + "\" is no level name");
+  } else {
+    ShowStatus("");
+  }
 }
 
 void CGSEdit::OnApplyTileType(const GUI::OutputEvent&) {

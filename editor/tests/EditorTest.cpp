@@ -1,10 +1,11 @@
 // The level editor over the game's own "Editor" document: set-up, layers, faces, units,
-// presets, the clipboards, resize, names, picking and the camera keys.
+// presets, the clipboards, resize, names, picking, the camera keys and the status line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <set>
 
 #include "EditorProjection.h"
@@ -17,11 +18,15 @@
 #include "game/GameObject.h"
 #include "game/KestrunRules.h"
 #include "gui/GUILoader.h"
+#include "gui/GUIText.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/Edit.h"
 #include "gui/widgets/ListBox.h"
 #include "MatrixMath.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageFormatManager.h"
+#include "interfaces/XFont.h"
 #include "interfaces/ScanCodes.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/NullInput.h"
@@ -370,6 +375,9 @@ TEST_F(EditorTest, ResizeKeepsTheOverlapAndRefusesSizesOutsideTheLimits) {
     Press(CGSEdit::ID_RESIZE);
     EXPECT_EQ(edit.GetLevel().Width, 4) << size.W << " x " << size.H;
     EXPECT_EQ(edit.GetLevel().Height, 3) << size.W << " x " << size.H;
+    // The boxes show the size the level kept.
+    EXPECT_EQ(Control(CGSEdit::ID_WIDTH)->GetCaption(), "4") << size.W << " x " << size.H;
+    EXPECT_EQ(Control(CGSEdit::ID_HEIGHT)->GetCaption(), "3") << size.W << " x " << size.H;
   }
   EXPECT_TRUE(log.Contains("is no level size"));
   SetText(CGSEdit::ID_WIDTH, "256");
@@ -1122,7 +1130,7 @@ TEST_F(EditorTest, TheStatusLineSaysWhyAnOperationWasRefused) {
   SetText(CGSEdit::ID_LEVEL_NAME, "edbadnext");
   Press(CGSEdit::ID_LOAD);
   EXPECT_EQ(edit.GetLevel().Width, 3);
-  EXPECT_EQ(edit.GetStatus(), "Loaded edbadnext, but its next level \"../up\" is no level name");
+  EXPECT_EQ(edit.GetStatus(), "Loaded edbadnext (3 x 3), but its next level \"../up\" is no level name");
   DeleteFileA("data\\edbadnext.dat");
 }
 
@@ -1245,6 +1253,15 @@ TEST_F(EditorTest, ATestPlaySavesAndAsksForThePlayOfThatLevel) {
   DeleteFileA("data\\edplay.dat");
   EventRecorder push("App.PushState");
   SetText(CGSEdit::ID_LEVEL_NAME, "edplay");
+  // Without a player the play would end at once: the level is saved and not played.
+  Press(CGSEdit::ID_TEST_PLAY);
+  EXPECT_TRUE(push.Take().empty());
+  EXPECT_FALSE(FileBytes("data\\edplay.dat").empty());
+  EXPECT_EQ(edit.GetStatus(), "Saved edplay, but it has no player: nothing to test play");
+  DeleteFileA("data\\edplay.dat");
+  SelectCell(4, 4);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(CGSEdit::ID_UNIT_TYPE, "player");
   Press(CGSEdit::ID_TEST_PLAY);
   const std::vector<tGlobalEvent> events = push.Take();
   ASSERT_EQ(events.size(), 1u);
@@ -1272,4 +1289,288 @@ TEST_F(EditorTest, EachFaceBoxShowsItsOwnFace) {
   tile.East = faces[3], tile.North = faces[4], tile.Bottom = faces[5];
   edit.OnSelectLayer(GUI::OutputEvent());
   for (int id = 20; id <= 25; ++id) EXPECT_EQ(Combo(id)->GetSelectedText(), faces[id - 20]) << id;
+}
+
+namespace {
+
+// The game's own "GUI.Default" font measured from its glyph grid as the renderer builds it:
+// 16 x 16 cells, a letter as wide as its columns that hold a pixel other than 0 (an empty
+// cell half its width), the space as wide as 'I', 2 pixels between letters, lines a cell
+// high. Null when the content has no font.
+class GridFont : public XFont {
+ public:
+  static std::unique_ptr<GridFont> Load(const std::string& file) {
+    std::unique_ptr<Zor::Graphic::ImageData> image(
+        ImageFormatManager::Instance()->LoadImage(file.c_str()));
+    if (!image || image->Width() < 16 || image->Height() < 16) return nullptr;
+    std::unique_ptr<GridFont> font(new GridFont);
+    const int cw = image->Width() / 16, ch = image->Height() / 16;
+    font->m_Height = ch;
+    for (int code = 0; code < 256; ++code) {
+      const int x0 = code % 16 * cw, y0 = code / 16 * ch;
+      int left = cw, right = -1;
+      for (int x = 0; x < cw; ++x)
+        for (int y = 0; y < ch; ++y)
+          if (image->GetPixelARGB(x0 + x, y0 + y) != 0) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      font->m_Widths[code] = right >= left ? right - left + 1 : (cw - 1) / 2 + 1;
+    }
+    font->m_Widths[' '] = font->m_Widths['I'];
+    return font;
+  }
+  int TextLength(const char* text) override {
+    int sum = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; ++p)
+      sum += m_Widths[*p] + 2;
+    return sum ? sum - 2 : 0;
+  }
+  int TextHeight(const char*) override { return m_Height; }
+  void Reload() override {}
+  void ReleaseLetters() override {}
+  // The widest of the characters.
+  char Widest(const std::string& characters) const {
+    char widest = characters[0];
+    for (char c : characters)
+      if (m_Widths[static_cast<unsigned char>(c)] > m_Widths[static_cast<unsigned char>(widest)]) widest = c;
+    return widest;
+  }
+
+ private:
+  int m_Widths[256] = {};
+  int m_Height = 0;
+};
+
+const char kNameCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+
+}  // namespace
+
+// The status line in the label's own font and rectangle, as the document lays it out.
+class EditorStatusTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    font = GridFont::Load(kDist + "fonts\\GUI.tga");
+    ASSERT_NE(font, nullptr) << "the content target builds dist/fonts/GUI.tga";
+    Control(CGSEdit::ID_STATUS)->SetFont(font.get());
+    CreateDirectoryA("data", nullptr);
+  }
+  // The label shows every character of the status (the layout only drops the spaces it
+  // breaks at), its wrapping keeps the editor's lines, and each line fits its rectangle.
+  testing::AssertionResult ShowsInFull(const std::string& what) {
+    GUI::Component* label = Control(CGSEdit::ID_STATUS);
+    GUI::tRect area;
+    label->GetClientRect(area);
+    const std::string status = edit.GetStatus(), caption = label->GetCaption();
+    if (status.empty()) return testing::AssertionFailure() << what << ": no status";
+    std::vector<std::string> lines;
+    GUI::WrapText(label->GetFont(), caption, area, lines);
+    const int32_t height = label->GetFont()->TextHeight(nullptr);
+    if (int32_t(lines.size()) * height > area.bottom - area.top)
+      return testing::AssertionFailure() << what << ": " << lines.size() << " lines of " << height
+                                         << " pixels in " << area.bottom - area.top << ": " << status;
+    std::string shown, said;
+    for (const std::string& line : lines) {
+      if (label->GetFont()->TextLength(line.c_str()) > area.right - area.left)
+        return testing::AssertionFailure() << what << ": \"" << line << "\" is wider than the label";
+      for (char c : line) shown += c == ' ' ? "" : std::string(1, c);
+    }
+    for (char c : status) said += c == ' ' ? "" : std::string(1, c);
+    if (shown != said) return testing::AssertionFailure() << what << ": shows \"" << caption << "\" for \"" << status << "\"";
+    return testing::AssertionSuccess() << lines.size();
+  }
+  std::unique_ptr<GridFont> font;
+};
+
+// Every message the editor can show, with the longest level name of the widest letters
+// and with names far longer than any level name, reads in full in the status label.
+TEST_F(EditorStatusTest, EveryMessageReadsInFullWithTheLongestNames) {
+  const std::string longest(Level::MaxNameLength, font->Widest(kNameCharacters));
+  ASSERT_TRUE(Level::IsValidName(longest));
+  std::string printable;
+  for (int c = 33; c < 256; ++c) printable += static_cast<char>(c);
+  const std::string huge(1 << 20, font->Widest(printable));
+  const std::string dat = "data\\" + longest + ".dat";
+  DeleteFileA(dat.c_str());
+  std::vector<std::string> seen;
+  auto expect = [&](const std::string& what, const std::string& start) {
+    EXPECT_EQ(edit.GetStatus().compare(0, start.size(), start), 0) << what << ": " << edit.GetStatus();
+    EXPECT_TRUE(ShowsInFull(what));
+    seen.push_back(edit.GetStatus());
+  };
+
+  // Names that are none.
+  for (const std::string& bad : {huge, std::string(200, 'x'), std::string("a\\nb\nc")}) {
+    SetText(CGSEdit::ID_LEVEL_NAME, bad);
+    for (int id : {CGSEdit::ID_SAVE, CGSEdit::ID_LOAD, CGSEdit::ID_TEST_PLAY}) {
+      Press(id);
+      expect("bad name", "\"");
+    }
+    Type(CGSEdit::ID_NEXT_LEVEL, bad);
+    expect("bad next level", "Next level \"");
+    SetText(CGSEdit::ID_LEVEL_NAME, longest);
+    Press(CGSEdit::ID_SAVE);
+    expect("save with a bad next level", "Not saved: next level \"");
+    Type(CGSEdit::ID_NEXT_LEVEL, "");
+  }
+
+  // Loads that fail, each with its reason.
+  Press(CGSEdit::ID_LOAD);
+  expect("no file", "Not loaded: no file");
+  Level big;
+  big.Resize(256, 256);
+  std::vector<unsigned char> bytes = big.ToBytes();
+  const std::vector<unsigned char> header(bytes.begin(), bytes.begin() + 22);
+  const std::vector<unsigned char> cell(bytes.begin() + 22, bytes.begin() + 32);
+  const std::vector<unsigned char> cutShort(bytes.begin(), bytes.end() - 10);
+  const std::vector<unsigned char> garbage(64, 0xFF);
+  const std::vector<unsigned char> noGrid = {0x02, 0x00, 0x00, 0x00, 0x00, 0x00};
+  for (const auto* file : {&cutShort, &garbage, &noGrid}) {
+    WriteFileBytes(dat.c_str(), *file);
+    Press(CGSEdit::ID_LOAD);
+    expect("failed load", "Not loaded: data/");
+  }
+  WriteFileBytes(dat.c_str(), {});
+  Press(CGSEdit::ID_LOAD);
+  expect("empty file", "Not loaded: data/");
+
+  // Loads that warn: cells the grid has no room for, a next level that is none, both.
+  std::vector<unsigned char> extra = bytes;
+  for (int i = 0; i < 65536; ++i) extra.insert(extra.end(), cell.begin(), cell.end());
+  for (const std::string& next : {std::string(), huge}) {
+    big.NextLevel = next;
+    std::vector<unsigned char> file = big.ToBytes();
+    WriteFileBytes(dat.c_str(), file);
+    if (!next.empty()) {
+      Press(CGSEdit::ID_LOAD);
+      expect("bad next level in the file", "Loaded ");
+    }
+    file.insert(file.end(), extra.begin() + std::ptrdiff_t(bytes.size()), extra.end());
+    WriteFileBytes(dat.c_str(), file);
+    Press(CGSEdit::ID_LOAD);
+    expect("cells dropped", "Loaded ");
+    EXPECT_NE(edit.GetStatus().find("65536 cells outside the grid dropped"), std::string::npos);
+  }
+  Type(CGSEdit::ID_NEXT_LEVEL, "");
+
+  // Saves: a player on every one of the 65536 cells, none at all, and a save that fails.
+  SelectCell(0, 0);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(CGSEdit::ID_UNIT_TYPE, "player");
+  Press(CGSEdit::ID_COPY_CELL);
+  edit.SetMark(255, 255);
+  Press(CGSEdit::ID_FILL_REGION);
+  Press(CGSEdit::ID_SAVE);
+  expect("many players", "Saved ");
+  EXPECT_NE(edit.GetStatus().find("65536 players"), std::string::npos);
+  SetText(CGSEdit::ID_WIDTH, "256");
+  SetText(CGSEdit::ID_HEIGHT, "256");
+  edit.GetLevel().Resize(256, 256);
+  for (TileStack& stack : edit.GetLevel().Cells) stack.clear();
+  Press(CGSEdit::ID_SAVE);
+  expect("saved", "Saved ");
+  Press(CGSEdit::ID_TEST_PLAY);
+  expect("no player", "Saved ");
+  const std::string tmp = dat + ".tmp";
+  CreateDirectoryA(tmp.c_str(), nullptr);
+  Press(CGSEdit::ID_SAVE);
+  expect("save failed", "Not saved: data/");
+  RemoveDirectoryA(tmp.c_str());
+
+  // Resizes.
+  Press(CGSEdit::ID_RESIZE);
+  expect("resized", "Resized to 256 x 256");
+  SetText(CGSEdit::ID_WIDTH, "0");
+  Press(CGSEdit::ID_RESIZE);
+  expect("resize refused", "Not resized");
+
+  // Every kind of message was met, none cut short of its end.
+  for (const std::string& s : seen) EXPECT_LT(s.size(), 400u) << s;
+  DeleteFileA(dat.c_str());
+}
+
+// A megabyte pasted into the name or the next-level box: the status label holds only its
+// start, in one line, whatever operation refuses it.
+TEST_F(EditorTest, AHugeNameShowsOnlyItsStartInTheStatusLine) {
+  const std::string huge(1 << 20, 'n');
+  TestSupport::LogCapture log;
+  SetText(CGSEdit::ID_LEVEL_NAME, huge);
+  for (int id : {CGSEdit::ID_SAVE, CGSEdit::ID_LOAD, CGSEdit::ID_TEST_PLAY}) {
+    Press(id);
+    const std::string caption = Control(CGSEdit::ID_STATUS)->GetCaption();
+    EXPECT_LT(caption.size(), 100u) << id;
+    EXPECT_EQ(caption.compare(0, 11, "\"nnnnnnnnnn"), 0) << id << ": " << caption.substr(0, 100);
+    EXPECT_NE(edit.GetStatus().find("...\" is no level name"), std::string::npos) << id;
+  }
+  SetText(CGSEdit::ID_LEVEL_NAME, "edhuge");
+  Type(CGSEdit::ID_NEXT_LEVEL, huge);
+  EXPECT_LT(Control(CGSEdit::ID_STATUS)->GetCaption().size(), 100u);
+  Press(CGSEdit::ID_SAVE);
+  EXPECT_LT(Control(CGSEdit::ID_STATUS)->GetCaption().size(), 100u);
+  EXPECT_EQ(edit.GetStatus().compare(0, 23, "Not saved: next level \""), 0);
+  // The log is spared the megabyte too.
+  for (const std::string& line : log.Lines()) EXPECT_LT(line.size(), 400u);
+}
+
+// A file with cells the grid has no room for (one before the header, two after the grid)
+// and a cell whose tile count is huge: every cell of the grid loads in its place, and the
+// status line says the file was damaged and what was dropped.
+TEST_F(EditorTest, CellsOutsideTheGridAreDroppedAndTheStatusSaysSo) {
+  CreateDirectoryA("data", nullptr);
+  Level level;
+  level.Resize(10, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 10; ++x) {
+      tLevelTile tile;
+      tile.Top = "Tile.Grass";
+      tile.UnitParameter = std::to_string(x) + "," + std::to_string(y);
+      level.GetStack(x, y)->push_back(tile);
+    }
+  std::vector<unsigned char> bytes = level.ToBytes();
+  // The chunks at the top of the file: the header, then the 60 cells.
+  std::vector<size_t> starts;
+  for (size_t at = 0; at + 6 <= bytes.size();) {
+    starts.push_back(at);
+    at += 6 + (bytes[at + 2] | bytes[at + 3] << 8 | bytes[at + 4] << 16 | size_t(bytes[at + 5]) << 24);
+  }
+  ASSERT_EQ(starts.size(), 61u);
+  // Cell (3, 1) claims 0xFFFFFFFF tiles.
+  const size_t hugeCount = starts[1 + 13] + 6;
+  for (int i = 0; i < 4; ++i) bytes[hugeCount + i] = 0xFF;
+  const std::vector<unsigned char> stray(bytes.begin() + std::ptrdiff_t(starts[1]),
+                                         bytes.begin() + std::ptrdiff_t(starts[2]));
+  std::vector<unsigned char> file = stray;
+  file.insert(file.end(), bytes.begin(), bytes.end());
+  file.insert(file.end(), stray.begin(), stray.end());
+  file.insert(file.end(), stray.begin(), stray.end());
+  WriteFileBytes("data\\dmg_outside.dat", file);
+
+  TestSupport::LogCapture log;
+  SetText(CGSEdit::ID_LEVEL_NAME, "dmg_outside");
+  Press(CGSEdit::ID_LOAD);
+  ASSERT_EQ(edit.GetLevel().Width, 10);
+  ASSERT_EQ(edit.GetLevel().Height, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 10; ++x) {
+      ASSERT_EQ(Stack(x, y).size(), 1u) << x << "," << y;
+      EXPECT_EQ(LabelOf(x, y), std::to_string(x) + "," + std::to_string(y));
+    }
+  EXPECT_EQ(edit.GetStatus(), "Loaded dmg_outside (10 x 6); damaged file: 3 cells outside the grid dropped");
+  EXPECT_TRUE(log.Contains("3 cells outside the grid dropped"));
+
+  // One stray cell and a next level that is none: both are said.
+  level.NextLevel = "../up";
+  file = level.ToBytes();
+  file.insert(file.end(), stray.begin(), stray.end());
+  WriteFileBytes("data\\dmg_outside.dat", file);
+  Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(edit.GetStatus(),
+            "Loaded dmg_outside (10 x 6); damaged file: 1 cell outside the grid dropped; bad next level");
+  // A whole file says nothing of damage.
+  level.NextLevel = "done";
+  WriteFileBytes("data\\dmg_outside.dat", level.ToBytes());
+  Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(edit.GetStatus(), "Loaded dmg_outside (10 x 6)");
+  DeleteFileA("data\\dmg_outside.dat");
 }

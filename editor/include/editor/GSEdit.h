@@ -14,6 +14,7 @@
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/ListBox.h"
 
+class XFont;
 class XInputDevice;
 class XRenderer;
 namespace GUI {
@@ -126,12 +127,24 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // Resize limits: each side 1..256, at most 65536 cells.
   static bool IsValidSize(int64_t width, int64_t height);
   // Reads data/<name>.dat into level; false with the reason when there is no such file, or
-  // it is empty, damaged or cut short, or holds no grid.
-  static bool ReadLevelFile(const std::string& name, Level& level, std::string& reason);
+  // it is empty, damaged or cut short, or holds no grid. A file that loads but had cell
+  // chunks the grid has no room for sets dropped to their number (else 0).
+  static bool ReadLevelFile(const std::string& name, Level& level, std::string& reason,
+                            uint64_t& dropped);
+  static bool ReadLevelFile(const std::string& name, Level& level, std::string& reason) {
+    uint64_t dropped = 0;
+    return ReadLevelFile(name, level, reason, dropped);
+  }
+  // A name as the status line and the log show it: whole when it fits one line of the
+  // status label, else its first characters and "..." (without the label's font, its first
+  // kShownNameLength characters); control characters and line breaks become '?'. A pasted
+  // megabyte is never laid out in the dialog.
+  static constexpr size_t kShownNameLength = 24;
+  std::string ShownName(const std::string& name) const;
   // Tiles of the level that carry a "player" unit.
   static int CountPlayers(const Level& level);
-  // The text of the status label.
-  std::string GetStatus() const;
+  // What the status label says, without the line breaks it is laid out with.
+  std::string GetStatus() const { return m_Status; }
   // With a builder, every edit builds the whole mesh with it, as edits did before they
   // rewrote only their stacks (the benchmark's reference); null: stacks rewritten in place.
   using MeshBuilder = void (*)(Level& level);
@@ -147,6 +160,11 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   std::string CheckedLevelName(const char* operation);
   // Logs the line and shows it, or the shorter shown text, in the status label.
   void Tell(const std::string& text, bool problem, const std::string& shown = std::string());
+  // Puts the text into the status label, broken into lines that each fit its width: the
+  // label's own wrapping lets a word wider than the label (a long name) run past its edge.
+  void ShowStatus(const std::string& text);
+  // The status label's font and the width of its text area; false without a font or room.
+  bool StatusTextArea(XFont*& font, int32_t& width) const;
   // Saves under the name of control 1 after checking the names; false when not saved.
   bool SaveLevel(const char* operation);
   // The mesh after an edit of the cells x0..x1, y0..y1 (and so of their neighbours' faces).
@@ -177,4 +195,5 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   MeshBuilder m_MeshBuilder = nullptr;
   // While the dialog is set from the level: the combo boxes' events are not edits.
   bool m_ShowingTile = false;
+  std::string m_Status;
 };

@@ -76,11 +76,11 @@ class EditorApp : public ::testing::Test {
   // file back into level.
   testing::AssertionResult SaveAs(KestrunProcess& game, TestSupport::LogCapture& log,
                                   const std::string& name, int erase, Level& level) {
-    if (!Click(game, 600 + 120, 34)) return testing::AssertionFailure() << "no click on the name box";
+    if (!Click(game, 600 + 120, 16)) return testing::AssertionFailure() << "no click on the name box";
     for (int i = 0; i < erase; ++i)
       if (!game.Press("BackSpace")) return testing::AssertionFailure() << "BackSpace not pressed";
     if (!Type(game, name)) return testing::AssertionFailure() << name << " not typed";
-    if (!Click(game, 600 + 148, 59)) return testing::AssertionFailure() << "no click on Save";
+    if (!Click(game, 600 + 90, 41)) return testing::AssertionFailure() << "no click on Save";
     if (!game.WaitForLog(log, "saved level " + name))
       return testing::AssertionFailure() << "no \"saved level " << name << "\" line";
     KestrunRules rules;
@@ -124,12 +124,12 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   ASSERT_TRUE(picked) << LastValue(log, "CGSEdit cell ");
 
   // Add a layer, then a face and a unit chosen with the mouse.
-  ASSERT_TRUE(Click(game, 600 + 124 + 34, 224 + 10));
+  ASSERT_TRUE(Click(game, 600 + 124 + 34, 170 + 10));
   ASSERT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
-  ASSERT_TRUE(ChooseInCombo(game, log, 58, 296, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 242, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
   const std::string face = LastValue(log, "CGSEdit face 20 of 5,1 layer 0: ");
   // Row 3 of the unit list: "", door, guard, player.
-  ASSERT_TRUE(ChooseInCombo(game, log, 58, 432, 3, "CGSEdit unit of 5,1 layer 0: player"));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 378, 3, "CGSEdit unit of 5,1 layer 0: player"));
 
   // The posts stand on the picked cell's corners: the mark's red ones over the cursor's
   // (a click puts both on the cell), brightest at the foot.
@@ -149,14 +149,14 @@ TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   ExpectThePlayersTile(level, face);
 
   // Test play: the play state runs the saved level; Menu comes back to the editor.
-  ASSERT_TRUE(Click(game, 600 + 100, 161));
+  ASSERT_TRUE(Click(game, 600 + 160, 41));
   ASSERT_TRUE(game.WaitForLog(log, "GSGame: level edtest started"));
   ASSERT_TRUE(game.PressFor(log, "Escape", "CGSEdit::OnResume back in the editor")) << game.Failure();
 
   // The level is as it was: saved again under another name, the same bytes.
-  ASSERT_TRUE(Click(game, 600 + 120, 34));
+  ASSERT_TRUE(Click(game, 600 + 120, 16));
   ASSERT_TRUE(Type(game, "2"));
-  ASSERT_TRUE(Click(game, 600 + 148, 59));
+  ASSERT_TRUE(Click(game, 600 + 90, 41));
   ASSERT_TRUE(game.WaitForLog(log, "saved level edtest2"));
   EXPECT_EQ(FrameworkTest::ReadBytes(game.Path("data\\edtest2.dat")),
             FrameworkTest::ReadBytes(game.Path("data\\edtest.dat")));
@@ -196,27 +196,27 @@ TEST_F(EditorApp, AFailedLoadKeepsTheWorkAndATestPlayLooksLikePlay) {
     picked = game.WaitForLog(log, "CGSEdit cell 5,1: 0 layers", 1, 3000);
   }
   ASSERT_TRUE(picked);
-  ASSERT_TRUE(Click(game, 600 + 124 + 34, 224 + 10));
+  ASSERT_TRUE(Click(game, 600 + 124 + 34, 170 + 10));
   ASSERT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
-  ASSERT_TRUE(ChooseInCombo(game, log, 58, 296, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 242, 1, "CGSEdit face 20 of 5,1 layer 0: Tile."));
   const std::string face = LastValue(log, "CGSEdit face 20 of 5,1 layer 0: ");
-  ASSERT_TRUE(ChooseInCombo(game, log, 58, 432, 3, "CGSEdit unit of 5,1 layer 0: player"));
+  ASSERT_TRUE(ChooseInCombo(game, log, 58, 378, 3, "CGSEdit unit of 5,1 layer 0: player"));
 
   // Loading a name without a file keeps all of it and says why in the dialog.
-  ASSERT_TRUE(Click(game, 600 + 120, 34));
+  ASSERT_TRUE(Click(game, 600 + 120, 16));
   ASSERT_TRUE(Type(game, "nosuch"));
-  ASSERT_TRUE(Click(game, 600 + 52, 59));
+  ASSERT_TRUE(Click(game, 600 + 34, 41));
   ASSERT_TRUE(game.WaitForLog(log, "Not loaded: no file data/nosuch.dat; the level being edited is kept"));
   // The status line shows dark text on the dialog's face.
   Screenshot shot = game.ShotUntil([](const Screenshot& s) {
     int dark = 0;
-    for (int y = 558; y < 594; ++y)
+    for (int y = 500; y < 594; ++y)
       for (int x = 606; x < 794; ++x) dark += (s.Pixel(x, y) & 0xFF) < 0x60;
     return dark > 40;
   });
   ASSERT_EQ(shot.Width, 800);
   int dark = 0;
-  for (int y = 558; y < 594; ++y)
+  for (int y = 500; y < 594; ++y)
     for (int x = 606; x < 794; ++x) dark += (shot.Pixel(x, y) & 0xFF) < 0x60;
   EXPECT_GT(dark, 40) << "the reason is written in the dialog";
 
@@ -226,7 +226,7 @@ TEST_F(EditorApp, AFailedLoadKeepsTheWorkAndATestPlayLooksLikePlay) {
   ExpectThePlayersTile(level, face);
 
   // Test play: the whole 800 pixels are the play's, on its own black, not the editor's yellow.
-  ASSERT_TRUE(Click(game, 600 + 100, 161));
+  ASSERT_TRUE(Click(game, 600 + 160, 41));
   ASSERT_TRUE(game.WaitForLog(log, "GSGame: level edplay started"));
   shot = game.ShotUntil([](const Screenshot& s) {
     return CountColour(s, 0xD4D0C8, 600, 800) < 200 && CountColour(s, 0xFFFF00, 0, 800) == 0;
@@ -245,7 +245,7 @@ TEST_F(EditorApp, AFailedLoadKeepsTheWorkAndATestPlayLooksLikePlay) {
   EXPECT_EQ(shot.Pixel(603, 300), 0xD4D0C8u);
 
   // Shift+Left with the y box emptied moves the x box only: the y box stays empty.
-  ASSERT_TRUE(Click(game, 600 + 160, 210));
+  ASSERT_TRUE(Click(game, 600 + 160, 156));
   ASSERT_TRUE(game.Press("End BackSpace BackSpace"));
   ASSERT_TRUE(game.WaitForLog(log, "CGSEdit cell 5,0: 0 layers"));
   // A Ctrl-click in the view gives it the keys and moves only the mark.
@@ -313,9 +313,9 @@ TEST_F(EditorApp, ABigLevelShowsItsTilesFromCornerToCorner) {
   ASSERT_TRUE(game.Start(log));
   ASSERT_TRUE(game.PressFor(log, "e", "CGSEdit::Init editor")) << game.Failure();
   game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00; });
-  ASSERT_TRUE(Click(game, 600 + 120, 34));
+  ASSERT_TRUE(Click(game, 600 + 120, 16));
   ASSERT_TRUE(Type(game, "edbig"));
-  ASSERT_TRUE(Click(game, 600 + 52, 59));
+  ASSERT_TRUE(Click(game, 600 + 34, 41));
   ASSERT_TRUE(game.WaitForLog(log, "Loaded edbig (64 x 64)"));
 
   // A pick in front of the camera tells where it looks; the keys pan it in short holds
@@ -371,6 +371,105 @@ TEST_F(EditorApp, ABigLevelShowsItsTilesFromCornerToCorner) {
     reached = x >= 52 && x <= 60 && y >= 52 && y <= 60;
   }
   ASSERT_TRUE(reached) << "the far corner was not reached; last picked " << (seen.empty() ? "none" : seen.back());
+
+  ASSERT_TRUE(game.Press("Escape"));
+  ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));
+  EXPECT_TRUE(game.PressUntilExit("Escape"));
+}
+
+}  // namespace
+
+namespace {
+
+// Text rows of the status label (its client starts at y 498, a line is 16 pixels, its
+// border columns are x 606 and 799): how many of its six lines hold dark letters.
+int StatusLines(const Screenshot& shot) {
+  int lines = 0;
+  for (int line = 0; line < 6; ++line) {
+    int dark = 0;
+    for (int y = 498 + 16 * line; y < 498 + 16 * line + 16; ++y)
+      for (int x = 607; x < 799; ++x) dark += (shot.Pixel(x, y) & 0xFF) < 0x60;
+    lines += dark > 10;
+  }
+  return lines;
+}
+
+// Whether the two shots agree inside the rectangle.
+bool SameArea(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
+}
+
+// What the designer reads in the status line: a damaged file said so over several lines, a
+// test play without a player refused there, and a refused size put back in its boxes.
+TEST_F(EditorApp, TheStatusLineTellsWhatHappenedInFull) {
+  TestSupport::LogCapture log;
+  KestrunProcess game("EditorStatus");
+  ASSERT_TRUE(game.Ok());
+  {
+    // A 10 x 6 level of grass without a player, and one cell chunk before its header and
+    // two after its grid.
+    KestrunRules rules;
+    rules.RegisterGameTypes();
+    Level level;
+    level.Resize(10, 6);
+    for (TileStack& stack : level.Cells) stack.push_back(rules.GetTileTypes().at("Floor.Grass"));
+    const std::vector<unsigned char> bytes = level.ToBytes();
+    const size_t header = 6 + (bytes[2] | bytes[3] << 8);
+    const size_t cell = 6 + (bytes[header + 2] | bytes[header + 3] << 8);
+    const std::vector<unsigned char> stray(bytes.begin() + std::ptrdiff_t(header),
+                                           bytes.begin() + std::ptrdiff_t(header + cell));
+    std::vector<unsigned char> file = stray;
+    file.insert(file.end(), bytes.begin(), bytes.end());
+    for (int i = 0; i < 2; ++i) file.insert(file.end(), stray.begin(), stray.end());
+    FILE* out = std::fopen(game.Path("data\\dmg_outside.dat").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
+    std::fclose(out);
+  }
+  ASSERT_TRUE(game.Start(log));
+  ASSERT_TRUE(game.PressFor(log, "e", "CGSEdit::Init editor")) << game.Failure();
+  game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00; });
+
+  ASSERT_TRUE(Click(game, 600 + 120, 16));
+  ASSERT_TRUE(Type(game, "dmg_outside"));
+  ASSERT_TRUE(Click(game, 600 + 34, 41));
+  ASSERT_TRUE(game.WaitForLog(log, "Loaded dmg_outside (10 x 6); damaged file: 3 cells outside the grid dropped"));
+  Screenshot loaded = game.ShotUntil([](const Screenshot& s) { return StatusLines(s) >= 3; });
+  ASSERT_EQ(loaded.Width, 800);
+  EXPECT_GE(StatusLines(loaded), 3) << "the whole message, over its lines";
+
+  // Test play of a level without a player: saved, not played, and said.
+  ASSERT_TRUE(Click(game, 600 + 160, 41));
+  ASSERT_TRUE(game.WaitForLog(log, "Saved dmg_outside, but it has no player: nothing to test play"));
+  EXPECT_EQ(KestrunProcess::CountLines(log, "GSGame: level"), 0);
+  Screenshot refused = game.ShotUntil([&](const Screenshot& s) { return !SameArea(s, loaded, 600, 498, 800, 596); });
+  EXPECT_EQ(refused.Pixel(603, 300), 0xD4D0C8u) << "the editor's dialog stays";
+  EXPECT_GE(StatusLines(refused), 2);
+
+  // A width of 0 is refused, and the box shows the level's width again.
+  ASSERT_TRUE(Click(game, 600 + 80, 66));
+  ASSERT_TRUE(game.Press("End BackSpace BackSpace BackSpace"));
+  ASSERT_TRUE(Type(game, "0"));
+  ASSERT_TRUE(Click(game, 600 + 166, 66));
+  ASSERT_TRUE(game.WaitForLog(log, "0 x 6 is no level size"));
+  Screenshot back = game.ShotUntil([&](const Screenshot& s) { return SameArea(s, loaded, 650, 56, 736, 76); });
+  EXPECT_TRUE(SameArea(back, loaded, 650, 56, 736, 76)) << "the size boxes show 10 x 6";
+
+  // The longest level name, of the widest letter: the status line shows as much of it as
+  // one line holds, and all of the message after it.
+  const std::string longest(Level::MaxNameLength, 'W');
+  ASSERT_TRUE(Click(game, 600 + 120, 16));
+  ASSERT_TRUE(game.Press("End"));
+  for (int i = 0; i < 11; ++i) ASSERT_TRUE(game.Press("BackSpace"));
+  ASSERT_TRUE(Type(game, longest));
+  ASSERT_TRUE(Click(game, 600 + 160, 41));
+  ASSERT_TRUE(game.WaitForLog(log, "Saved " + longest + ", but it has no player: nothing to test play"));
+  Screenshot full = game.ShotUntil([](const Screenshot& s) { return StatusLines(s) == 4; });
+  EXPECT_EQ(StatusLines(full), 4) << "\"Saved\", \"WWW...,\", \"but it has no player:\", \"nothing to test play\"";
+  EXPECT_FALSE(FrameworkTest::ReadBytes(game.Path("data\\" + longest + ".dat")).empty());
 
   ASSERT_TRUE(game.Press("Escape"));
   ASSERT_TRUE(game.WaitForLog(log, "CGSMenu::Init", 2));

@@ -1,6 +1,8 @@
 // AbstractImageFileFormat: parameters, LoadImage and the file helpers shared by the codecs.
 #include "imaging/AbstractImageFileFormat.h"
 
+#include <io.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -93,13 +95,66 @@ bool AbstractImageFileFormat::NameEndsWith(const char* fileName, const char* ext
 
 bool AbstractImageFileFormat::FileStartsWith(const char* fileName, const void* signature,
                                              uint32_t count) {
-  if (!fileName || count > 64) return false;
-  Zor::IO::FileStream file;
-  if (!file.Open(fileName, 1)) return false;
-  uint8_t head[64];
-  uint32_t got = file.ReadBlock(head, count);
-  file.Close();
-  return got == count && std::memcmp(head, signature, count) == 0;
+  FileProbe probe(fileName);
+  return probe.StartsWith(signature, count);
+}
+
+AbstractImageFileFormat::FileProbe::~FileProbe() {
+  delete static_cast<Zor::IO::FileStream*>(m_pFile);
+}
+
+bool AbstractImageFileFormat::FileProbe::Open() {
+  if (m_Tried) return m_pFile != nullptr;
+  m_Tried = true;
+  if (!m_pName) return false;
+  auto* file = new Zor::IO::FileStream;
+  if (!file->Open(m_pName, 1)) {
+    delete file;
+    return false;
+  }
+  m_pFile = file;
+  m_HeadBytes = file->ReadBlock(m_Head, MaxHeadBytes);
+  return true;
+}
+
+bool AbstractImageFileFormat::FileProbe::StartsWith(const void* signature, uint32_t count) {
+  const uint8_t* head = Head(count);
+  return head && std::memcmp(head, signature, count) == 0;
+}
+
+const uint8_t* AbstractImageFileFormat::FileProbe::Head(uint32_t count) {
+  if (count > MaxHeadBytes || !Open()) return nullptr;
+  return m_HeadBytes >= count ? m_Head : nullptr;
+}
+
+const uint8_t* AbstractImageFileFormat::FileProbe::Tail(uint32_t count) {
+  if (count > MaxHeadBytes || !Open()) return nullptr;
+  auto* file = static_cast<Zor::IO::FileStream*>(m_pFile);
+  if (!m_TailRead) {
+    m_TailRead = true;
+    m_Size = file->GetSize();
+    // A file that fits in the first read needs no second one.
+    if (m_Size == m_HeadBytes) {
+      m_TailBytes = m_HeadBytes;
+      std::memcpy(m_Tail, m_Head, m_HeadBytes);
+    } else if (m_Size >= MaxHeadBytes &&
+               file->Seek(uint32_t(m_Size - MaxHeadBytes), int32_t((m_Size - MaxHeadBytes) >> 32), 0)) {
+      m_TailBytes = file->ReadBlock(m_Tail, MaxHeadBytes);
+    }
+  }
+  return m_TailBytes == MaxHeadBytes || (m_TailBytes == m_Size && m_TailBytes >= count)
+             ? m_Tail + (m_TailBytes - count)
+             : nullptr;
+}
+
+uint64_t AbstractImageFileFormat::SizeOfOpenFile(std::FILE* file) {
+  if (!file) return 0;
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  LARGE_INTEGER size;
+  if (handle == -1 || !GetFileSizeEx(reinterpret_cast<HANDLE>(handle), &size) ||
+      size.QuadPart < 0)
+    return 0;
+  return uint64_t(size.QuadPart);
 }
 
 bool AbstractImageFileFormat::ReadWholeFile(const char* fileName, ByteBuffer& bytes) {

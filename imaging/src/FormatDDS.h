@@ -9,6 +9,7 @@ class CFormatDDS : public AbstractImageFileFormat {
   CFormatDDS();
 
   bool IsFileOfType(const char* fileName) override;
+  bool IsProbeOfType(FileProbe& probe) override;
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
 

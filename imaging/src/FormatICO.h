@@ -13,6 +13,7 @@ class CFormatIcon : public AbstractImageFileFormat {
 
   // The name ends in ICO, the file opens and its type field is 1.
   bool IsFileOfType(const char* fileName) override;
+  bool IsProbeOfType(FileProbe& probe) override;
   // mask may be null: then the picture's colour key, when it has one, marks the
   // transparent pixels.
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,

@@ -48,13 +48,13 @@ CFormatIGF::CFormatIGF()
                               Zor::Graphic::IF_A8R8G8B8)) {}
 
 bool CFormatIGF::IsFileOfType(const char* fileName) {
-  if (!fileName) return false;
-  Zor::IO::FileStream file;
-  if (!file.Open(fileName, 1)) return false;
-  uint8_t type = 0;
-  const bool got = file.ReadBlock(&type, 1) == 1;
-  file.Close();
-  return got && (type == 1 || type == 5 || type == 6 || type == 7);
+  FileProbe probe(fileName);
+  return IsProbeOfType(probe);
+}
+
+bool CFormatIGF::IsProbeOfType(FileProbe& probe) {
+  const uint8_t* head = probe.Head(1);
+  return head && (head[0] == 1 || head[0] == 5 || head[0] == 6 || head[0] == 7);
 }
 
 bool CFormatIGF::CanSaveSet(const ImageSet* set) { return set != nullptr; }

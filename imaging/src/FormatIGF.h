@@ -13,6 +13,7 @@ class CFormatIGF : public AbstractImageFileFormat {
 
   // The file opens and its first byte is 1, 5, 6 or 7 (the name is not looked at).
   bool IsFileOfType(const char* fileName) override;
+  bool IsProbeOfType(FileProbe& probe) override;
   bool CanSaveSet(const ImageSet* set) override;  // One frame: that frame's picture as Save writes it; more: a type-8 animation.
   bool SaveSet(const char* fileName, const ImageSet* set) override;
   // Type 6 when the picture has a palette, else 1; the mask is not used. Format 7 is

@@ -289,15 +289,9 @@ ImageSet* CFormatPNG::Read(const char* fileName, bool withMask) {
     std::fclose(file);
     return nullptr;
   }
-  uint64_t fileBytes = 0;
-  if (_fseeki64(file, 0, SEEK_END) == 0) {
-    const int64_t end = _ftelli64(file);
-    fileBytes = end > 0 ? uint64_t(end) : 0;
-  }
-  if (_fseeki64(file, 8, SEEK_SET) != 0) {
-    std::fclose(file);
-    return nullptr;
-  }
+  // The library goes on from the signature, as the stream stands: a seek would only
+  // throw away what the run time has read ahead.
+  const uint64_t fileBytes = SizeOfOpenFile(file);
 
   PngRead r;
   std::memset(&r, 0, sizeof r);

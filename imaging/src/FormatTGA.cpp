@@ -59,18 +59,16 @@ CFormatTGA::CFormatTGA()
                               Zor::Graphic::IF_X8R8G8B8, Zor::Graphic::IF_A8R8G8B8)) {}
 
 bool CFormatTGA::IsFileOfType(const char* fileName) {
-  if (!fileName) return false;
-  Zor::IO::FileStream file;
-  if (!file.Open(fileName, 1)) return false;
-  bool footer = false;
-  uint64_t size = file.GetSize();
-  if (size >= kFooterSize && file.Seek(uint32_t(size - kFooterSize), 0, 0)) {
-    uint8_t tail[kFooterSize];
-    footer = file.ReadBlock(tail, kFooterSize) == kFooterSize &&
-             std::memcmp(tail + 8, kFooterSignature, 16) == 0;
-  }
-  file.Close();
-  return footer || NameEndsWith(fileName, "TGA");
+  FileProbe probe(fileName);
+  return IsProbeOfType(probe);
+}
+
+bool CFormatTGA::IsProbeOfType(FileProbe& probe) {
+  // A file that does not open is no TGA file, whatever its name.
+  if (!probe.Head(0)) return false;
+  const uint8_t* tail = probe.Tail(kFooterSize);
+  const bool footer = tail && std::memcmp(tail + 8, kFooterSignature, 16) == 0;
+  return footer || NameEndsWith(probe.Name(), "TGA");
 }
 
 ImageSet* CFormatTGA::ReadFile(const char* fileName) {
@@ -194,8 +192,10 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
     }
   } else {
     // Bottom-up rows come in blocks of rows through a small buffer: one read per row
-    // would cost a call into the system each.
-    const uint32_t blockRows = std::max<uint32_t>(1, (256u << 10) / rowBytes);
+    // would cost a call into the system each. The block is no larger than the picture, so a
+    // small picture does not pay for clearing (and faulting in) a buffer it never fills.
+    const uint32_t blockRows =
+        std::min<uint32_t>(height, std::max<uint32_t>(1, (256u << 10) / rowBytes));
     std::vector<uint8_t> block(size_t(blockRows) * rowBytes);
     while (rowsDone < height) {
       const uint32_t rows = std::min<uint32_t>(blockRows, height - rowsDone);

@@ -20,6 +20,15 @@ bool SetHasPicture(const ImageSet* set) {
   return true;
 }
 
+// The codec's type test over the probe one search shares: the file is opened once for
+// all the codecs that look inside it. Codecs not made on the common base test the name
+// their own way.
+bool IsOfType(IAbstractFormat* codec, AbstractImageFileFormat::FileProbe& probe) {
+  if (auto* common = dynamic_cast<AbstractImageFileFormat*>(codec))
+    return common->IsProbeOfType(probe);
+  return codec->IsFileOfType(probe.Name());
+}
+
 }  // namespace
 
 ImageFormatManager* ImageFormatManager::Instance() {
@@ -41,17 +50,19 @@ IAbstractFormat* ImageFormatManager::GetFormat(const char* description) const {
 }
 
 std::string ImageFormatManager::GetFormatName(const char* fileName) {
+  AbstractImageFileFormat::FileProbe probe(fileName);
   for (auto& entry : m_Formats) {
-    if (entry.second && entry.second->IsFileOfType(fileName)) return entry.first;
+    if (entry.second && IsOfType(entry.second, probe)) return entry.first;
   }
   return "Unknown";
 }
 
 Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
                                                        IAbstractFormat** usedFormat) {
+  AbstractImageFileFormat::FileProbe probe(fileName);
   for (auto& entry : m_Formats) {
     IAbstractFormat* codec = entry.second;
-    if (!codec || !codec->IsFileOfType(fileName)) continue;
+    if (!codec || !IsOfType(codec, probe)) continue;
     Zor::Graphic::ImageData* image = codec->LoadImage(fileName);
     if (!image) continue;
     if (!AbstractImageFileFormat::HasPixels(image)) {
@@ -65,9 +76,10 @@ Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
 }
 
 ImageSet* ImageFormatManager::LoadSet(const char* fileName, IAbstractFormat** usedFormat) {
+  AbstractImageFileFormat::FileProbe probe(fileName);
   for (auto& entry : m_Formats) {
     IAbstractFormat* codec = entry.second;
-    if (!codec || !codec->IsFileOfType(fileName)) continue;
+    if (!codec || !IsOfType(codec, probe)) continue;
     ImageSet* set = codec->Load(fileName);
     if (!set) continue;
     if (!SetHasPicture(set)) {

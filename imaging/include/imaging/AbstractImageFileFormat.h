@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ class AbstractImageFileFormat : public IAbstractFormat {
   static bool NameEndsWith(const char* fileName, const char* extension);
   // The file opens and its first count bytes equal signature.
   static bool FileStartsWith(const char* fileName, const void* signature, uint32_t count);
+  // The size of a file open in the C run time, asked of the system without moving the
+  // stream (a seek would drop what the run time has read ahead); 0 when it cannot be had.
+  static uint64_t SizeOfOpenFile(std::FILE* file);
   // The whole file into bytes; false when it cannot be opened or exceeds MaxFileBytes.
   static bool ReadWholeFile(const char* fileName, ByteBuffer& bytes);
   // A picture that holds pixels (codecs must never report an empty one as loaded).
@@ -57,6 +61,46 @@ class AbstractImageFileFormat : public IAbstractFormat {
   // Pixel bytes one file byte can expand to: raw rows, and the run-length schemes.
   static constexpr uint32_t RawExpansion = 4;
   static constexpr uint32_t RunLengthExpansion = 256;
+
+  // One opening of a file for the type tests: the file is opened at the first test that
+  // looks inside it and its first bytes read once; the last bytes are read when a test
+  // asks for them. Every test sees what it would see opening the file itself (a file that
+  // cannot be opened gives false to every test that looks inside it).
+  class FileProbe {
+   public:
+    static constexpr uint32_t MaxHeadBytes = 64;
+
+    explicit FileProbe(const char* fileName) : m_pName(fileName) {}
+    ~FileProbe();
+    FileProbe(const FileProbe&) = delete;
+    FileProbe& operator=(const FileProbe&) = delete;
+
+    const char* Name() const { return m_pName; }
+    // The file opens and its first count bytes (at most MaxHeadBytes) equal signature.
+    bool StartsWith(const void* signature, uint32_t count);
+    // The file opens and holds at least count bytes (at most MaxHeadBytes): the first
+    // ones, else null.
+    const uint8_t* Head(uint32_t count);
+    // The file opens and holds at least count bytes (at most MaxHeadBytes): the last ones,
+    // else null.
+    const uint8_t* Tail(uint32_t count);
+
+   private:
+    bool Open();
+
+    const char* m_pName;
+    void* m_pFile = nullptr;  // the open Zor::IO::FileStream
+    bool m_Tried = false;
+    uint64_t m_Size = 0;
+    uint8_t m_Head[MaxHeadBytes];
+    uint32_t m_HeadBytes = 0;
+    uint8_t m_Tail[MaxHeadBytes];
+    uint32_t m_TailBytes = 0;
+    bool m_TailRead = false;
+  };
+  // The type test over a probe the format manager shares between the codecs. Codecs that
+  // look inside the file answer from the probe; by default the name alone is tested.
+  virtual bool IsProbeOfType(FileProbe& probe) { return IsFileOfType(probe.Name()); }
 
   // Bounded little-endian reads over a file held in memory: nothing is read past the end,
   // missing bytes read as 0 and the shortfall is remembered.

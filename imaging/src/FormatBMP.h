@@ -15,4 +15,6 @@ class CFormatBMP : public AbstractImageFileFormat {
 
  protected:
   ImageSet* Decode(const char* fileName, const ByteBuffer& bytes) override;
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override { return DecodeProbed(probe); }
 };

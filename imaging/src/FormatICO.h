@@ -23,4 +23,6 @@ class CFormatIcon : public AbstractImageFileFormat {
   // One frame with the layer {picture, mask}; null for unsupported depths (logged) and
   // damaged files.
   ImageSet* Decode(const char* fileName, const ByteBuffer& bytes) override;
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override { return DecodeProbed(probe); }
 };

@@ -193,6 +193,16 @@ ImageSet* CFormatJPG::ReadFile(const char* fileName) {
   if (!fileName) return nullptr;
   FILE* file = _wfopen(Utf8ToUtf16(fileName).c_str(), L"rb");
   if (!file) return nullptr;
+  return Read(file);
+}
+
+ImageSet* CFormatJPG::ReadProbed(FileProbe& probe) {
+  FILE* file = probe.TakeCrtFile();
+  return file ? Read(file) : ReadFile(probe.Name());
+}
+
+// Reads from the file's first byte and closes it.
+ImageSet* CFormatJPG::Read(FILE* file) {
   ImageData* picture = DecodeJpeg(file, SizeOfOpenFile(file));
   std::fclose(file);
   if (!picture) return nullptr;

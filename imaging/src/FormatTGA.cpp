@@ -75,10 +75,21 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
   if (!fileName) return nullptr;
   Zor::IO::FileStream file;
   if (!file.Open(fileName, 1)) return nullptr;
+  ImageSet* set = ReadOpen(file);
+  file.Close();
+  return set;
+}
+
+ImageSet* CFormatTGA::ReadProbed(FileProbe& probe) {
+  auto* file = static_cast<Zor::IO::FileStream*>(probe.Stream());
+  return file ? ReadOpen(*file) : ReadFile(probe.Name());
+}
+
+// The file stands at its first byte and stays open.
+ImageSet* CFormatTGA::ReadOpen(Zor::IO::FileStream& file) {
   const uint64_t fileBytes = file.GetSize();
   uint8_t header[18];
   if (fileBytes > MaxFileBytes || file.ReadBlock(header, 18) != 18) {
-    file.Close();
     return nullptr;
   }
   Reader in(header, 18);
@@ -102,13 +113,12 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
     case 16: format = Zor::Graphic::IF_X1R5G5B5; break;
     case 24: format = Zor::Graphic::IF_R8G8B8; break;
     case 32: format = Zor::Graphic::IF_A8R8G8B8; break;
-    default: file.Close(); return nullptr;
+    default: return nullptr;
   }
   const uint32_t pixelBytes = bitsPerPixel == 15 ? 2 : bitsPerPixel / 8u;
   const bool rle = imageType == 9 || imageType == 10 || imageType == 11;
   if (!SizeFitsFile("CFormatTGA", int64_t(width) * pixelBytes * height, fileBytes,
                     rle ? RunLengthExpansion : RawExpansion)) {
-    file.Close();
     return nullptr;
   }
 
@@ -122,7 +132,6 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
 
   ImageData* image = new ImageData;
   if (!image->CreateDataUnfilled(width, height, format)) {
-    file.Close();
     delete image;
     return nullptr;
   }
@@ -215,7 +224,6 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
       }
     }
   }
-  file.Close();
   if (rowsDone < height && columnsDone) {
     std::memset(rowPointer(rowsDone) + size_t(columnsDone) * pixelBytes, 0,
                 size_t(width - columnsDone) * pixelBytes);

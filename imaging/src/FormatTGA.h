@@ -1,6 +1,7 @@
 // CFormatTGA: the codec for Truevision TGA files (8 to 32 bits per pixel, raw and RLE).
 #pragma once
 
+#include "foundation/FileStream.h"
 #include "imaging/AbstractImageFileFormat.h"
 
 class CFormatTGA : public AbstractImageFileFormat {
@@ -15,4 +16,9 @@ class CFormatTGA : public AbstractImageFileFormat {
 
  protected:
   ImageSet* ReadFile(const char* fileName) override;
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override;
+
+ private:
+  ImageSet* ReadOpen(Zor::IO::FileStream& file);
 };

@@ -29,6 +29,19 @@ bool IsOfType(IAbstractFormat* codec, AbstractImageFileFormat::FileProbe& probe)
   return codec->IsFileOfType(probe.Name());
 }
 
+// The load from the same probe, so the codec reads what the tests opened.
+Zor::Graphic::ImageData* LoadImageFrom(IAbstractFormat* codec,
+                                       AbstractImageFileFormat::FileProbe& probe) {
+  if (auto* common = dynamic_cast<AbstractImageFileFormat*>(codec))
+    return common->LoadImageProbed(probe);
+  return codec->LoadImage(probe.Name());
+}
+ImageSet* LoadFrom(IAbstractFormat* codec, AbstractImageFileFormat::FileProbe& probe) {
+  if (auto* common = dynamic_cast<AbstractImageFileFormat*>(codec))
+    return common->LoadProbed(probe);
+  return codec->Load(probe.Name());
+}
+
 }  // namespace
 
 ImageFormatManager* ImageFormatManager::Instance() {
@@ -63,7 +76,7 @@ Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
   for (auto& entry : m_Formats) {
     IAbstractFormat* codec = entry.second;
     if (!codec || !IsOfType(codec, probe)) continue;
-    Zor::Graphic::ImageData* image = codec->LoadImage(fileName);
+    Zor::Graphic::ImageData* image = LoadImageFrom(codec, probe);
     if (!image) continue;
     if (!AbstractImageFileFormat::HasPixels(image)) {
       delete image;
@@ -80,7 +93,7 @@ ImageSet* ImageFormatManager::LoadSet(const char* fileName, IAbstractFormat** us
   for (auto& entry : m_Formats) {
     IAbstractFormat* codec = entry.second;
     if (!codec || !IsOfType(codec, probe)) continue;
-    ImageSet* set = codec->Load(fileName);
+    ImageSet* set = LoadFrom(codec, probe);
     if (!set) continue;
     if (!SetHasPicture(set)) {
       delete set;

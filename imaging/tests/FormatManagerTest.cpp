@@ -454,7 +454,30 @@ void ExpectManagerChoice(const std::string& name) {
   used = nullptr;
   std::unique_ptr<ImageSet> set(Manager()->LoadSet(name.c_str(), &used));
   EXPECT_EQ(used, loader);
-  EXPECT_EQ(set != nullptr, loader != nullptr);
+  ASSERT_EQ(set != nullptr, loader != nullptr);
+  if (!set) return;
+  // Every frame, picture and mask as the codec loads them itself.
+  std::unique_ptr<ImageSet> own(loader->Load(name.c_str()));
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(set->FrameCount(), own->FrameCount());
+  for (size_t f = 0; f < set->FrameCount(); ++f) {
+    const ImageSet::Frame& a = *set->m_Frames[f];
+    const ImageSet::Frame& b = *own->m_Frames[f];
+    EXPECT_EQ(a.m_Delay, b.m_Delay);
+    EXPECT_EQ(a.m_Left, b.m_Left);
+    EXPECT_EQ(a.m_Top, b.m_Top);
+    ASSERT_EQ(a.m_Layers.size(), b.m_Layers.size());
+    for (size_t l = 0; l < a.m_Layers.size(); ++l) {
+      const ImageSet::Layer& x = *a.m_Layers[l];
+      const ImageSet::Layer& y = *b.m_Layers[l];
+      ASSERT_TRUE(x.m_pImage && y.m_pImage);
+      EXPECT_TRUE(SamePicture(*x.m_pImage, *y.m_pImage)) << "frame " << f << " layer " << l;
+      ASSERT_EQ(x.m_pMask != nullptr, y.m_pMask != nullptr);
+      if (x.m_pMask) {
+        EXPECT_TRUE(SamePicture(*x.m_pMask, *y.m_pMask)) << "mask of frame " << f;
+      }
+    }
+  }
 }
 
 std::vector<std::string> EveryFixture() {

@@ -23,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 from PIL import Image
 
@@ -666,6 +667,7 @@ def make_bench_inputs():
     im.save(tmp('bencha.png'))
     run('convert', tmp('bencha.png'), '-define', 'png:exclude-chunks=date,time', '-define',
         'png:color-type=6', out('png_bench.png'))
+    write_decode_crc(out('png_bench.png'))
     for w, h in ((37, 23), (64, 64), (1024, 1024)):
         make_shapes(w, h)
 
@@ -696,6 +698,17 @@ def make_shapes(w, h):
         back = Image.open(out(name % kind))
         if back.mode != want.mode or back.tobytes() != want.tobytes():
             fail('%s does not read back as drawn' % (name % kind))
+        write_decode_crc(out(name % kind))
+
+
+def write_decode_crc(path):
+    """Beside a large PNG, NAME.crc: its width, height and the CRC-32 of the tools' RGBA
+    decode (top row first), which the PNG tests compare without a reference file of
+    megabytes."""
+    im = Image.open(path)
+    data = rgba_of(im)
+    with open(path[:-4] + '.crc', 'w') as f:
+        f.write('%d %d %08x\n' % (im.size[0], im.size[1], zlib.crc32(data) & 0xFFFFFFFF))
 
 
 def main():

@@ -85,6 +85,17 @@ class AbstractImageFileFormat : public IAbstractFormat {
     // else null.
     const uint8_t* Tail(uint32_t count);
 
+    // The load from the same opening (the codec the tests chose reads what they opened).
+    // Null or false when the file does not open: the codec then opens it by name itself.
+    // The whole file, as ReadWholeFile reads it.
+    bool Opens() { return Open(); }
+    bool ReadAll(ByteBuffer& bytes);
+    // The open file at its first byte (a Zor::IO::FileStream).
+    void* Stream();
+    // The open file handed to the C run time at its first byte; the caller closes it, and
+    // a test after this one opens the file again.
+    std::FILE* TakeCrtFile();
+
    private:
     bool Open();
 
@@ -101,6 +112,10 @@ class AbstractImageFileFormat : public IAbstractFormat {
   // The type test over a probe the format manager shares between the codecs. Codecs that
   // look inside the file answer from the probe; by default the name alone is tested.
   virtual bool IsProbeOfType(FileProbe& probe) { return IsFileOfType(probe.Name()); }
+  // Load and LoadImage from the probe's opening of the file, for the manager. Codecs that
+  // read from a probe say so (ReadsProbes); the others load by the name as ever.
+  ImageSet* LoadProbed(FileProbe& probe);
+  virtual Zor::Graphic::ImageData* LoadImageProbed(FileProbe& probe);
 
   // Bounded little-endian reads over a file held in memory: nothing is read past the end,
   // missing bytes read as 0 and the shortfall is remembered.
@@ -151,6 +166,12 @@ class AbstractImageFileFormat : public IAbstractFormat {
   virtual ImageSet* ReadFile(const char* fileName);
   // The file's bytes as a set, or null when they hold no picture of the codec's format.
   virtual ImageSet* Decode(const char* fileName, const ByteBuffer& bytes);
+  // ReadFile's work over a probe, for codecs whose ReadsProbes is true; by default the
+  // file is opened by its name.
+  virtual bool ReadsProbes() const { return false; }
+  virtual ImageSet* ReadProbed(FileProbe& probe) { return ReadFile(probe.Name()); }
+  // ReadProbed of the codecs that decode the whole file: the probe's bytes to Decode.
+  ImageSet* DecodeProbed(FileProbe& probe);
 
   // Codecs made with the default constructor call this once they can answer GetDescription:
   // the one format manager learns the codec under its description.

@@ -133,9 +133,12 @@ void BenchConversions() {
   }
 }
 
-// Codec decode timings, each beside a reference decoder run on the same file in the same
-// run: stb_image where it reads the format, bare libpng and libjpeg decoding into one
-// buffer for PNG and JPEG, and memcpy of the decoded bytes for every codec.
+// Codec decode timings, each beside reference decoders run on the same file in the same
+// round: stb_image where it reads the format, bare libpng and libjpeg decoding into one
+// buffer for PNG and JPEG, and memcpy of the decoded bytes for every codec. Every codec is
+// timed twice, called directly and through the format manager (which runs the type tests
+// of the codecs before it), at three sizes: the small ones show what a load costs beside
+// the decode itself.
 enum class Source { Saver, StbPng, StbJpeg, StbTga, Dds, Fixture };
 
 struct DecodeBench {
@@ -144,6 +147,8 @@ struct DecodeBench {
   Source source;
   uint32_t format;  // the picture saved, or the channels written by stb_image_write
   bool flat;        // one colour (the best case for run-length and deflate coders)
+  // A file in data/ (beside the tests' fixtures); with "%dx%d" in it, one for each size,
+  // else one file of its own size, timed once.
   const char* fixture;
   bool photo = false;  // noisy smooth colours, as a photograph has (PNG only)
 };
@@ -155,10 +160,10 @@ const DecodeBench kDecoders[] = {
     {"DDS Image", "32-bit", Source::Dds, G::IF_A8R8G8B8, false, nullptr},
     {"GIF Image", "8-bit art", Source::Saver, G::IF_INDEXED8, false, nullptr},
     {"GIF Image", "8-bit flat", Source::Saver, G::IF_INDEXED8, true, nullptr},
-    {"Icon Image", "8-bit 256", Source::Saver, G::IF_INDEXED8, false, nullptr},
+    {"Icon Image", "8-bit", Source::Saver, G::IF_INDEXED8, false, nullptr},
     {"IGF Image", "24-bit", Source::Saver, G::IF_R8G8B8, false, nullptr},
     {"JPEG Image", "art q90", Source::StbJpeg, 3, false, nullptr},
-    {"JPEG Image", "fixture 512", Source::Fixture, 0, false, "jpeg_bench.jpg"},
+    {"JPEG Image", "fixture", Source::Fixture, 0, false, "jpeg_bench.jpg"},
     {"PCX Image", "24-bit", Source::Saver, G::IF_R8G8B8, false, nullptr},
     {"PCX Image", "8-bit", Source::Saver, G::IF_INDEXED8, false, nullptr},
     {"PNG Image", "RGB flat", Source::StbPng, 3, true, nullptr},
@@ -167,13 +172,26 @@ const DecodeBench kDecoders[] = {
     {"PNG Image", "RGBA art", Source::StbPng, 4, false, nullptr},
     {"PNG Image", "RGB photo", Source::StbPng, 3, false, nullptr, true},
     {"PNG Image", "RGBA photo", Source::StbPng, 4, false, nullptr, true},
+    // Flat shapes as ImageMagick writes them (adaptive filters, zlib's own deflate).
+    {"PNG Image", "RGB shapes", Source::Fixture, 0, false, "png_shapes_rgb_%dx%d.png"},
+    {"PNG Image", "RGBA shapes", Source::Fixture, 0, false, "png_shapes_rgba_%dx%d.png"},
+    {"PNG Image", "fixture", Source::Fixture, 0, false, "png_bench.png"},
     {"TGA Image", "32-bit", Source::Saver, G::IF_A8R8G8B8, false, nullptr},
     {"TGA Image", "24-bit", Source::Saver, G::IF_R8G8B8, false, nullptr},
     {"TGA Image", "32-bit RLE art", Source::StbTga, 4, false, nullptr},
     {"TGA Image", "32-bit RLE flat", Source::StbTga, 4, true, nullptr},
 };
 
-constexpr int kDecodeSize = 1024;
+struct PictureSize {
+  int width, height;
+};
+// An odd size (rows of no round length), a small texture and a large picture.
+const PictureSize kDecodeSizes[] = {{37, 23}, {64, 64}, {1024, 1024}};
+constexpr int kLargest = 1024;  // the size at which single-size fixtures are timed
+constexpr int kRounds = 5;  // ratios are reported as min / median / max over the rounds
+// Each round times every decoder this long at least (the best call counts), so that small
+// pictures are called often enough for a stable best.
+constexpr double kRoundSeconds = 0.03;
 
 // A picture with smooth areas and edges, as drawn art has, so the run-length and LZW
 // coders see realistic input; flat pictures are one colour.
@@ -206,16 +224,15 @@ bool MakeArt(ImageData& image, uint32_t format, int width, int height, bool flat
 
 // Smooth shading with the grain of a photograph: every pixel differs from its neighbours
 // a little, so the filters see every row and deflate finds few long matches.
-std::vector<uint8_t> PhotoBytes(int channels) {
+std::vector<uint8_t> PhotoBytes(int channels, int width, int height) {
   std::vector<uint8_t> out;
-  out.reserve(size_t(kDecodeSize) * kDecodeSize * channels);
+  out.reserve(size_t(width) * height * channels);
   uint32_t seed = 0x2545F491u;
-  for (int y = 0; y < kDecodeSize; ++y) {
-    for (int x = 0; x < kDecodeSize; ++x) {
-      const int base[4] = {40 + x * 160 / kDecodeSize + (y / 128) * 6,
-                           60 + y * 150 / kDecodeSize,
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int base[4] = {40 + x * 160 / width + (y * 8 / height) * 6, 60 + y * 150 / height,
                            120 + ((x + y) % 512 < 256 ? (x + y) % 256 : 255 - (x + y) % 256) / 3,
-                           255 - (x * y) / (kDecodeSize * 8)};
+                           255 - (x * y) / (width * 8)};
       for (int c = 0; c < channels; ++c) {
         seed = seed * 1664525u + 1013904223u;
         const int grain = c < 3 ? int(seed >> 29) - 4 : 0;  // -4 .. 3
@@ -227,14 +244,14 @@ std::vector<uint8_t> PhotoBytes(int channels) {
 }
 
 // The same art as RGB or RGBA bytes for stb_image_write.
-std::vector<uint8_t> ArtBytes(int channels, bool flat) {
+std::vector<uint8_t> ArtBytes(int channels, int width, int height, bool flat) {
   ImageData art;
-  MakeArt(art, G::IF_A8R8G8B8, kDecodeSize, kDecodeSize, flat);
+  MakeArt(art, G::IF_A8R8G8B8, width, height, flat);
   std::vector<uint8_t> out;
-  out.reserve(size_t(kDecodeSize) * kDecodeSize * channels);
-  for (int y = 0; y < kDecodeSize; ++y) {
+  out.reserve(size_t(width) * height * channels);
+  for (int y = 0; y < height; ++y) {
     const uint8_t* p = art.GetLineData(y);
-    for (int x = 0; x < kDecodeSize; ++x, p += 4) {
+    for (int x = 0; x < width; ++x, p += 4) {
       out.push_back(p[2]);
       out.push_back(p[1]);
       out.push_back(p[0]);
@@ -278,32 +295,35 @@ std::string TempFile(const char* description, const char* filter, int index) {
   return name;
 }
 
-bool MakeInput(const DecodeBench& d, IAbstractFormat* codec, const std::string& file) {
+bool MakeInput(const DecodeBench& d, IAbstractFormat* codec, const std::string& file,
+               int width, int height) {
   ImageData art;
   switch (d.source) {
-    case Source::Saver:
-      return MakeArt(art, d.format, d.description[0] == 'I' && d.description[1] == 'c' ? 256
-                                                                                        : kDecodeSize,
-                     d.description[0] == 'I' && d.description[1] == 'c' ? 256 : kDecodeSize,
-                     d.flat) &&
+    case Source::Saver: {
+      // Icons hold at most 256 x 256 pixels.
+      const bool icon = !std::strcmp(d.description, "Icon Image");
+      return MakeArt(art, d.format, icon ? std::min(width, 256) : width,
+                     icon ? std::min(height, 256) : height, d.flat) &&
              codec->Save(file.c_str(), &art, nullptr);
+    }
     case Source::Dds:
-      return MakeArt(art, d.format, kDecodeSize, kDecodeSize, d.flat) && WriteDDS(file, art);
+      return MakeArt(art, d.format, width, height, d.flat) && WriteDDS(file, art);
     case Source::StbPng: {
-      const std::vector<uint8_t> rgb =
-          d.photo ? PhotoBytes(int(d.format)) : ArtBytes(int(d.format), d.flat);
+      const int channels = int(d.format);
+      const std::vector<uint8_t> rgb = d.photo ? PhotoBytes(channels, width, height)
+                                               : ArtBytes(channels, width, height, d.flat);
       stbi_write_png_compression_level = 6;
-      return stbi_write_png(file.c_str(), kDecodeSize, kDecodeSize, int(d.format), rgb.data(),
-                            kDecodeSize * int(d.format)) != 0;
+      return stbi_write_png(file.c_str(), width, height, channels, rgb.data(),
+                            width * channels) != 0;
     }
     case Source::StbJpeg: {
-      const std::vector<uint8_t> rgb = ArtBytes(3, d.flat);
-      return stbi_write_jpg(file.c_str(), kDecodeSize, kDecodeSize, 3, rgb.data(), 90) != 0;
+      const std::vector<uint8_t> rgb = ArtBytes(3, width, height, d.flat);
+      return stbi_write_jpg(file.c_str(), width, height, 3, rgb.data(), 90) != 0;
     }
     case Source::StbTga: {
-      const std::vector<uint8_t> rgba = ArtBytes(4, d.flat);
+      const std::vector<uint8_t> rgba = ArtBytes(4, width, height, d.flat);
       stbi_write_tga_with_rle = 1;
-      return stbi_write_tga(file.c_str(), kDecodeSize, kDecodeSize, 4, rgba.data()) != 0;
+      return stbi_write_tga(file.c_str(), width, height, 4, rgba.data()) != 0;
     }
     case Source::Fixture: return false;
   }
@@ -398,72 +418,174 @@ bool BareJpeg(const std::string& file) {
   return true;
 }
 
+// The host's load average as Wine shows it ("-" where there is none), so a table can be
+// judged by how busy the machine was.
+std::string LoadAverage() {
+  FILE* f = std::fopen("Z:\\proc\\loadavg", "r");
+  if (!f) return "-";
+  char line[128] = {};
+  const bool got = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  if (!got) return "-";
+  double one = 0, five = 0, fifteen = 0;
+  if (std::sscanf(line, "%lf %lf %lf", &one, &five, &fifteen) != 3) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+  return text;
+}
+
+// The best time of each function within one round: they run in turn, so that a busy
+// moment of the machine hits them alike.
+std::vector<double> BestInRound(const std::vector<std::function<void()>>& fns, int calls) {
+  std::vector<double> best(fns.size(), 1e30);
+  for (int i = 0; i < calls; ++i) {
+    for (size_t k = 0; k < fns.size(); ++k) {
+      const double start = Now();
+      fns[k]();
+      best[k] = std::min(best[k], Now() - start);
+    }
+  }
+  return best;
+}
+
+struct Spread {
+  double min = 0, median = 0, max = 0;
+  bool valid = false;
+};
+Spread SpreadOf(std::vector<double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  s.min = values.front();
+  s.max = values.back();
+  const size_t n = values.size();
+  s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  s.valid = true;
+  return s;
+}
+// "min med max", or "-" for a comparison that does not apply.
+std::string Show(const Spread& s) {
+  if (!s.valid) return "-";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", s.min, s.median, s.max);
+  return text;
+}
+
+// One file decoded by the codec, the manager and the references; prints one row.
+void BenchFile(const DecodeBench& d, IAbstractFormat* codec, const std::string& file) {
+  ImageFormatManager* manager = ImageFormatManager::Instance();
+  int width = 0, height = 0;
+  size_t bytes = 0;
+  bool ok = true, managerOk = true;
+  auto ours = [&] {
+    ImageData* image = codec->LoadImage(file.c_str());
+    ok = ok && image;
+    if (image) {
+      width = image->m_Width;
+      height = image->m_Height;
+      bytes = size_t(image->m_BytesPerLine) * size_t(image->m_Height);
+    }
+    delete image;
+  };
+  IAbstractFormat* used = nullptr;
+  auto throughManager = [&] {
+    ImageData* image = manager->LoadImage(file.c_str(), &used);
+    managerOk = managerOk && image && used == codec;
+    delete image;
+  };
+  ours();
+  throughManager();
+  char size[32];
+  std::snprintf(size, sizeof size, "%d x %d", width, height);
+  if (!ok || !managerOk) {
+    std::printf("%-11s %-16s %-11s FAILED to load %s%s%s\n", d.description, d.label, size,
+                file.c_str(), ok ? " through the manager, which chose " : "",
+                ok ? (used ? used->GetDescription() : "none") : "");
+    return;
+  }
+  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  const bool png = !std::strcmp(d.description, "PNG Image");
+  const bool jpeg = !std::strcmp(d.description, "JPEG Image");
+  const bool withStb = StbReads(d.description);
+  const bool withBare = png || jpeg;
+  bool stbRead = true, bareRead = true;
+  std::vector<std::function<void()>> fns = {
+      ours, throughManager, [&] { std::memcpy(to.data(), from.data(), bytes); }};
+  if (withStb) fns.push_back([&] { stbRead = StbDecode(file) && stbRead; });
+  if (withBare) fns.push_back([&] { bareRead = (png ? BarePng(file) : BareJpeg(file)) && bareRead; });
+  const size_t stb = 3, bare = withStb ? 4 : 3;
+
+  // Calls per round: enough for kRoundSeconds of the codec's decodes.
+  const double once = BestInRound({ours}, 3)[0];
+  const int calls = std::clamp(int(kRoundSeconds / std::max(once, 1e-7)), 5, 2000);
+  std::vector<double> codecTime, perMemcpy, codecStb, managerStb, codecBare, managerBare,
+      managerCodec;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::vector<double> t = BestInRound(fns, calls);
+    codecTime.push_back(t[0]);
+    managerCodec.push_back(t[1] / t[0]);
+    perMemcpy.push_back(t[0] / t[2]);
+    if (withStb) codecStb.push_back(t[0] / t[stb]), managerStb.push_back(t[1] / t[stb]);
+    if (withBare) codecBare.push_back(t[0] / t[bare]), managerBare.push_back(t[1] / t[bare]);
+  }
+  if (!ok || !managerOk) {
+    std::printf("%-11s %-16s %-11s FAILED on a repeated load\n", d.description, d.label, size);
+    return;
+  }
+  if (!stbRead) codecStb.clear(), managerStb.clear();
+  if (!bareRead) codecBare.clear(), managerBare.clear();
+  std::printf("%-11s %-16s %-11s %9.4f %8.1f %15s %15s %15s %15s %15s\n", d.description,
+              d.label, size, SpreadOf(codecTime).median * 1000.0, SpreadOf(perMemcpy).median,
+              Show(SpreadOf(codecStb)).c_str(), Show(SpreadOf(managerStb)).c_str(),
+              Show(SpreadOf(codecBare)).c_str(), Show(SpreadOf(managerBare)).c_str(),
+              Show(SpreadOf(managerCodec)).c_str());
+  std::fflush(stdout);
+}
+
 // Only the decoders whose description starts with filter; every one for null.
 void BenchDecoders(const char* filter) {
   ImageFormatManager* manager = ImageFormatManager::Instance();
-  std::printf("\nDecoding (best of %d runs); each ratio is this codec's time over the reference's\n"
-              "on the same file in the same run (below 1: faster). memcpy copies the decoded\n"
-              "picture's bytes.\n%-11s %-16s %9s %11s %8s %8s %8s %8s\n",
-              kDecodeRepeats, "codec", "input", "ms", "picture", "/memcpy", "/stb", "/bare", "");
+  std::printf(
+      "\nDecoding: %d rounds, each the best of enough calls for %.0f ms of decodes. Ratios\n"
+      "are min / median / max over the rounds of one time over another on the same file\n"
+      "(below 1: faster): the codec called directly and through the format manager, over\n"
+      "stb_image and over the bare library (libpng, libjpeg); manager/codec is the\n"
+      "manager's cost beside the codec's own. ms is the codec's median best; /memcpy the\n"
+      "codec's time over a copy of the decoded bytes.\nLoad average at the start: %s\n",
+      kRounds, kRoundSeconds * 1000.0, LoadAverage().c_str());
+  std::printf("%-11s %-16s %-11s %9s %8s %15s %15s %15s %15s %15s\n", "codec", "input",
+              "picture", "ms", "/memcpy", "codec/stb", "manager/stb", "codec/bare",
+              "manager/bare", "manager/codec");
   int index = 0;
-  for (const DecodeBench& d : kDecoders) {
-    if (filter && _strnicmp(d.description, filter, std::strlen(filter)) != 0) continue;
-    IAbstractFormat* codec = manager->GetFormat(d.description);
-    if (!codec) {
-      std::printf("%-11s not registered\n", d.description);
-      continue;
-    }
-    std::string file;
-    bool temporary = false;
-    if (d.source == Source::Fixture) {
-      file = std::string("data/") + d.fixture;
-    } else {
-      file = TempFile(d.description, codec->GetFilter(), index++);
-      temporary = MakeInput(d, codec, file);
-      if (!temporary) {
-        std::printf("%-11s %-16s could not write %s\n", d.description, d.label, file.c_str());
+  for (const PictureSize& size : kDecodeSizes) {
+    for (const DecodeBench& d : kDecoders) {
+      if (filter && _strnicmp(d.description, filter, std::strlen(filter)) != 0) continue;
+      IAbstractFormat* codec = manager->GetFormat(d.description);
+      if (!codec) {
+        std::printf("%-11s not registered\n", d.description);
         continue;
       }
-    }
-    int width = 0, height = 0;
-    size_t bytes = 0;
-    bool ok = true;
-    auto ours = [&] {
-      ImageData* image = codec->LoadImage(file.c_str());
-      ok = ok && image;
-      if (image) {
-        width = image->m_Width;
-        height = image->m_Height;
-        bytes = size_t(image->m_BytesPerLine) * size_t(image->m_Height);
+      std::string file;
+      bool temporary = false;
+      if (d.source == Source::Fixture) {
+        const bool perSize = std::strstr(d.fixture, "%d") != nullptr;
+        if (!perSize && size.width != kLargest) continue;
+        char name[MAX_PATH];
+        std::snprintf(name, sizeof name, d.fixture, size.width, size.height);
+        file = std::string("data/") + name;
+      } else {
+        file = TempFile(d.description, codec->GetFilter(), index++);
+        temporary = MakeInput(d, codec, file, size.width, size.height);
+        if (!temporary) {
+          std::printf("%-11s %-16s could not write %s\n", d.description, d.label, file.c_str());
+          continue;
+        }
       }
-      delete image;
-    };
-    ours();
-    if (!ok) {
-      std::printf("%-11s %-16s FAILED to load %s\n", d.description, d.label, file.c_str());
+      BenchFile(d, codec, file);
       if (temporary) DeleteFileA(file.c_str());
-      continue;
     }
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    const bool png = !std::strcmp(d.description, "PNG Image");
-    const bool jpeg = !std::strcmp(d.description, "JPEG Image");
-    const bool withStb = StbReads(d.description);
-    bool stbRead = true, bareRead = true;
-    std::vector<std::function<void()>> fns = {
-        ours, [&] { std::memcpy(to.data(), from.data(), bytes); }};
-    if (withStb) fns.push_back([&] { stbRead = StbDecode(file) && stbRead; });
-    if (png || jpeg) fns.push_back([&] { bareRead = (png ? BarePng(file) : BareJpeg(file)) && bareRead; });
-    const std::vector<double> times = BestOfEach(fns, kDecodeRepeats);
-    const double t = times[0], memcopy = times[1];
-    char stb[16] = "-", bare[16] = "-";
-    if (withStb) std::snprintf(stb, sizeof stb, stbRead ? "%.2f" : "n/a", t / times[2]);
-    if ((png || jpeg) && bareRead) std::snprintf(bare, sizeof bare, "%.2f", t / times.back());
-    if (temporary) DeleteFileA(file.c_str());
-    char size[32];
-    std::snprintf(size, sizeof size, "%d x %d", width, height);
-    std::printf("%-11s %-16s %9.3f %11s %8.2f %8s %8s\n", d.description, d.label, t * 1000.0,
-                size, t / memcopy, stb, bare);
   }
+  std::printf("Load average at the end: %s\n", LoadAverage().c_str());
 }
 
 }  // namespace

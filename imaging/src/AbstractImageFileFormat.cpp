@@ -1,6 +1,9 @@
 // AbstractImageFileFormat: parameters, LoadImage and the file helpers shared by the codecs.
 #include "imaging/AbstractImageFileFormat.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +67,24 @@ Zor::Graphic::ImageData* AbstractImageFileFormat::TakeFirstPicture(ImageSet* set
   return result;
 }
 
+ImageSet* AbstractImageFileFormat::LoadProbed(FileProbe& probe) {
+  if (!ReadsProbes()) return Load(probe.Name());
+  Zor::Graphic::LoadBudget budget;
+  return ReadProbed(probe);
+}
+
+Zor::Graphic::ImageData* AbstractImageFileFormat::LoadImageProbed(FileProbe& probe) {
+  if (!ReadsProbes()) return LoadImage(probe.Name());
+  return TakeFirstPicture(LoadProbed(probe));
+}
+
+ImageSet* AbstractImageFileFormat::DecodeProbed(FileProbe& probe) {
+  if (!probe.Opens()) return ReadFile(probe.Name());
+  ByteBuffer bytes;
+  if (!probe.ReadAll(bytes)) return nullptr;
+  return Decode(probe.Name(), bytes);
+}
+
 bool AbstractImageFileFormat::SaveSet(const char*, const ImageSet*) { return false; }
 
 void AbstractImageFileFormat::SetParameter(const std::string& key, const std::string& value) {
@@ -93,13 +114,117 @@ bool AbstractImageFileFormat::NameEndsWith(const char* fileName, const char* ext
 
 bool AbstractImageFileFormat::FileStartsWith(const char* fileName, const void* signature,
                                              uint32_t count) {
-  if (!fileName || count > 64) return false;
-  Zor::IO::FileStream file;
-  if (!file.Open(fileName, 1)) return false;
-  uint8_t head[64];
-  uint32_t got = file.ReadBlock(head, count);
-  file.Close();
-  return got == count && std::memcmp(head, signature, count) == 0;
+  FileProbe probe(fileName);
+  return probe.StartsWith(signature, count);
+}
+
+AbstractImageFileFormat::FileProbe::~FileProbe() {
+  delete static_cast<Zor::IO::FileStream*>(m_pFile);
+}
+
+bool AbstractImageFileFormat::FileProbe::Open() {
+  if (m_Tried) return m_pFile != nullptr;
+  m_Tried = true;
+  if (!m_pName) return false;
+  auto* file = new Zor::IO::FileStream;
+  if (!file->Open(m_pName, 1)) {
+    delete file;
+    return false;
+  }
+  m_pFile = file;
+  m_HeadBytes = file->ReadBlock(m_Head, MaxHeadBytes);
+  return true;
+}
+
+bool AbstractImageFileFormat::FileProbe::ReadAll(ByteBuffer& bytes) {
+  bytes.Clear();
+  if (!Open()) return false;
+  auto* file = static_cast<Zor::IO::FileStream*>(m_pFile);
+  const uint64_t size = file->GetSize();
+  if (size > MaxFileBytes || !Zor::Graphic::LoadBudget::Charge(int64_t(size), "ReadWholeFile"))
+    return false;
+  uint32_t count = static_cast<uint32_t>(size);
+  if (!count) return true;
+  bytes.Truncate(count);
+  if (bytes.Size != count) {
+    bytes.Clear();
+    return false;
+  }
+  // The first bytes are in hand when nothing else was read since.
+  uint32_t got = 0;
+  if (file->Tell() == m_HeadBytes && m_HeadBytes <= count) {
+    std::memcpy(bytes.Data, m_Head, m_HeadBytes);
+    got = m_HeadBytes + file->ReadBlock(bytes.Data + m_HeadBytes, count - m_HeadBytes);
+  } else if (file->Seek(0, 0, 0)) {
+    got = file->ReadBlock(bytes.Data, count);
+  }
+  bytes.Truncate(got);
+  return true;
+}
+
+void* AbstractImageFileFormat::FileProbe::Stream() {
+  if (!Open()) return nullptr;
+  auto* file = static_cast<Zor::IO::FileStream*>(m_pFile);
+  return file->Seek(0, 0, 0) ? file : nullptr;
+}
+
+std::FILE* AbstractImageFileFormat::FileProbe::TakeCrtFile() {
+  if (!Open()) return nullptr;
+  auto* file = static_cast<Zor::IO::FileStream*>(m_pFile);
+  HANDLE handle = file->GetHandle();
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) return nullptr;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd == -1) return nullptr;
+  // The run time owns the handle from here on; the next test opens the file afresh.
+  file->Impl->Handle = INVALID_HANDLE_VALUE;
+  delete file;
+  m_pFile = nullptr;
+  m_Tried = false;
+  std::FILE* crt = _fdopen(fd, "rb");
+  if (!crt) _close(fd);
+  return crt;
+}
+
+bool AbstractImageFileFormat::FileProbe::StartsWith(const void* signature, uint32_t count) {
+  const uint8_t* head = Head(count);
+  return head && std::memcmp(head, signature, count) == 0;
+}
+
+const uint8_t* AbstractImageFileFormat::FileProbe::Head(uint32_t count) {
+  if (count > MaxHeadBytes || !Open()) return nullptr;
+  return m_HeadBytes >= count ? m_Head : nullptr;
+}
+
+const uint8_t* AbstractImageFileFormat::FileProbe::Tail(uint32_t count) {
+  if (count > MaxHeadBytes || !Open()) return nullptr;
+  auto* file = static_cast<Zor::IO::FileStream*>(m_pFile);
+  if (!m_TailRead) {
+    m_TailRead = true;
+    m_Size = file->GetSize();
+    // A file that fits in the first read needs no second one.
+    if (m_Size == m_HeadBytes) {
+      m_TailBytes = m_HeadBytes;
+      std::memcpy(m_Tail, m_Head, m_HeadBytes);
+    } else if (m_Size >= MaxHeadBytes &&
+               file->Seek(uint32_t(m_Size - MaxHeadBytes), int32_t((m_Size - MaxHeadBytes) >> 32), 0)) {
+      m_TailBytes = file->ReadBlock(m_Tail, MaxHeadBytes);
+    }
+  }
+  return m_TailBytes == MaxHeadBytes || (m_TailBytes == m_Size && m_TailBytes >= count)
+             ? m_Tail + (m_TailBytes - count)
+             : nullptr;
+}
+
+uint64_t AbstractImageFileFormat::SizeOfOpenFile(std::FILE* file) {
+  if (!file) return 0;
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  LARGE_INTEGER size;
+  if (handle == -1 || !GetFileSizeEx(reinterpret_cast<HANDLE>(handle), &size) ||
+      size.QuadPart < 0)
+    return 0;
+  return uint64_t(size.QuadPart);
 }
 
 bool AbstractImageFileFormat::ReadWholeFile(const char* fileName, ByteBuffer& bytes) {

@@ -132,8 +132,11 @@ CFormatBMP::CFormatBMP()
                               Zor::Graphic::IF_INDEXED1)) {}
 
 bool CFormatBMP::IsFileOfType(const char* fileName) {
-  return FileStartsWith(fileName, "BM", 2);
+  FileProbe probe(fileName);
+  return IsProbeOfType(probe);
 }
+
+bool CFormatBMP::IsProbeOfType(FileProbe& probe) { return probe.StartsWith("BM", 2); }
 
 ImageSet* CFormatBMP::Decode(const char* fileName, const ByteBuffer& bytes) {
   Reader in(bytes);

@@ -9,9 +9,12 @@ class CFormatBMP : public AbstractImageFileFormat {
   CFormatBMP();
 
   bool IsFileOfType(const char* fileName) override;
+  bool IsProbeOfType(FileProbe& probe) override;
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
 
  protected:
   ImageSet* Decode(const char* fileName, const ByteBuffer& bytes) override;
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override { return DecodeProbed(probe); }
 };

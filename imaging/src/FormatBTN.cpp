@@ -72,6 +72,10 @@ ImageSet* CFormatBTN::ReadFile(const char* fileName) {
   return NameEndsWith(fileName, "BTN") ? AbstractImageFileFormat::ReadFile(fileName) : nullptr;
 }
 
+ImageSet* CFormatBTN::ReadProbed(FileProbe& probe) {
+  return NameEndsWith(probe.Name(), "BTN") ? DecodeProbed(probe) : nullptr;
+}
+
 ImageSet* CFormatBTN::Decode(const char*, const ByteBuffer& bytes) {
   Reader in(bytes);
   uint16_t width = in.U16();

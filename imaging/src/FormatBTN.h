@@ -15,5 +15,7 @@ class CFormatBTN : public AbstractImageFileFormat {
  protected:
   // Only names ending in BTN are read.
   ImageSet* ReadFile(const char* fileName) override;
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override;
   ImageSet* Decode(const char* fileName, const ByteBuffer& bytes) override;
 };

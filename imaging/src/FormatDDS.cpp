@@ -23,8 +23,11 @@ CFormatDDS::CFormatDDS()
     : AbstractImageFileFormat("DDS Image", "*.dds", AnyPicture) {}
 
 bool CFormatDDS::IsFileOfType(const char* fileName) {
-  return FileStartsWith(fileName, "DDS ", 4);
+  FileProbe probe(fileName);
+  return IsProbeOfType(probe);
 }
+
+bool CFormatDDS::IsProbeOfType(FileProbe& probe) { return probe.StartsWith("DDS ", 4); }
 
 ImageSet* CFormatDDS::Decode(const char* fileName, const ByteBuffer& bytes) {
   Reader in(bytes);

@@ -39,6 +39,8 @@ class CFormatGIF : public AbstractImageFileFormat {
   // cannot be read, is no GIF or holds no image. Corrupt image data logs and keeps what
   // was decoded.
   ImageSet* Decode(const char* fileName, const ByteBuffer& bytes) override;
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override { return DecodeProbed(probe); }
 
  private:
   // Decoder: the LZW data of one image into m_pPicture; false for corrupt data.

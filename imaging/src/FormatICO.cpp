@@ -44,13 +44,14 @@ CFormatIcon::CFormatIcon()
     : AbstractImageFileFormat("Icon Image", "*.ico", FormatSet(Zor::Graphic::IF_INDEXED8)) {}
 
 bool CFormatIcon::IsFileOfType(const char* fileName) {
-  if (!NameEndsWith(fileName, "ICO")) return false;
-  Zor::IO::FileStream file;
-  if (!file.Open(fileName, 1)) return false;
-  uint8_t head[4];
-  const uint32_t got = file.ReadBlock(head, 4);
-  file.Close();
-  return got == 4 && U16At(head + 2) == 1;
+  FileProbe probe(fileName);
+  return IsProbeOfType(probe);
+}
+
+bool CFormatIcon::IsProbeOfType(FileProbe& probe) {
+  if (!NameEndsWith(probe.Name(), "ICO")) return false;
+  const uint8_t* head = probe.Head(4);
+  return head && U16At(head + 2) == 1;
 }
 
 ImageSet* CFormatIcon::Decode(const char* fileName, const ByteBuffer& file) {

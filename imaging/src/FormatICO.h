@@ -13,6 +13,7 @@ class CFormatIcon : public AbstractImageFileFormat {
 
   // The name ends in ICO, the file opens and its type field is 1.
   bool IsFileOfType(const char* fileName) override;
+  bool IsProbeOfType(FileProbe& probe) override;
   // mask may be null: then the picture's colour key, when it has one, marks the
   // transparent pixels.
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
@@ -22,4 +23,6 @@ class CFormatIcon : public AbstractImageFileFormat {
   // One frame with the layer {picture, mask}; null for unsupported depths (logged) and
   // damaged files.
   ImageSet* Decode(const char* fileName, const ByteBuffer& bytes) override;
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override { return DecodeProbed(probe); }
 };

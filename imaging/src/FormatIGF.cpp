@@ -48,13 +48,13 @@ CFormatIGF::CFormatIGF()
                               Zor::Graphic::IF_A8R8G8B8)) {}
 
 bool CFormatIGF::IsFileOfType(const char* fileName) {
-  if (!fileName) return false;
-  Zor::IO::FileStream file;
-  if (!file.Open(fileName, 1)) return false;
-  uint8_t type = 0;
-  const bool got = file.ReadBlock(&type, 1) == 1;
-  file.Close();
-  return got && (type == 1 || type == 5 || type == 6 || type == 7);
+  FileProbe probe(fileName);
+  return IsProbeOfType(probe);
+}
+
+bool CFormatIGF::IsProbeOfType(FileProbe& probe) {
+  const uint8_t* head = probe.Head(1);
+  return head && (head[0] == 1 || head[0] == 5 || head[0] == 6 || head[0] == 7);
 }
 
 bool CFormatIGF::CanSaveSet(const ImageSet* set) { return set != nullptr; }
@@ -63,9 +63,21 @@ ImageSet* CFormatIGF::ReadFile(const char* fileName) {
   if (!NameEndsWith(fileName, "IGF")) return nullptr;
   Zor::IO::FileStream file;
   if (!file.Open(fileName, 1)) return nullptr;
+  ImageSet* set = ReadOpen(file);
+  file.Close();
+  return set;
+}
+
+ImageSet* CFormatIGF::ReadProbed(FileProbe& probe) {
+  if (!NameEndsWith(probe.Name(), "IGF")) return nullptr;
+  auto* file = static_cast<Zor::IO::FileStream*>(probe.Stream());
+  return file ? ReadOpen(*file) : ReadFile(probe.Name());
+}
+
+// The file stands at its first byte and stays open.
+ImageSet* CFormatIGF::ReadOpen(Zor::IO::FileStream& file) {
   const uint8_t type = file.ReadU8();
   if (file.IsEOF() || (type != 1 && type != 5 && type != 6 && type != 7)) {
-    file.Close();
     return nullptr;
   }
   const uint8_t depth = file.ReadU8();
@@ -77,18 +89,15 @@ ImageSet* CFormatIGF::ReadFile(const char* fileName) {
   // Depths 1, 2 and 4 (the legacy Image writes them) have no pixel format here; an empty
   // picture would pass for a loaded one.
   if (file.IsEOF() || format == Zor::Graphic::IF_UNKNOWN) {
-    file.Close();
     return nullptr;
   }
   // The rows follow the header raw, so the file's size bounds the picture.
   const int64_t pixelBytes = int64_t(ImageData::LineSizeFor(format, width)) * height;
   if (!SizeFitsFile("CFormatIGF", pixelBytes, file.GetSize(), RawExpansion)) {
-    file.Close();
     return nullptr;
   }
   ImageData* picture = new ImageData;
   if (!picture->CreateData(width, height, format)) {
-    file.Close();
     delete picture;
     return nullptr;
   }
@@ -104,7 +113,6 @@ ImageSet* CFormatIGF::ReadFile(const char* fileName) {
   } else {
     picture->m_Palette.Create(256);
   }
-  file.Close();
 
   ImageSet* set = new ImageSet;
   set->AddFrame(picture, nullptr);

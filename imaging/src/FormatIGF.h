@@ -1,6 +1,7 @@
 // CFormatIGF: the codec of the engine's raw IGF pictures ("IGF Image"), types 1 and 5 to 8.
 #pragma once
 
+#include "foundation/FileStream.h"
 #include "imaging/AbstractImageFileFormat.h"
 
 // IGF: u8 type, u8 depth, u32 count, u16 width, u16 height, u32 colour key, the rows
@@ -13,6 +14,7 @@ class CFormatIGF : public AbstractImageFileFormat {
 
   // The file opens and its first byte is 1, 5, 6 or 7 (the name is not looked at).
   bool IsFileOfType(const char* fileName) override;
+  bool IsProbeOfType(FileProbe& probe) override;
   bool CanSaveSet(const ImageSet* set) override;  // One frame: that frame's picture as Save writes it; more: a type-8 animation.
   bool SaveSet(const char* fileName, const ImageSet* set) override;
   // Type 6 when the picture has a palette, else 1; the mask is not used. Format 7 is
@@ -25,4 +27,9 @@ class CFormatIGF : public AbstractImageFileFormat {
   // Only names ending in IGF are read. Null for other types and depths without a pixel
   // format. A file cut short inside the rows leaves the rest of them zero.
   ImageSet* ReadFile(const char* fileName) override;
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override;
+
+ private:
+  ImageSet* ReadOpen(Zor::IO::FileStream& file);
 };

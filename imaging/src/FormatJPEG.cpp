@@ -193,12 +193,17 @@ ImageSet* CFormatJPG::ReadFile(const char* fileName) {
   if (!fileName) return nullptr;
   FILE* file = _wfopen(Utf8ToUtf16(fileName).c_str(), L"rb");
   if (!file) return nullptr;
-  uint64_t fileBytes = 0;
-  if (_fseeki64(file, 0, SEEK_END) == 0) {
-    const int64_t end = _ftelli64(file);
-    fileBytes = end > 0 ? uint64_t(end) : 0;
-  }
-  ImageData* picture = _fseeki64(file, 0, SEEK_SET) == 0 ? DecodeJpeg(file, fileBytes) : nullptr;
+  return Read(file);
+}
+
+ImageSet* CFormatJPG::ReadProbed(FileProbe& probe) {
+  FILE* file = probe.TakeCrtFile();
+  return file ? Read(file) : ReadFile(probe.Name());
+}
+
+// Reads from the file's first byte and closes it.
+ImageSet* CFormatJPG::Read(FILE* file) {
+  ImageData* picture = DecodeJpeg(file, SizeOfOpenFile(file));
   std::fclose(file);
   if (!picture) return nullptr;
   ImageSet* set = new ImageSet;

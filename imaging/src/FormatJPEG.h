@@ -18,4 +18,9 @@ class CFormatJPG : public AbstractImageFileFormat {
  protected:
   // One frame, one layer, no mask; null for any library error (the library prints it).
   ImageSet* ReadFile(const char* fileName) override;
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override;
+
+ private:
+  ImageSet* Read(std::FILE* file);
 };

@@ -68,8 +68,13 @@ CFormatPCX::CFormatPCX()
                               Zor::Graphic::IF_R8G8B8)) {}
 
 bool CFormatPCX::IsFileOfType(const char* fileName) {
+  FileProbe probe(fileName);
+  return IsProbeOfType(probe);
+}
+
+bool CFormatPCX::IsProbeOfType(FileProbe& probe) {
   const uint8_t manufacturer = 10;
-  return FileStartsWith(fileName, &manufacturer, 1);
+  return probe.StartsWith(&manufacturer, 1);
 }
 
 ImageSet* CFormatPCX::Decode(const char* fileName, const ByteBuffer& bytes) {

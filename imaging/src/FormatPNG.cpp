@@ -279,25 +279,38 @@ ImageData* CFormatPNG::LoadImage(const char* fileName) {
   return TakeFirstPicture(Read(fileName, false));
 }
 
+ImageSet* CFormatPNG::ReadProbed(FileProbe& probe) { return ReadProbed(probe, true); }
+
+ImageData* CFormatPNG::LoadImageProbed(FileProbe& probe) {
+  return TakeFirstPicture(ReadProbed(probe, false));
+}
+
+ImageSet* CFormatPNG::ReadProbed(FileProbe& probe, bool withMask) {
+  if (!IsFileOfType(probe.Name())) return nullptr;
+  FILE* file = probe.TakeCrtFile();
+  if (!file) return Read(probe.Name(), withMask);
+  Zor::Graphic::LoadBudget budget;
+  return Read(file, withMask);
+}
+
 ImageSet* CFormatPNG::Read(const char* fileName, bool withMask) {
   Zor::Graphic::LoadBudget budget;
   if (!IsFileOfType(fileName)) return nullptr;
   FILE* file = _wfopen(Utf8ToUtf16(fileName).c_str(), L"rb");
   if (!file) return nullptr;
+  return Read(file, withMask);
+}
+
+// Reads from the file's first byte and closes it.
+ImageSet* CFormatPNG::Read(FILE* file, bool withMask) {
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
     std::fclose(file);
     return nullptr;
   }
-  uint64_t fileBytes = 0;
-  if (_fseeki64(file, 0, SEEK_END) == 0) {
-    const int64_t end = _ftelli64(file);
-    fileBytes = end > 0 ? uint64_t(end) : 0;
-  }
-  if (_fseeki64(file, 8, SEEK_SET) != 0) {
-    std::fclose(file);
-    return nullptr;
-  }
+  // The library goes on from the signature, as the stream stands: a seek would only
+  // throw away what the run time has read ahead.
+  const uint64_t fileBytes = SizeOfOpenFile(file);
 
   PngRead r;
   std::memset(&r, 0, sizeof r);

@@ -24,6 +24,14 @@ class CFormatPNG : public AbstractImageFileFormat {
   // prints it). The file is closed on every path.
   ImageSet* ReadFile(const char* fileName) override;
 
+  bool ReadsProbes() const override { return true; }
+  ImageSet* ReadProbed(FileProbe& probe) override;
+
+ public:
+  Zor::Graphic::ImageData* LoadImageProbed(FileProbe& probe) override;
+
  private:
+  ImageSet* ReadProbed(FileProbe& probe, bool withMask);
   ImageSet* Read(const char* fileName, bool withMask);
+  ImageSet* Read(std::FILE* file, bool withMask);
 };

@@ -59,28 +59,37 @@ CFormatTGA::CFormatTGA()
                               Zor::Graphic::IF_X8R8G8B8, Zor::Graphic::IF_A8R8G8B8)) {}
 
 bool CFormatTGA::IsFileOfType(const char* fileName) {
-  if (!fileName) return false;
-  Zor::IO::FileStream file;
-  if (!file.Open(fileName, 1)) return false;
-  bool footer = false;
-  uint64_t size = file.GetSize();
-  if (size >= kFooterSize && file.Seek(uint32_t(size - kFooterSize), 0, 0)) {
-    uint8_t tail[kFooterSize];
-    footer = file.ReadBlock(tail, kFooterSize) == kFooterSize &&
-             std::memcmp(tail + 8, kFooterSignature, 16) == 0;
-  }
-  file.Close();
-  return footer || NameEndsWith(fileName, "TGA");
+  FileProbe probe(fileName);
+  return IsProbeOfType(probe);
+}
+
+bool CFormatTGA::IsProbeOfType(FileProbe& probe) {
+  // A file that does not open is no TGA file, whatever its name.
+  if (!probe.Head(0)) return false;
+  const uint8_t* tail = probe.Tail(kFooterSize);
+  const bool footer = tail && std::memcmp(tail + 8, kFooterSignature, 16) == 0;
+  return footer || NameEndsWith(probe.Name(), "TGA");
 }
 
 ImageSet* CFormatTGA::ReadFile(const char* fileName) {
   if (!fileName) return nullptr;
   Zor::IO::FileStream file;
   if (!file.Open(fileName, 1)) return nullptr;
+  ImageSet* set = ReadOpen(file);
+  file.Close();
+  return set;
+}
+
+ImageSet* CFormatTGA::ReadProbed(FileProbe& probe) {
+  auto* file = static_cast<Zor::IO::FileStream*>(probe.Stream());
+  return file ? ReadOpen(*file) : ReadFile(probe.Name());
+}
+
+// The file stands at its first byte and stays open.
+ImageSet* CFormatTGA::ReadOpen(Zor::IO::FileStream& file) {
   const uint64_t fileBytes = file.GetSize();
   uint8_t header[18];
   if (fileBytes > MaxFileBytes || file.ReadBlock(header, 18) != 18) {
-    file.Close();
     return nullptr;
   }
   Reader in(header, 18);
@@ -104,13 +113,12 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
     case 16: format = Zor::Graphic::IF_X1R5G5B5; break;
     case 24: format = Zor::Graphic::IF_R8G8B8; break;
     case 32: format = Zor::Graphic::IF_A8R8G8B8; break;
-    default: file.Close(); return nullptr;
+    default: return nullptr;
   }
   const uint32_t pixelBytes = bitsPerPixel == 15 ? 2 : bitsPerPixel / 8u;
   const bool rle = imageType == 9 || imageType == 10 || imageType == 11;
   if (!SizeFitsFile("CFormatTGA", int64_t(width) * pixelBytes * height, fileBytes,
                     rle ? RunLengthExpansion : RawExpansion)) {
-    file.Close();
     return nullptr;
   }
 
@@ -124,7 +132,6 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
 
   ImageData* image = new ImageData;
   if (!image->CreateDataUnfilled(width, height, format)) {
-    file.Close();
     delete image;
     return nullptr;
   }
@@ -194,8 +201,10 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
     }
   } else {
     // Bottom-up rows come in blocks of rows through a small buffer: one read per row
-    // would cost a call into the system each.
-    const uint32_t blockRows = std::max<uint32_t>(1, (256u << 10) / rowBytes);
+    // would cost a call into the system each. The block is no larger than the picture, so a
+    // small picture does not pay for clearing (and faulting in) a buffer it never fills.
+    const uint32_t blockRows =
+        std::min<uint32_t>(height, std::max<uint32_t>(1, (256u << 10) / rowBytes));
     std::vector<uint8_t> block(size_t(blockRows) * rowBytes);
     while (rowsDone < height) {
       const uint32_t rows = std::min<uint32_t>(blockRows, height - rowsDone);
@@ -215,7 +224,6 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
       }
     }
   }
-  file.Close();
   if (rowsDone < height && columnsDone) {
     std::memset(rowPointer(rowsDone) + size_t(columnsDone) * pixelBytes, 0,
                 size_t(width - columnsDone) * pixelBytes);

@@ -20,6 +20,28 @@ bool SetHasPicture(const ImageSet* set) {
   return true;
 }
 
+// The codec's type test over the probe one search shares: the file is opened once for
+// all the codecs that look inside it. Codecs not made on the common base test the name
+// their own way.
+bool IsOfType(IAbstractFormat* codec, AbstractImageFileFormat::FileProbe& probe) {
+  if (auto* common = dynamic_cast<AbstractImageFileFormat*>(codec))
+    return common->IsProbeOfType(probe);
+  return codec->IsFileOfType(probe.Name());
+}
+
+// The load from the same probe, so the codec reads what the tests opened.
+Zor::Graphic::ImageData* LoadImageFrom(IAbstractFormat* codec,
+                                       AbstractImageFileFormat::FileProbe& probe) {
+  if (auto* common = dynamic_cast<AbstractImageFileFormat*>(codec))
+    return common->LoadImageProbed(probe);
+  return codec->LoadImage(probe.Name());
+}
+ImageSet* LoadFrom(IAbstractFormat* codec, AbstractImageFileFormat::FileProbe& probe) {
+  if (auto* common = dynamic_cast<AbstractImageFileFormat*>(codec))
+    return common->LoadProbed(probe);
+  return codec->Load(probe.Name());
+}
+
 }  // namespace
 
 ImageFormatManager* ImageFormatManager::Instance() {
@@ -41,18 +63,20 @@ IAbstractFormat* ImageFormatManager::GetFormat(const char* description) const {
 }
 
 std::string ImageFormatManager::GetFormatName(const char* fileName) {
+  AbstractImageFileFormat::FileProbe probe(fileName);
   for (auto& entry : m_Formats) {
-    if (entry.second && entry.second->IsFileOfType(fileName)) return entry.first;
+    if (entry.second && IsOfType(entry.second, probe)) return entry.first;
   }
   return "Unknown";
 }
 
 Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
                                                        IAbstractFormat** usedFormat) {
+  AbstractImageFileFormat::FileProbe probe(fileName);
   for (auto& entry : m_Formats) {
     IAbstractFormat* codec = entry.second;
-    if (!codec || !codec->IsFileOfType(fileName)) continue;
-    Zor::Graphic::ImageData* image = codec->LoadImage(fileName);
+    if (!codec || !IsOfType(codec, probe)) continue;
+    Zor::Graphic::ImageData* image = LoadImageFrom(codec, probe);
     if (!image) continue;
     if (!AbstractImageFileFormat::HasPixels(image)) {
       delete image;
@@ -65,10 +89,11 @@ Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
 }
 
 ImageSet* ImageFormatManager::LoadSet(const char* fileName, IAbstractFormat** usedFormat) {
+  AbstractImageFileFormat::FileProbe probe(fileName);
   for (auto& entry : m_Formats) {
     IAbstractFormat* codec = entry.second;
-    if (!codec || !codec->IsFileOfType(fileName)) continue;
-    ImageSet* set = codec->Load(fileName);
+    if (!codec || !IsOfType(codec, probe)) continue;
+    ImageSet* set = LoadFrom(codec, probe);
     if (!set) continue;
     if (!SetHasPicture(set)) {
       delete set;

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+
 #include "CodecTestSupport.h"
 #include "imaging/AbstractImageFileFormat.h"
 #include "imaging/LoadBudget.h"
@@ -360,3 +365,207 @@ TEST(AbstractFormat, ConstructorAnswersAndLoadReadsTheFileInsideTheBudget) {
 }
 
 }  // namespace
+
+// The manager shares one opening of the file between the codecs' type tests; the choice
+// must stay the one the type tests make on their own. The reference below reads the file
+// itself and applies each codec's rule as written: signature codecs look at the first
+// bytes (BMP "BM", DDS "DDS ", IGF 1/5/6/7, PCX 10, the icon's second u16 after its
+// name), TGA at the footer or the name of a file that opens, the rest at the name.
+namespace {
+
+bool EndsWithNoCase(const std::string& name, const char* tail) {
+  const size_t n = std::strlen(tail);
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[name.size() - n + i])) != tail[i]) return false;
+  }
+  return true;
+}
+
+// nullopt for a codec the reference has no rule for (the test codecs of this program).
+std::optional<bool> ReferenceTypeTest(const std::string& description, const std::string& name) {
+  const bool opens = FileExists(name);
+  const std::vector<uint8_t> b = opens ? ReadBytes(name) : std::vector<uint8_t>();
+  auto starts = [&](const char* sig, size_t n) {
+    return b.size() >= n && std::memcmp(b.data(), sig, n) == 0;
+  };
+  if (description == "BMP Image") return starts("BM", 2);
+  if (description == "BTN Image") return EndsWithNoCase(name, "BTN");
+  if (description == "DDS Image") return starts("DDS ", 4);
+  if (description == "GIF Image") return EndsWithNoCase(name, "GIF");
+  if (description == "IGF Image")
+    return !b.empty() && (b[0] == 1 || b[0] == 5 || b[0] == 6 || b[0] == 7);
+  if (description == "Icon Image")
+    return EndsWithNoCase(name, "ICO") && b.size() >= 4 && (b[2] | (b[3] << 8)) == 1;
+  if (description == "JPEG Image")
+    return name.size() >= 4 && (EndsWithNoCase(name, "JPG") || EndsWithNoCase(name, "JPEG"));
+  if (description == "PCX Image") return !b.empty() && b[0] == 10;
+  if (description == "PNG Image") return EndsWithNoCase(name, "PNG");
+  if (description == "TGA Image") {
+    const bool footer =
+        b.size() >= 26 && std::memcmp(b.data() + b.size() - 18, "TRUEVISION-XFILE", 16) == 0;
+    return opens && (footer || EndsWithNoCase(name, "TGA"));
+  }
+  return std::nullopt;
+}
+
+bool SamePicture(const ImageData& a, const ImageData& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() ||
+      a.GetImageFormat() != b.GetImageFormat() || a.LineSize() != b.LineSize())
+    return false;
+  for (int y = 0; y < a.Height(); ++y) {
+    if (std::memcmp(a.GetLineData(y), b.GetLineData(y), size_t(a.LineSize())) != 0) return false;
+  }
+  return a.m_Palette.Count() == b.m_Palette.Count() &&
+         (!a.m_Palette.Count() ||
+          std::memcmp(a.m_Palette.m_pEntries, b.m_Palette.m_pEntries, a.m_Palette.Count() * 3) == 0);
+}
+
+// The type tests, the name, the picture and the codec the manager gives for one file,
+// against the codecs asked one by one in key order.
+void ExpectManagerChoice(const std::string& name) {
+  SCOPED_TRACE(name);
+  std::string firstByType = "Unknown";
+  IAbstractFormat* loader = nullptr;
+  std::unique_ptr<ImageData> expected;
+  for (const auto& entry : Manager()->GetFormats()) {
+    IAbstractFormat* codec = entry.second;
+    if (!codec) continue;
+    const bool ofType = codec->IsFileOfType(name.c_str());
+    if (const std::optional<bool> rule = ReferenceTypeTest(entry.first, name)) {
+      EXPECT_EQ(ofType, *rule) << entry.first;
+    }
+    if (!ofType) continue;
+    if (firstByType == "Unknown") firstByType = entry.first;
+    if (!loader) {
+      expected.reset(codec->LoadImage(name.c_str()));
+      if (expected) loader = codec;
+    }
+  }
+  EXPECT_EQ(Manager()->GetFormatName(name.c_str()), firstByType);
+  IAbstractFormat* used = nullptr;
+  std::unique_ptr<ImageData> image(Manager()->LoadImage(name.c_str(), &used));
+  EXPECT_EQ(used, loader) << (used ? used->GetDescription() : "none") << " instead of "
+                          << (loader ? loader->GetDescription() : "none");
+  ASSERT_EQ(image != nullptr, expected != nullptr);
+  if (image) {
+    EXPECT_TRUE(SamePicture(*image, *expected));
+  }
+  used = nullptr;
+  std::unique_ptr<ImageSet> set(Manager()->LoadSet(name.c_str(), &used));
+  EXPECT_EQ(used, loader);
+  ASSERT_EQ(set != nullptr, loader != nullptr);
+  if (!set) return;
+  // Every frame, picture and mask as the codec loads them itself.
+  std::unique_ptr<ImageSet> own(loader->Load(name.c_str()));
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(set->FrameCount(), own->FrameCount());
+  for (size_t f = 0; f < set->FrameCount(); ++f) {
+    const ImageSet::Frame& a = *set->m_Frames[f];
+    const ImageSet::Frame& b = *own->m_Frames[f];
+    EXPECT_EQ(a.m_Delay, b.m_Delay);
+    EXPECT_EQ(a.m_Left, b.m_Left);
+    EXPECT_EQ(a.m_Top, b.m_Top);
+    ASSERT_EQ(a.m_Layers.size(), b.m_Layers.size());
+    for (size_t l = 0; l < a.m_Layers.size(); ++l) {
+      const ImageSet::Layer& x = *a.m_Layers[l];
+      const ImageSet::Layer& y = *b.m_Layers[l];
+      ASSERT_TRUE(x.m_pImage && y.m_pImage);
+      EXPECT_TRUE(SamePicture(*x.m_pImage, *y.m_pImage)) << "frame " << f << " layer " << l;
+      ASSERT_EQ(x.m_pMask != nullptr, y.m_pMask != nullptr);
+      if (x.m_pMask) {
+        EXPECT_TRUE(SamePicture(*x.m_pMask, *y.m_pMask)) << "mask of frame " << f;
+      }
+    }
+  }
+}
+
+std::vector<std::string> EveryFixture() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA("data/*", &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      names.push_back(std::string("data/") + found.cFileName);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Two offsets, the signature, "." and a zero byte.
+std::vector<uint8_t> Footer() {
+  std::vector<uint8_t> footer(26, 0);
+  std::memcpy(footer.data() + 8, "TRUEVISION-XFILE.", 17);
+  return footer;
+}
+
+}  // namespace
+
+// Every fixture under its own name, and its bytes cut short and under other names: the
+// manager's choice and result are those of the codecs' own type tests in key order.
+TEST(FormatManagerChoice, EveryFixtureWholeCutAndRenamed) {
+  QuietLog quiet;
+  const std::vector<std::string> fixtures = EveryFixture();
+  ASSERT_GT(fixtures.size(), 100u);
+  int index = 0;
+  for (const std::string& fixture : fixtures) {
+    ExpectManagerChoice(fixture);
+    const std::vector<uint8_t> bytes = ReadBytes(fixture);
+    const std::string stem = "choice" + std::to_string(index++);
+    const std::string ext = fixture.substr(fixture.rfind('.'));
+    for (size_t cut : {size_t(1), size_t(4), size_t(25), size_t(26), size_t(64), bytes.size() / 2}) {
+      if (cut >= bytes.size()) continue;
+      const std::string path = Scratch(stem + "_cut" + std::to_string(cut) + ext);
+      WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
+      ExpectManagerChoice(path);
+      DeleteFileA(path.c_str());
+    }
+    for (const char* other : {".tga", ".ICO", ".dat", ".Png"}) {
+      const std::string path = Scratch(stem + other);
+      WriteBytes(path, bytes);
+      ExpectManagerChoice(path);
+      DeleteFileA(path.c_str());
+    }
+  }
+}
+
+// Files made to sit on the edges of the tests: missing and empty files, a footer in files
+// of 26 to 65 bytes (the probe reads the first and the last 64 bytes), signatures cut one
+// byte short, an icon whose second u16 is 2, signatures under other codecs' names.
+TEST(FormatManagerChoice, EdgesOfTheTypeTests) {
+  QuietLog quiet;
+  const char* extensions[] = {".bmp", ".btn", ".dds", ".gif", ".igf", ".ico", ".jpg",
+                              ".jpeg", ".pcx", ".png", ".tga", ".xyz", ".TGA", ".jp"};
+  for (const char* ext : extensions) {
+    ExpectManagerChoice(Scratch(std::string("missing") + ext));  // Scratch deletes it
+    const std::string empty = Scratch(std::string("empty") + ext);
+    WriteBytes(empty, {});
+    ExpectManagerChoice(empty);
+    DeleteFileA(empty.c_str());
+  }
+  std::vector<std::vector<uint8_t>> contents = {
+      {'B'}, {'B', 'M'}, {'D', 'D', 'S'}, {'D', 'D', 'S', ' '}, {1}, {5}, {6}, {7}, {2}, {10},
+      {0, 0, 1}, {0, 0, 1, 0}, {0, 0, 2, 0}, {0, 0, 1, 0, 1, 0, 16, 16, 0, 0}};
+  for (size_t before : {0, 1, 37, 38, 39, 40, 1000}) {
+    std::vector<uint8_t> file(before, 0x55);
+    const std::vector<uint8_t> footer = Footer();
+    file.insert(file.end(), footer.begin(), footer.end());
+    contents.push_back(file);
+    file.back() = 1;  // a footer that ends wrong still carries the signature at offset 8
+    contents.push_back(file);
+    file[file.size() - 10] = 'x';  // and one whose signature is spoilt
+    contents.push_back(file);
+  }
+  int index = 0;
+  for (const std::vector<uint8_t>& bytes : contents) {
+    for (const char* ext : extensions) {
+      const std::string path = Scratch("edge" + std::to_string(index) + ext);
+      WriteBytes(path, bytes);
+      ExpectManagerChoice(path);
+      DeleteFileA(path.c_str());
+    }
+    ++index;
+  }
+}

@@ -403,3 +403,37 @@ TEST(PngLoad, RowsTheFileCannotHoldAreRefusedBeforeAnythingIsAllocated) {
 }
 
 }  // namespace
+
+// Large pictures of flat shapes and gradients as ImageMagick deflates them (long matches,
+// the inflater's fast paths), against the CRC-32 of the tools' own RGBA decode: the
+// inflater under libpng must not change a pixel. Loaded by the codec and through the
+// manager.
+TEST(PngLoad, LargeFixturesMatchTheToolsDecode) {
+  const char* names[] = {"png_bench",
+                         "png_shapes_rgb_37x23",     "png_shapes_rgba_37x23",
+                         "png_shapes_rgb_64x64",     "png_shapes_rgba_64x64",
+                         "png_shapes_rgb_1024x1024", "png_shapes_rgba_1024x1024"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string("data/") + name;
+    unsigned width = 0, height = 0, crc = 0;
+    FILE* f = std::fopen((base + ".crc").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    const int fields = std::fscanf(f, "%u %u %x", &width, &height, &crc);
+    std::fclose(f);
+    ASSERT_EQ(fields, 3);
+    for (bool manager : {false, true}) {
+      std::unique_ptr<ImageSet> set(
+          manager ? ImageFormatManager::Instance()->LoadSet((base + ".png").c_str())
+                  : Png()->Load((base + ".png").c_str()));
+      ASSERT_TRUE(set);
+      const ImageSet::Layer& layer = *set->m_Frames[0]->m_Layers[0];
+      ASSERT_TRUE(layer.m_pImage);
+      EXPECT_EQ(unsigned(layer.m_pImage->Width()), width);
+      EXPECT_EQ(unsigned(layer.m_pImage->Height()), height);
+      const std::vector<uint8_t> got = PictureRgba(*layer.m_pImage, layer.m_pMask);
+      ASSERT_EQ(got.size(), size_t(width) * height * 4);
+      EXPECT_EQ(Crc32(got.data(), got.size()), uint32_t(crc)) << (manager ? "manager" : "codec");
+    }
+  }
+}

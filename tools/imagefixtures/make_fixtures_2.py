@@ -14,8 +14,8 @@ left top width height delay interlaced gcb transparent-index (-1 for none).
 
 The gif_save_*, gif_saveset and ico_save_* files are what our writers must produce, byte
 for byte, for the pictures the tests build (same generators as the tests); the script
-checks that the tools read them back as those pictures. jpeg_bench and png_bench are
-inputs of the decode timings in imaging/bench.
+checks that the tools read them back as those pictures. jpeg_bench, png_bench and
+png_shapes_* are inputs of the decode timings in imaging/bench.
 """
 
 import os
@@ -23,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 from PIL import Image
 
@@ -666,6 +667,48 @@ def make_bench_inputs():
     im.save(tmp('bencha.png'))
     run('convert', tmp('bencha.png'), '-define', 'png:exclude-chunks=date,time', '-define',
         'png:color-type=6', out('png_bench.png'))
+    write_decode_crc(out('png_bench.png'))
+    for w, h in ((37, 23), (64, 64), (1024, 1024)):
+        make_shapes(w, h)
+
+
+def make_shapes(w, h):
+    """Flat shapes (solid colours, hard edges, no noise), as GUI art and icons are, written
+    by ImageMagick as 8-bit RGB and RGBA: the case where inflating is most of a decode."""
+    from PIL import ImageDraw
+    im = Image.new('RGBA', (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(im)
+    d.rectangle([w // 10, h // 8, w * 6 // 10, h * 5 // 8], fill=(200, 40, 40, 255))
+    d.ellipse([w * 4 // 10, h * 3 // 10, w * 9 // 10, h * 9 // 10], fill=(40, 90, 210, 255))
+    d.polygon([(w // 20, h - 1), (w // 3, h // 2), (w * 2 // 3, h - 1)], fill=(250, 210, 30, 255))
+    d.rectangle([w * 7 // 10, h // 20, w - 1, h // 4], fill=(30, 160, 60, 128))
+    name = 'png_shapes_%%s_%dx%d.png' % (w, h)
+    im.save(tmp('shapes.png'))
+    opaque = Image.new('RGBA', (w, h), (235, 235, 225, 255))
+    opaque.alpha_composite(im)
+    opaque.convert('RGB').save(tmp('shapes_rgb.png'))
+    exclude = ['-define', 'png:exclude-chunks=date,time']
+    run('convert', tmp('shapes_rgb.png'), *exclude, 'PNG24:' + out(name % 'rgb'))
+    run('convert', tmp('shapes.png'), *exclude, 'PNG32:' + out(name % 'rgba'))
+    for kind, want, ctype in (('rgb', opaque.convert('RGB'), 2), ('rgba', im, 6)):
+        depth, got, interlace, _ = png_ihdr(out(name % kind))
+        if (depth, got, interlace) != (8, ctype, 0):
+            fail('%s: depth %d, colour type %d, interlace %d' % (name % kind, depth, got,
+                                                               interlace))
+        back = Image.open(out(name % kind))
+        if back.mode != want.mode or back.tobytes() != want.tobytes():
+            fail('%s does not read back as drawn' % (name % kind))
+        write_decode_crc(out(name % kind))
+
+
+def write_decode_crc(path):
+    """Beside a large PNG, NAME.crc: its width, height and the CRC-32 of the tools' RGBA
+    decode (top row first), which the PNG tests compare without a reference file of
+    megabytes."""
+    im = Image.open(path)
+    data = rgba_of(im)
+    with open(path[:-4] + '.crc', 'w') as f:
+        f.write('%d %d %08x\n' % (im.size[0], im.size[1], zlib.crc32(data) & 0xFFFFFFFF))
 
 
 def main():

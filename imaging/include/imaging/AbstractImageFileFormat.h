@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ class AbstractImageFileFormat : public IAbstractFormat {
   static bool NameEndsWith(const char* fileName, const char* extension);
   // The file opens and its first count bytes equal signature.
   static bool FileStartsWith(const char* fileName, const void* signature, uint32_t count);
+  // The size of a file open in the C run time, asked of the system without moving the
+  // stream (a seek would drop what the run time has read ahead); 0 when it cannot be had.
+  static uint64_t SizeOfOpenFile(std::FILE* file);
   // The whole file into bytes; false when it cannot be opened or exceeds MaxFileBytes.
   static bool ReadWholeFile(const char* fileName, ByteBuffer& bytes);
   // A picture that holds pixels (codecs must never report an empty one as loaded).
@@ -57,6 +61,61 @@ class AbstractImageFileFormat : public IAbstractFormat {
   // Pixel bytes one file byte can expand to: raw rows, and the run-length schemes.
   static constexpr uint32_t RawExpansion = 4;
   static constexpr uint32_t RunLengthExpansion = 256;
+
+  // One opening of a file for the type tests: the file is opened at the first test that
+  // looks inside it and its first bytes read once; the last bytes are read when a test
+  // asks for them. Every test sees what it would see opening the file itself (a file that
+  // cannot be opened gives false to every test that looks inside it).
+  class FileProbe {
+   public:
+    static constexpr uint32_t MaxHeadBytes = 64;
+
+    explicit FileProbe(const char* fileName) : m_pName(fileName) {}
+    ~FileProbe();
+    FileProbe(const FileProbe&) = delete;
+    FileProbe& operator=(const FileProbe&) = delete;
+
+    const char* Name() const { return m_pName; }
+    // The file opens and its first count bytes (at most MaxHeadBytes) equal signature.
+    bool StartsWith(const void* signature, uint32_t count);
+    // The file opens and holds at least count bytes (at most MaxHeadBytes): the first
+    // ones, else null.
+    const uint8_t* Head(uint32_t count);
+    // The file opens and holds at least count bytes (at most MaxHeadBytes): the last ones,
+    // else null.
+    const uint8_t* Tail(uint32_t count);
+
+    // The load from the same opening (the codec the tests chose reads what they opened).
+    // Null or false when the file does not open: the codec then opens it by name itself.
+    // The whole file, as ReadWholeFile reads it.
+    bool Opens() { return Open(); }
+    bool ReadAll(ByteBuffer& bytes);
+    // The open file at its first byte (a Zor::IO::FileStream).
+    void* Stream();
+    // The open file handed to the C run time at its first byte; the caller closes it, and
+    // a test after this one opens the file again.
+    std::FILE* TakeCrtFile();
+
+   private:
+    bool Open();
+
+    const char* m_pName;
+    void* m_pFile = nullptr;  // the open Zor::IO::FileStream
+    bool m_Tried = false;
+    uint64_t m_Size = 0;
+    uint8_t m_Head[MaxHeadBytes];
+    uint32_t m_HeadBytes = 0;
+    uint8_t m_Tail[MaxHeadBytes];
+    uint32_t m_TailBytes = 0;
+    bool m_TailRead = false;
+  };
+  // The type test over a probe the format manager shares between the codecs. Codecs that
+  // look inside the file answer from the probe; by default the name alone is tested.
+  virtual bool IsProbeOfType(FileProbe& probe) { return IsFileOfType(probe.Name()); }
+  // Load and LoadImage from the probe's opening of the file, for the manager. Codecs that
+  // read from a probe say so (ReadsProbes); the others load by the name as ever.
+  ImageSet* LoadProbed(FileProbe& probe);
+  virtual Zor::Graphic::ImageData* LoadImageProbed(FileProbe& probe);
 
   // Bounded little-endian reads over a file held in memory: nothing is read past the end,
   // missing bytes read as 0 and the shortfall is remembered.
@@ -107,6 +166,12 @@ class AbstractImageFileFormat : public IAbstractFormat {
   virtual ImageSet* ReadFile(const char* fileName);
   // The file's bytes as a set, or null when they hold no picture of the codec's format.
   virtual ImageSet* Decode(const char* fileName, const ByteBuffer& bytes);
+  // ReadFile's work over a probe, for codecs whose ReadsProbes is true; by default the
+  // file is opened by its name.
+  virtual bool ReadsProbes() const { return false; }
+  virtual ImageSet* ReadProbed(FileProbe& probe) { return ReadFile(probe.Name()); }
+  // ReadProbed of the codecs that decode the whole file: the probe's bytes to Decode.
+  ImageSet* DecodeProbed(FileProbe& probe);
 
   // Codecs made with the default constructor call this once they can answer GetDescription:
   // the one format manager learns the codec under its description.

@@ -88,15 +88,19 @@ inline __m128i Keyed32(__m128i v, __m128i key) {
   return _mm_cmpeq_epi32(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)), key);
 }
 
-// What the processor offers beyond SSE2, asked once.
+// What the processor offers beyond SSE2, asked once. The tests clear features to run the
+// narrower loops on a processor that has the wider ones.
 struct CpuFeatures {
   bool ssse3;
   bool avx2;
+  bool avx512vbmi;  // with AVX-512 BW
 };
-inline const CpuFeatures& Cpu() {
-  static const CpuFeatures features = [] {
+inline CpuFeatures& Cpu() {
+  static CpuFeatures features = [] {
     __builtin_cpu_init();
-    return CpuFeatures{__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0};
+    return CpuFeatures{__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0,
+                       __builtin_cpu_supports("avx512vbmi") != 0 &&
+                           __builtin_cpu_supports("avx512bw") != 0};
   }();
   return features;
 }
@@ -355,9 +359,256 @@ ZOR_AVX2 inline int Rgb24To555(const uint8_t* s, uint8_t* d, int n, bool alphaBi
   return i;
 }
 
+// 16-bit pixels to 16-bit pixels, sixteen a step: op(pixels) gives the target pixels.
+template <class Op>
+ZOR_AVX2 inline int Map16(const uint8_t* s, uint8_t* d, int n, Op op) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) Store(d + 2 * i, op(Load(s + 2 * i)));
+  return i;
+}
+
+// The 5-5-5 pairs among themselves and to 4-4-4-4; key555 0xFFFF matches no pixel.
+enum class R555 { AKeyed, AToX, XToA, XKeyed, XTo4444 };
+template <R555 Op>
+ZOR_AVX2 inline int Rgb555To16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  const __m256i key = Set16(int(key555)), low15 = Set16(0x7FFF), bit = Set16(0x8000);
+  return Map16(s, d, n, [&](__m256i p) ZOR_AVX2 {
+    const __m256i keyed = _mm256_cmpeq_epi16(_mm256_and_si256(p, low15), key);
+    switch (Op) {
+      case R555::AKeyed: return _mm256_andnot_si256(keyed, _mm256_or_si256(p, bit));
+      case R555::AToX:
+      case R555::XKeyed: return _mm256_andnot_si256(keyed, p);
+      case R555::XToA:
+        return _mm256_or_si256(_mm256_and_si256(p, low15), _mm256_andnot_si256(keyed, bit));
+      default:
+        return _mm256_or_si256(
+            _mm256_or_si256(Set16(0xF000), _mm256_and_si256(_mm256_srli_epi16(p, 3), Set16(0x0F00))),
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(p, 2), Set16(0x00F0)),
+                            _mm256_and_si256(_mm256_srli_epi16(p, 1), Set16(0x000F))));
+    }
+  });
+}
+
+// 8 to 3 and 4: set where the alpha byte is non-zero, else 0.
+ZOR_AVX2 inline int A8To16(const uint8_t* s, uint8_t* d, int n, uint32_t set) {
+  const __m256i value = Set16(int(set)), zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    Store(d + 2 * i, _mm256_andnot_si256(_mm256_cmpeq_epi16(a, zero), value));
+  }
+  return i;
+}
+
+// 6 and 7 to 8: 0 where the colour equals keyRgb, else 255 (from 6) or the alpha byte.
+template <bool FromAlpha>
+ZOR_AVX2 inline int Rgb32ToA8(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m256i key = Set32(keyRgb);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i a[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m256i v = Load(s + 4 * i + 32 * k);
+      const __m256i alpha = FromAlpha ? _mm256_srli_epi32(v, 24) : Set32(255);
+      a[k] = _mm256_andnot_si256(Keyed32(v, key), alpha);
+    }
+    // The packs work within each 128-bit half: the last step puts the 32-bit groups in order.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(a[0], a[1]),
+                                              _mm256_packus_epi32(a[2], a[3]));
+    Store(d + i, _mm256_permutevar8x32_epi32(bytes, order));
+  }
+  return i;
+}
+
+// Sixteen 5-5-5 pixels as sixteen 24-bit ones (48 bytes).
+ZOR_AVX2 inline void Store24From32(uint8_t* t, __m128i a, __m128i b, __m128i c, __m128i e) {
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  a = _mm_shuffle_epi8(a, pack);
+  b = _mm_shuffle_epi8(b, pack);
+  c = _mm_shuffle_epi8(c, pack);
+  e = _mm_shuffle_epi8(e, pack);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(t), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 16),
+                   _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 32),
+                   _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
+}
+
+// 3 to 5.
+ZOR_AVX2 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i p = Load(s + 2 * i);
+    const __m256i lo = Low888(p), hi = Red8(p);
+    const __m256i a = _mm256_unpacklo_epi16(lo, hi), b = _mm256_unpackhi_epi16(lo, hi);
+    // a holds pixels 0-3 and 8-11, b 4-7 and 12-15.
+    Store24From32(d + 3 * i, _mm256_castsi256_si128(a), _mm256_castsi256_si128(b),
+                  _mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1));
+  }
+  return i;
+}
+
+// Thirty-two palette indices in order, as bytes, from the 4- or 1-bit source bytes at s
+// (the first pixel in the high bits of s[0]).
+template <int Bits>
+ZOR_AVX2 inline __m256i Indices32(const uint8_t* s) {
+  if (Bits == 4) {
+    const __m256i x = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    return _mm256_or_si256(_mm256_srli_epi16(x, 4), _mm256_slli_epi16(_mm256_and_si256(x, Set16(15)), 8));
+  }
+  uint32_t four;
+  std::memcpy(&four, s, 4);
+  const __m256i spread = _mm256_shuffle_epi8(
+      Set32(four), _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2,
+                                    2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+  const __m256i bits = _mm256_set1_epi64x(int64_t(0x0102040810204080ull));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits), _mm256_set1_epi8(1));
+}
+
+// 11 and 12 to 1, 3, 4, 5 and 6: thirty-two pixels a step through byte tables of the
+// palette's target values (planes[k][i]: byte k of entry i). s points at the first source
+// byte; the row's first pixel sits in its high bits.
+template <int Bits, int DstBytes>
+ZOR_AVX2 inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
+  const __m256i t0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
+  const __m256i t1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
+  const __m256i t2 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
+  const __m256i ff = _mm256_set1_epi8(-1);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i idx = Indices32<Bits>(s + i * Bits / 8);
+    uint8_t* t = d + ptrdiff_t(i) * DstBytes;
+    if (DstBytes == 1) {
+      Store(t, idx);
+      continue;
+    }
+    const __m256i b0 = _mm256_shuffle_epi8(t0, idx), b1 = _mm256_shuffle_epi8(t1, idx);
+    const __m256i lo = _mm256_unpacklo_epi8(b0, b1), hi = _mm256_unpackhi_epi8(b0, b1);
+    // lo holds pixels 0-7 and 16-23, hi 8-15 and 24-31.
+    if (DstBytes == 2) {
+      Store(t, _mm256_permute2x128_si256(lo, hi, 0x20));
+      Store(t + 32, _mm256_permute2x128_si256(lo, hi, 0x31));
+      continue;
+    }
+    const __m256i b2 = _mm256_shuffle_epi8(t2, idx);
+    const __m256i ra0 = _mm256_unpacklo_epi8(b2, ff), ra1 = _mm256_unpackhi_epi8(b2, ff);
+    const __m256i q0 = _mm256_unpacklo_epi16(lo, ra0), q1 = _mm256_unpackhi_epi16(lo, ra0);
+    const __m256i q2 = _mm256_unpacklo_epi16(hi, ra1), q3 = _mm256_unpackhi_epi16(hi, ra1);
+    // q0 holds pixels 0-3 and 16-19, q1 4-7 and 20-23, q2 8-11 and 24-27, q3 12-15, 28-31.
+    if (DstBytes == 4) {
+      Store(t, _mm256_permute2x128_si256(q0, q1, 0x20));
+      Store(t + 32, _mm256_permute2x128_si256(q2, q3, 0x20));
+      Store(t + 64, _mm256_permute2x128_si256(q0, q1, 0x31));
+      Store(t + 96, _mm256_permute2x128_si256(q2, q3, 0x31));
+    } else {
+      Store24From32(t, _mm256_castsi256_si128(q0), _mm256_castsi256_si128(q1),
+                    _mm256_castsi256_si128(q2), _mm256_castsi256_si128(q3));
+      Store24From32(t + 48, _mm256_extracti128_si256(q0, 1), _mm256_extracti128_si256(q1, 1),
+                    _mm256_extracti128_si256(q2, 1), _mm256_extracti128_si256(q3, 1));
+    }
+  }
+  return i;
+}
+
 #undef ZOR_AVX2
 
 }  // namespace avx2
+
+// 8-bit palette indices to 16-, 24- and 32-bit pixels, sixty-four a step, where the
+// processor has the AVX-512 byte permutes (checked once at run time): each byte of the
+// target pixels comes from a 256-byte plane of the palette's target values, looked up by
+// two 128-byte permutes.
+namespace avx512 {
+
+inline bool Available() { return detail::Cpu().avx512vbmi; }
+
+#define ZOR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// Planes of the target values: plane[k][i] is byte k of table entry i.
+struct Planes {
+  alignas(64) uint8_t plane[4][256];
+};
+
+inline void MakePlanes(const uint32_t* table, Planes& p) {
+  for (int i = 0; i < 256; ++i)
+    for (int k = 0; k < 4; ++k) p.plane[k][i] = uint8_t(table[i] >> (8 * k));
+}
+
+struct Plane {
+  __m512i lo0, lo1, hi0, hi1;
+};
+
+ZOR_AVX512 inline Plane LoadPlane(const uint8_t* p) {
+  return {_mm512_load_si512(p), _mm512_load_si512(p + 64), _mm512_load_si512(p + 128),
+          _mm512_load_si512(p + 192)};
+}
+
+ZOR_AVX512 inline __m512i LookUp(const Plane& t, __m512i idx, __mmask64 high) {
+  return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(t.lo0, idx, t.lo1),
+                                _mm512_permutex2var_epi8(t.hi0, idx, t.hi1));
+}
+
+// The indices in the order that makes the in-lane unpacks below store pixels in order.
+// For 16-bit targets position 16k + 8j + r takes index 32j + 8k + r; for 32-bit ones
+// position 16k + 4i + r takes index 16i + 4k + r.
+inline const uint8_t* Order(int dstBytes) {
+  alignas(64) static const uint8_t order[2][64] = {
+      {0,  1,  2,  3,  4,  5,  6,  7,  32, 33, 34, 35, 36, 37, 38, 39, 8,  9,  10, 11, 12, 13,
+       14, 15, 40, 41, 42, 43, 44, 45, 46, 47, 16, 17, 18, 19, 20, 21, 22, 23, 48, 49, 50, 51,
+       52, 53, 54, 55, 24, 25, 26, 27, 28, 29, 30, 31, 56, 57, 58, 59, 60, 61, 62, 63},
+      {0,  1,  2,  3,  16, 17, 18, 19, 32, 33, 34, 35, 48, 49, 50, 51, 4,  5,  6,  7,  20, 21,
+       22, 23, 36, 37, 38, 39, 52, 53, 54, 55, 8,  9,  10, 11, 24, 25, 26, 27, 40, 41, 42, 43,
+       56, 57, 58, 59, 12, 13, 14, 15, 28, 29, 30, 31, 44, 45, 46, 47, 60, 61, 62, 63}};
+  return order[dstBytes == 2 ? 0 : 1];
+}
+
+// 1 to 2, 3, 4 (DstBytes 2), 5 (3), 7 (4) and 6 (4, KeepFourth: the fourth byte of every
+// target pixel is left as it was).
+template <int DstBytes, bool KeepFourth>
+ZOR_AVX512 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const Planes& p) {
+  const __m512i order = _mm512_load_si512(Order(DstBytes));
+  // Bytes 0-2 of each 4 to bytes 0-47 (24-bit targets).
+  alignas(64) static const uint8_t pack24[64] = {
+      0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28,
+      29, 30, 32, 33, 34, 36, 37, 38, 40, 41, 42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57,
+      58, 60, 61, 62, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+  const __m512i pack = _mm512_load_si512(pack24);
+  const Plane t0 = LoadPlane(p.plane[0]), t1 = LoadPlane(p.plane[1]);
+  const Plane t2 = LoadPlane(p.plane[2]), t3 = LoadPlane(p.plane[3]);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i idx = _mm512_permutexvar_epi8(order, _mm512_loadu_si512(s + i));
+    const __mmask64 high = _mm512_movepi8_mask(idx);
+    const __m512i b0 = LookUp(t0, idx, high), b1 = LookUp(t1, idx, high);
+    const __m512i lo = _mm512_unpacklo_epi8(b0, b1), hi = _mm512_unpackhi_epi8(b0, b1);
+    uint8_t* t = d + ptrdiff_t(i) * DstBytes;
+    if (DstBytes == 2) {
+      _mm512_storeu_si512(t, lo);
+      _mm512_storeu_si512(t + 64, hi);
+      continue;
+    }
+    const __m512i b2 = LookUp(t2, idx, high);
+    const __m512i b3 = DstBytes == 4 && !KeepFourth ? LookUp(t3, idx, high) : b2;
+    const __m512i ra0 = _mm512_unpacklo_epi8(b2, b3), ra1 = _mm512_unpackhi_epi8(b2, b3);
+    const __m512i q[4] = {_mm512_unpacklo_epi16(lo, ra0), _mm512_unpackhi_epi16(lo, ra0),
+                          _mm512_unpacklo_epi16(hi, ra1), _mm512_unpackhi_epi16(hi, ra1)};
+    for (int k = 0; k < 4; ++k) {
+      if (DstBytes == 3) {
+        _mm512_mask_storeu_epi8(t + 48 * k, 0x0000FFFFFFFFFFFFull, _mm512_permutexvar_epi8(pack, q[k]));
+      } else if (KeepFourth) {
+        _mm512_mask_storeu_epi8(t + 64 * k, 0x7777777777777777ull, q[k]);
+      } else {
+        _mm512_storeu_si512(t + 64 * k, q[k]);
+      }
+    }
+  }
+  return i;
+}
+
+#undef ZOR_AVX512
+
+}  // namespace avx512
 
 // 3 to 7, and 3 to 6 with the key flag set: alpha 255, a keyed pixel 0. key555 0xFFFF: none.
 inline int X555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
@@ -836,6 +1087,74 @@ inline int SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
 inline int SwapRedBlue32(uint8_t* p, int n) {
 #ifdef ZOR_CONVERT_SSE2
   if (ssse3::Available()) return ssse3::SwapRedBlue32(p, n);
+#endif
+  return 0;
+}
+
+// The loops below run where the processor has AVX2 (or, for the palette rows, AVX-512 VBMI)
+// and do 0 pixels elsewhere; the caller's pixel loop does the rest.
+#ifdef ZOR_CONVERT_SSE2
+#define ZOR_WIDE(...) (avx2::Available() ? avx2::__VA_ARGS__ : 0)
+#else
+#define ZOR_WIDE(...) 0
+#endif
+
+// 2 to 2 with a key, and to 3.
+inline int A555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  return ZOR_WIDE(Rgb555To16<avx2::R555::AKeyed>(s, d, n, key555));
+}
+inline int A555ToX555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  return ZOR_WIDE(Rgb555To16<avx2::R555::AToX>(s, d, n, key555));
+}
+// 3 to 2, to 3 with a key, and to 9.
+inline int X555ToA555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  return ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s, d, n, key555));
+}
+inline int X555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  return ZOR_WIDE(Rgb555To16<avx2::R555::XKeyed>(s, d, n, key555));
+}
+inline int X555To4444(const uint8_t* s, uint8_t* d, int n) {
+  return ZOR_WIDE(Rgb555To16<avx2::R555::XTo4444>(s, d, n, 0));
+}
+// 3 to 5.
+inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+  return ZOR_WIDE(X555ToRgb24(s, d, n));
+}
+// 8 to 3 and 4: value where the alpha byte is non-zero, else 0.
+inline int A8To16(const uint8_t* s, uint8_t* d, int n, uint32_t value) {
+  return ZOR_WIDE(A8To16(s, d, n, value));
+}
+// 6 (fromAlpha false) and 7 to 8.
+inline int Rgb32ToA8(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint32_t keyRgb) {
+  return fromAlpha ? ZOR_WIDE(Rgb32ToA8<true>(s, d, n, keyRgb))
+                   : ZOR_WIDE(Rgb32ToA8<false>(s, d, n, keyRgb));
+}
+// 11 (Bits 4) and 12 (Bits 1) to 1, 3, 4, 5 and 6; s at a whole source byte, planes[k][i]
+// byte k of the target value of index i.
+template <int Bits, int DstBytes>
+inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
+  return ZOR_WIDE(SubByteRow<Bits, DstBytes>(s, d, n, planes));
+}
+
+#undef ZOR_WIDE
+
+// Byte planes of a 256-entry table of target values, for the palette rows.
+struct PalettePlanes {
+#ifdef ZOR_CONVERT_SSE2
+  avx512::Planes planes;
+#endif
+  explicit PalettePlanes(const uint32_t* table) {
+#ifdef ZOR_CONVERT_SSE2
+    if (avx512::Available()) avx512::MakePlanes(table, planes);
+#endif
+  }
+};
+
+// 1 to 2, 3, 4 (DstBytes 2), 5 (3), 7 (4) and 6 (4, KeepFourth).
+template <int DstBytes, bool KeepFourth>
+inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const PalettePlanes& p) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) return avx512::Indexed8Row<DstBytes, KeepFourth>(s, d, n, p.planes);
 #endif
   return 0;
 }

@@ -563,45 +563,138 @@ inline const uint8_t* Order(int dstBytes) {
   return order[dstBytes == 2 ? 0 : 1];
 }
 
+// Byte indices for the two-register byte permutes that write 24-bit pixels: entry j of
+// table m gives byte 64m + j of the target row piece.
+struct Index24 {
+  alignas(64) uint8_t at[3][64];
+};
+
+// From three planes (plane c holds byte c of each pixel, pixels in order): the index into
+// planes 0 and 1 side by side (the bytes of plane 2 are blended in after).
+inline const Index24& Planes01To24() {
+  static const Index24 t = [] {
+    Index24 x{};
+    for (int j = 0; j < 192; ++j) {
+      const int px = j / 3, c = j % 3;
+      x.at[j / 64][j % 64] = uint8_t(c == 0 ? px : c == 1 ? 64 + px : px);
+    }
+    return x;
+  }();
+  return t;
+}
+
+// From 16-bit lanes: low holds blue | green << 8 and high red in its low byte.
+inline const Index24& Lanes16To24() {
+  static const Index24 t = [] {
+    Index24 x{};
+    for (int j = 0; j < 96; ++j) {
+      const int px = j / 3, c = j % 3;
+      x.at[j / 64][j % 64] = uint8_t(c == 0 ? 2 * px : c == 1 ? 2 * px + 1 : 64 + 2 * px);
+    }
+    return x;
+  }();
+  return t;
+}
+
+// Bits set on the bytes that come from plane 2 (every third), for each of the three pieces.
+constexpr uint64_t Plane2Mask(int m) {
+  uint64_t mask = 0;
+  for (int j = 0; j < 64; ++j)
+    if ((64 * m + j) % 3 == 2) mask |= uint64_t(1) << j;
+  return mask;
+}
+
+// Sixty-four pixels from their three byte planes to 192 bytes.
+ZOR_AVX512 inline void StorePlanes24(uint8_t* t, __m512i b0, __m512i b1, __m512i b2) {
+  const Index24& index = Planes01To24();
+  const __mmask64 masks[3] = {Plane2Mask(0), Plane2Mask(1), Plane2Mask(2)};
+  for (int m = 0; m < 3; ++m) {
+    const __m512i at = _mm512_load_si512(index.at[m]);
+    _mm512_storeu_si512(t + 64 * m,
+                        _mm512_mask_blend_epi8(masks[m], _mm512_permutex2var_epi8(b0, at, b1),
+                                               _mm512_permutexvar_epi8(at, b2)));
+  }
+}
+
+// Thirty-two pixels as 16-bit lanes (low: blue | green << 8, high: red) to 96 bytes.
+ZOR_AVX512 inline void StoreLanes24(uint8_t* t, __m512i low, __m512i high) {
+  const Index24& index = Lanes16To24();
+  _mm512_storeu_si512(t, _mm512_permutex2var_epi8(low, _mm512_load_si512(index.at[0]), high));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + 64),
+                      _mm512_castsi512_si256(_mm512_permutex2var_epi8(
+                          low, _mm512_load_si512(index.at[1]), high)));
+}
+
 // 1 to 2, 3, 4 (DstBytes 2), 5 (3), 7 (4) and 6 (4, KeepFourth: the fourth byte of every
 // target pixel is left as it was).
 template <int DstBytes, bool KeepFourth>
 ZOR_AVX512 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const Planes& p) {
   const __m512i order = _mm512_load_si512(Order(DstBytes));
-  // Bytes 0-2 of each 4 to bytes 0-47 (24-bit targets).
-  alignas(64) static const uint8_t pack24[64] = {
-      0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28,
-      29, 30, 32, 33, 34, 36, 37, 38, 40, 41, 42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57,
-      58, 60, 61, 62, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
-  const __m512i pack = _mm512_load_si512(pack24);
   const Plane t0 = LoadPlane(p.plane[0]), t1 = LoadPlane(p.plane[1]);
   const Plane t2 = LoadPlane(p.plane[2]), t3 = LoadPlane(p.plane[3]);
   int i = 0;
   for (; i + 64 <= n; i += 64) {
+    uint8_t* t = d + ptrdiff_t(i) * DstBytes;
+    if (DstBytes == 3) {
+      const __m512i idx = _mm512_loadu_si512(s + i);
+      const __mmask64 high = _mm512_movepi8_mask(idx);
+      StorePlanes24(t, LookUp(t0, idx, high), LookUp(t1, idx, high), LookUp(t2, idx, high));
+      continue;
+    }
     const __m512i idx = _mm512_permutexvar_epi8(order, _mm512_loadu_si512(s + i));
     const __mmask64 high = _mm512_movepi8_mask(idx);
     const __m512i b0 = LookUp(t0, idx, high), b1 = LookUp(t1, idx, high);
     const __m512i lo = _mm512_unpacklo_epi8(b0, b1), hi = _mm512_unpackhi_epi8(b0, b1);
-    uint8_t* t = d + ptrdiff_t(i) * DstBytes;
     if (DstBytes == 2) {
       _mm512_storeu_si512(t, lo);
       _mm512_storeu_si512(t + 64, hi);
       continue;
     }
     const __m512i b2 = LookUp(t2, idx, high);
-    const __m512i b3 = DstBytes == 4 && !KeepFourth ? LookUp(t3, idx, high) : b2;
+    const __m512i b3 = KeepFourth ? b2 : LookUp(t3, idx, high);
     const __m512i ra0 = _mm512_unpacklo_epi8(b2, b3), ra1 = _mm512_unpackhi_epi8(b2, b3);
     const __m512i q[4] = {_mm512_unpacklo_epi16(lo, ra0), _mm512_unpackhi_epi16(lo, ra0),
                           _mm512_unpacklo_epi16(hi, ra1), _mm512_unpackhi_epi16(hi, ra1)};
     for (int k = 0; k < 4; ++k) {
-      if (DstBytes == 3) {
-        _mm512_mask_storeu_epi8(t + 48 * k, 0x0000FFFFFFFFFFFFull, _mm512_permutexvar_epi8(pack, q[k]));
-      } else if (KeepFourth) {
-        _mm512_mask_storeu_epi8(t + 64 * k, 0x7777777777777777ull, q[k]);
-      } else {
-        _mm512_storeu_si512(t + 64 * k, q[k]);
-      }
+      // A masked store that skips bytes runs far slower than reading the target's bytes.
+      const __m512i v = KeepFourth ? _mm512_mask_blend_epi8(0x8888888888888888ull, q[k],
+                                                            _mm512_loadu_si512(t + 64 * k))
+                                   : q[k];
+      _mm512_storeu_si512(t + 64 * k, v);
     }
+  }
+  return i;
+}
+
+// 3 to 5, thirty-two pixels a step.
+ZOR_AVX512 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+  const __m512i m31 = _mm512_set1_epi16(31), up = _mm512_set1_epi16(1053);
+  auto up5 = [&](__m512i c) ZOR_AVX512 { return _mm512_srli_epi16(_mm512_mullo_epi16(c, up), 7); };
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i p = _mm512_loadu_si512(s + 2 * i);
+    const __m512i low = _mm512_or_si512(
+        up5(_mm512_and_si512(p, m31)),
+        _mm512_slli_epi16(up5(_mm512_and_si512(_mm512_srli_epi16(p, 5), m31)), 8));
+    StoreLanes24(d + 3 * i, low, up5(_mm512_and_si512(_mm512_srli_epi16(p, 10), m31)));
+  }
+  return i;
+}
+
+// 11 and 12 to 5, thirty-two pixels a step (see avx2::SubByteRow).
+template <int Bits>
+ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
+  const __m256i t0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
+  const __m256i t1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
+  const __m256i t2 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i idx = avx2::Indices32<Bits>(s + i * Bits / 8);
+    // Blue | green << 8 and red as 16-bit lanes, as the 5-5-5 row above has them.
+    const __m512i b = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t0, idx));
+    const __m512i g = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t1, idx));
+    const __m512i r = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t2, idx));
+    StoreLanes24(d + 3 * i, _mm512_or_si512(b, _mm512_slli_epi16(g, 8)), r);
   }
   return i;
 }
@@ -1118,6 +1211,9 @@ inline int X555To4444(const uint8_t* s, uint8_t* d, int n) {
 }
 // 3 to 5.
 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) return avx512::X555ToRgb24(s, d, n);
+#endif
   return ZOR_WIDE(X555ToRgb24(s, d, n));
 }
 // 8 to 3 and 4: value where the alpha byte is non-zero, else 0.
@@ -1133,6 +1229,9 @@ inline int Rgb32ToA8(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint32
 // byte k of the target value of index i.
 template <int Bits, int DstBytes>
 inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
+#ifdef ZOR_CONVERT_SSE2
+  if (DstBytes == 3 && avx512::Available()) return avx512::SubByteTo24<Bits>(s, d, n, planes);
+#endif
   return ZOR_WIDE(SubByteRow<Bits, DstBytes>(s, d, n, planes));
 }
 

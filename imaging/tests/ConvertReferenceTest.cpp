@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ConvertReference.h"
+#include "ConvertRows.h"
 #include "imaging/ImageData.h"
 #include "testsupport/LogCapture.h"
 
@@ -137,8 +138,8 @@ void ForEveryPair(Fn fn) {
       for (int useKey : {0, 1}) fn(from, to, useKey);
 }
 
-TEST(ConvertMatchesReference, EveryPairShapeAndKey) {
-  TestSupport::LogCapture log;  // short palettes and missing pairs log
+// Every pair against the reference; the count of pairs accepted.
+int CompareEveryPair() {
   int accepted = 0;
   ForEveryPair([&](uint32_t from, uint32_t to, int useKey) {
     SCOPED_TRACE(testing::Message() << from << " -> " << to << (useKey ? " key" : ""));
@@ -168,8 +169,34 @@ TEST(ConvertMatchesReference, EveryPairShapeAndKey) {
     }
     accepted += any;
   });
-  EXPECT_EQ(accepted, 112);
+  return accepted;
 }
+
+// The wide loops run where the processor has them: each narrower level is run here too by
+// clearing what this processor offers above it.
+TEST(ConvertMatchesReference, EveryPairShapeAndKeyAtEveryProcessorLevel) {
+  TestSupport::LogCapture log;  // short palettes and missing pairs log
+  namespace Rows = Zor::Graphic::ConvertRows;
+  const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
+  const struct {
+    const char* name;
+    Rows::detail::CpuFeatures features;
+  } levels[] = {
+      {"this processor", have},
+      {"without AVX-512", {have.ssse3, have.avx2, false}},
+      {"without AVX2", {have.ssse3, false, false}},
+      {"SSE2 only", {false, false, false}},
+  };
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level.name);
+    Rows::detail::Cpu() = level.features;
+    EXPECT_EQ(CompareEveryPair(), 112);
+    Rows::detail::Cpu() = have;
+    if (HasFatalFailure()) return;
+  }
+}
+
+
 
 // FNV-1a over the converter's result and target bytes of every shape and key.
 uint64_t PairHash(uint32_t from, uint32_t to, int useKey, bool& accepted) {

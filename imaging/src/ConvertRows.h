@@ -699,6 +699,172 @@ ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n, const uin
   return i;
 }
 
+// The 16- and 32-bit pairs, thirty-two pixels a step, on the same processors.
+ZOR_AVX512 inline __m512i Set16(int v) { return _mm512_set1_epi16(int16_t(v)); }
+ZOR_AVX512 inline __m512i Set32(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
+ZOR_AVX512 inline __m512i Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+ZOR_AVX512 inline void Store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
+ZOR_AVX512 inline __m512i Up5(__m512i c) {
+  return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(1053)), 7);
+}
+
+// Every 16-bit pair: op(pixels) gives the target pixels.
+enum class Op16 { AKeyed, AToX, XToA, XKeyed, XTo4444, XTo565, ATo565, R565ToA, R565ToABit, R565ToX };
+template <Op16 Op>
+ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
+  const __m512i k = Set16(int(key)), low15 = Set16(0x7FFF), bit = Set16(0x8000);
+  const __m512i zero = _mm512_setzero_si512();
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i p = Load(s + 2 * i);
+    const __mmask32 keyed = _mm512_cmpeq_epi16_mask(_mm512_and_si512(p, low15), k);
+    // 5-5-5 to 5-6-5: green (g * 63 + 15) / 31 is (g << 1) | (g >> 4).
+    const __m512i to565 = _mm512_or_si512(
+        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(p, Set16(0x7FE0)), 1),
+                        _mm512_and_si512(_mm512_srli_epi16(p, 4), Set16(0x0020))),
+        _mm512_and_si512(p, Set16(0x001F)));
+    const __m512i to555 = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(p, 1), Set16(0x7FE0)),
+                                          _mm512_and_si512(p, Set16(0x001F)));
+    __m512i v;
+    switch (Op) {
+      case Op16::AKeyed: v = _mm512_mask_blend_epi16(keyed, _mm512_or_si512(p, bit), zero); break;
+      case Op16::AToX:
+      case Op16::XKeyed: v = _mm512_mask_blend_epi16(keyed, p, zero); break;
+      case Op16::XToA:
+        v = _mm512_or_si512(_mm512_and_si512(p, low15), _mm512_mask_blend_epi16(keyed, bit, zero));
+        break;
+      case Op16::XTo4444:
+        v = _mm512_or_si512(
+            _mm512_or_si512(Set16(0xF000), _mm512_and_si512(_mm512_srli_epi16(p, 3), Set16(0x0F00))),
+            _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(p, 2), Set16(0x00F0)),
+                            _mm512_and_si512(_mm512_srli_epi16(p, 1), Set16(0x000F))));
+        break;
+      case Op16::XTo565: v = to565; break;
+      case Op16::ATo565:
+        // 0 where bit 15 is clear or the pixel is keyed.
+        v = _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, to565);
+        break;
+      case Op16::R565ToA:  // key: the whole 5-6-5 pixel
+        v = _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(p, k), _mm512_or_si512(to555, bit), zero);
+        break;
+      case Op16::R565ToABit: v = _mm512_or_si512(to555, bit); break;
+      default: v = to555; break;
+    }
+    Store(d + 2 * i, v);
+  }
+  return i;
+}
+
+// 2 and 3 to 7 and 6: the channels to 8 bits, in pixel order through two-register
+// permutes of the 16-bit halves (blue | green << 8 and red | alpha << 8).
+enum class To32 { XKeyed, AKeyed, KeepFourth };
+template <To32 Op>
+ZOR_AVX512 inline int Rgb555To32(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  alignas(64) static const uint16_t order[2][32] = {
+      {0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39,
+       8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47},
+      {16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55,
+       24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63}};
+  const __m512i first = _mm512_load_si512(order[0]), second = _mm512_load_si512(order[1]);
+  const __m512i m31 = Set16(31), k = Set16(int(key555)), low15 = Set16(0x7FFF);
+  const __m512i alpha = Set16(0xFF00), zero = _mm512_setzero_si512();
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i p = Load(s + 2 * i);
+    const __mmask32 keyed = _mm512_cmpeq_epi16_mask(_mm512_and_si512(p, low15), k);
+    __m512i lo = _mm512_or_si512(
+        Up5(_mm512_and_si512(p, m31)),
+        _mm512_slli_epi16(Up5(_mm512_and_si512(_mm512_srli_epi16(p, 5), m31)), 8));
+    __m512i hi = Up5(_mm512_and_si512(_mm512_srli_epi16(p, 10), m31));
+    if (Op == To32::XKeyed) {
+      lo = _mm512_mask_blend_epi16(keyed, lo, zero);
+      hi = _mm512_mask_blend_epi16(keyed, _mm512_or_si512(hi, alpha), zero);
+    } else if (Op == To32::AKeyed) {
+      hi = _mm512_or_si512(hi, _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, alpha));
+    }
+    uint8_t* t = d + 4 * i;
+    const __m512i a = _mm512_permutex2var_epi16(lo, first, hi);
+    const __m512i b = _mm512_permutex2var_epi16(lo, second, hi);
+    if (Op == To32::KeepFourth) {
+      Store(t, _mm512_mask_blend_epi8(0x8888888888888888ull, a, Load(t)));
+      Store(t + 64, _mm512_mask_blend_epi8(0x8888888888888888ull, b, Load(t + 64)));
+    } else {
+      Store(t, a);
+      Store(t + 64, b);
+    }
+  }
+  return i;
+}
+
+// 6, 7 and 5 to 2, 3, 4 and 9. Key compares: Rgb the colour bits with keyRgb, K555 the
+// 5-5-5 value with key555, None no key.
+enum class Key16 { None, Rgb, K555 };
+template <avx2::To16 To, Key16 K, bool FromAlpha>
+ZOR_AVX512 inline __m256i Rgb32To16(__m512i c, __m512i key) {
+  __m512i x;
+  if (To == avx2::To16::R555) {
+    x = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 9), Set32(0x7C00)),
+                                        _mm512_and_si512(_mm512_srli_epi32(c, 6), Set32(0x03E0))),
+                        _mm512_and_si512(_mm512_srli_epi32(c, 3), Set32(0x001F)));
+    if (K == Key16::Rgb) {
+      const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(c, Set32(0x00FFFFFF)), key);
+      x = _mm512_mask_or_epi32(x, ~keyed, x, Set32(0x8000));
+    } else if (K == Key16::K555) {
+      x = _mm512_mask_or_epi32(x, ~_mm512_cmpeq_epi32_mask(x, key), x, Set32(0x8000));
+    }
+  } else if (To == avx2::To16::R565) {
+    x = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 8), Set32(0xF800)),
+                                        _mm512_and_si512(_mm512_srli_epi32(c, 5), Set32(0x07E0))),
+                        _mm512_and_si512(_mm512_srli_epi32(c, 3), Set32(0x001F)));
+  } else {
+    x = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 12), Set32(0x0F00)),
+                                        _mm512_and_si512(_mm512_srli_epi32(c, 8), Set32(0x00F0))),
+                        _mm512_and_si512(_mm512_srli_epi32(c, 4), Set32(0x000F)));
+    if (FromAlpha) {
+      x = _mm512_or_si512(x, _mm512_and_si512(_mm512_srli_epi32(c, 16), Set32(0xF000)));
+    } else {
+      const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(c, Set32(0x00FFFFFF)), key);
+      x = _mm512_mask_or_epi32(x, ~keyed, x, Set32(0xF000));
+    }
+  }
+  return _mm512_cvtepi32_epi16(x);
+}
+
+template <avx2::To16 To, Key16 K, bool FromAlpha>
+ZOR_AVX512 inline int Rgb32Row16(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m512i key = Set32(keyRgb);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = Rgb32To16<To, K, FromAlpha>(Load(s + 4 * i), key);
+    const __m256i b = Rgb32To16<To, K, FromAlpha>(Load(s + 4 * i + 64), key);
+    Store(d + 2 * i, _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
+  }
+  return i;
+}
+
+// 5 to 2, 3 and 4: thirty-two 24-bit pixels spread to 32-bit lanes by byte permutes.
+template <avx2::To16 To, Key16 K>
+ZOR_AVX512 inline int Rgb24Row16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  alignas(64) static const uint8_t spread[2][64] = {
+      {0,  1,  2,  0, 3,  4,  5,  0, 6,  7,  8,  0, 9,  10, 11, 0, 12, 13, 14, 0, 15, 16, 17,
+       0,  18, 19, 20, 0, 21, 22, 23, 0, 24, 25, 26, 0, 27, 28, 29, 0, 30, 31, 32, 0, 33, 34,
+       35, 0,  36, 37, 38, 0, 39, 40, 41, 0, 42, 43, 44, 0, 45, 46, 47, 0},
+      {48, 49, 50, 0, 51, 52, 53, 0, 54, 55, 56, 0, 57, 58, 59, 0, 60, 61, 62, 0, 63, 64, 65,
+       0,  66, 67, 68, 0, 69, 70, 71, 0, 72, 73, 74, 0, 75, 76, 77, 0, 78, 79, 80, 0, 81, 82,
+       83, 0,  84, 85, 86, 0, 87, 88, 89, 0, 90, 91, 92, 0, 93, 94, 95, 0}};
+  const __m512i first = _mm512_load_si512(spread[0]), second = _mm512_load_si512(spread[1]);
+  const __m512i key = Set32(key555);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i lo = Load(s + 3 * i);
+    const __m512i hi = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3 * i + 64)));
+    const __m256i a = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, first, hi), key);
+    const __m256i b = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, second, hi), key);
+    Store(d + 2 * i, _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
+  }
+  return i;
+}
+
 #undef ZOR_AVX512
 
 }  // namespace avx512
@@ -710,7 +876,8 @@ inline int X555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   const __m128i low15 = _mm_set1_epi16(0x7FFF);
   const __m128i key = _mm_set1_epi16(int16_t(key555));
   const __m128i alpha = _mm_set1_epi16(int16_t(0xFF00));
-  int i = avx2::Available() ? avx2::Rgb555ToArgb(s, d, n, key555, false) : 0;
+  int i = avx512::Available() ? avx512::Rgb555To32<avx512::To32::XKeyed>(s, d, n, key555) : 0;
+  if (avx2::Available()) i += avx2::Rgb555ToArgb(s + 2 * i, d + 4 * i, n - i, key555, false);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(p, low15), key);
@@ -728,7 +895,8 @@ inline int A555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   const __m128i low15 = _mm_set1_epi16(0x7FFF);
   const __m128i key = _mm_set1_epi16(int16_t(key555));
   const __m128i alpha = _mm_set1_epi16(int16_t(0xFF00));
-  int i = avx2::Available() ? avx2::Rgb555ToArgb(s, d, n, key555, true) : 0;
+  int i = avx512::Available() ? avx512::Rgb555To32<avx512::To32::AKeyed>(s, d, n, key555) : 0;
+  if (avx2::Available()) i += avx2::Rgb555ToArgb(s + 2 * i, d + 4 * i, n - i, key555, true);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(p, low15), key);
@@ -744,7 +912,8 @@ inline int X555ToRgbKeepFourth(const uint8_t* s, uint8_t* d, int n) {
   using namespace detail;
   const __m128i m31 = _mm_set1_epi16(31);
   const __m128i fourth = _mm_set1_epi32(int32_t(0xFF000000u));
-  int i = avx2::Available() ? avx2::X555ToRgbKeepFourth(s, d, n) : 0;
+  int i = avx512::Available() ? avx512::Rgb555To32<avx512::To32::KeepFourth>(s, d, n, 0xFFFF) : 0;
+  if (avx2::Available()) i += avx2::X555ToRgbKeepFourth(s + 2 * i, d + 4 * i, n - i);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i lo = Channels555To888Lo(p, m31);
@@ -758,7 +927,8 @@ inline int X555ToRgbKeepFourth(const uint8_t* s, uint8_t* d, int n) {
 
 // 3 to 4.
 inline int X555To565(const uint8_t* s, uint8_t* d, int n) {
-  int i = avx2::Available() ? avx2::X555To565(s, d, n, false, 0) : 0;
+  int i = avx512::Available() ? avx512::Map16<avx512::Op16::XTo565>(s, d, n, 0xFFFF) : 0;
+  if (avx2::Available()) i += avx2::X555To565(s + 2 * i, d + 2 * i, n - i, false, 0);
   for (; i + 8 <= n; i += 8) detail::Store(d + 2 * i, detail::X555To565(detail::Load(s + 2 * i)));
   return i;
 }
@@ -768,7 +938,8 @@ inline int A555To565(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   using namespace detail;
   const __m128i low15 = _mm_set1_epi16(0x7FFF);
   const __m128i key = _mm_set1_epi16(int16_t(key555));
-  int i = avx2::Available() ? avx2::X555To565(s, d, n, true, key555) : 0;
+  int i = avx512::Available() ? avx512::Map16<avx512::Op16::ATo565>(s, d, n, key555) : 0;
+  if (avx2::Available()) i += avx2::X555To565(s + 2 * i, d + 2 * i, n - i, true, key555);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(p, low15), key);
@@ -786,7 +957,10 @@ inline int R565To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, bool us
   const __m128i b = _mm_set1_epi16(0x001F);
   const __m128i bit = _mm_set1_epi16(alphaBit ? int16_t(0x8000) : 0);
   const __m128i key = _mm_set1_epi16(int16_t(key565));
-  int i = avx2::Available() ? avx2::R565To555(s, d, n, alphaBit, useKey, key565) : 0;
+  int i = avx512::Available() ? (!alphaBit ? avx512::Map16<avx512::Op16::R565ToX>(s, d, n, 0)
+                          : useKey ? avx512::Map16<avx512::Op16::R565ToA>(s, d, n, key565)
+                                   : avx512::Map16<avx512::Op16::R565ToABit>(s, d, n, 0)) : 0;
+  if (avx2::Available()) i += avx2::R565To555(s + 2 * i, d + 2 * i, n - i, alphaBit, useKey, key565);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     __m128i v = _mm_or_si128(
@@ -802,8 +976,14 @@ inline int Rgb32To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
   using namespace detail;
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i bit = _mm_set1_epi32(0x8000);
-  int i = avx2::Available() ? (alphaBit ? avx2::Rgb32To16<avx2::To16::R555, true, false>(s, d, n, keyRgb)
-                                                : avx2::Rgb32To16<avx2::To16::R555, false, false>(s, d, n, keyRgb)) : 0;
+  int i = avx512::Available()
+              ? (alphaBit ? avx512::Rgb32Row16<avx2::To16::R555, avx512::Key16::Rgb, false>(s, d, n, keyRgb)
+                          : avx512::Rgb32Row16<avx2::To16::R555, avx512::Key16::None, false>(s, d, n, keyRgb))
+              : 0;
+  if (avx2::Available()) {
+    i += alphaBit ? avx2::Rgb32To16<avx2::To16::R555, true, false>(s + 4 * i, d + 2 * i, n - i, keyRgb)
+                  : avx2::Rgb32To16<avx2::To16::R555, false, false>(s + 4 * i, d + 2 * i, n - i, keyRgb);
+  }
   for (; i + 8 <= n; i += 8) {
     const __m128i v0 = Load(s + 4 * i);
     const __m128i v1 = Load(s + 4 * i + 16);
@@ -821,7 +1001,8 @@ inline int Rgb32To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
 // 6 and 7 to 4.
 inline int Rgb32To565(const uint8_t* s, uint8_t* d, int n) {
   using namespace detail;
-  int i = avx2::Available() ? avx2::Rgb32To16<avx2::To16::R565, false, false>(s, d, n, 0) : 0;
+  int i = avx512::Available() ? avx512::Rgb32Row16<avx2::To16::R565, avx512::Key16::None, false>(s, d, n, 0) : 0;
+  if (avx2::Available()) i += avx2::Rgb32To16<avx2::To16::R565, false, false>(s + 4 * i, d + 2 * i, n - i, 0);
   for (; i + 8 <= n; i += 8)
     Store(d + 2 * i, Pack16(Rgb32To565(Load(s + 4 * i)), Rgb32To565(Load(s + 4 * i + 16))));
   return i;
@@ -832,8 +1013,14 @@ inline int Rgb32To4444(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint
   using namespace detail;
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i top = _mm_set1_epi32(0xF000);
-  int i = avx2::Available() ? (fromAlpha ? avx2::Rgb32To16<avx2::To16::R4444, false, true>(s, d, n, keyRgb)
-                                                 : avx2::Rgb32To16<avx2::To16::R4444, false, false>(s, d, n, keyRgb)) : 0;
+  int i = avx512::Available()
+              ? (fromAlpha ? avx512::Rgb32Row16<avx2::To16::R4444, avx512::Key16::None, true>(s, d, n, keyRgb)
+                           : avx512::Rgb32Row16<avx2::To16::R4444, avx512::Key16::Rgb, false>(s, d, n, keyRgb))
+              : 0;
+  if (avx2::Available()) {
+    i += fromAlpha ? avx2::Rgb32To16<avx2::To16::R4444, false, true>(s + 4 * i, d + 2 * i, n - i, keyRgb)
+                   : avx2::Rgb32To16<avx2::To16::R4444, false, false>(s + 4 * i, d + 2 * i, n - i, keyRgb);
+  }
   for (; i + 8 <= n; i += 8) {
     const __m128i v0 = Load(s + 4 * i);
     const __m128i v1 = Load(s + 4 * i + 16);
@@ -1111,8 +1298,11 @@ inline int Rgb24Via32(const uint8_t* s, uint8_t* d, int n, Pack pack) {
 // 5 to 4.
 inline int Rgb24To565(const uint8_t* s, uint8_t* d, int n) {
 #ifdef ZOR_CONVERT_SSE2
-  const int wide = avx2::Available() ? avx2::Rgb24To565(s, d, n) : 0;
-  if (ssse3::Available()) return wide + ssse3::Rgb24To565(s + 3 * wide, d + 2 * wide, n - wide);
+  int i = avx512::Available()
+              ? avx512::Rgb24Row16<avx2::To16::R565, avx512::Key16::None>(s, d, n, 0)
+              : 0;
+  if (avx2::Available()) i += avx2::Rgb24To565(s + 3 * i, d + 2 * i, n - i);
+  if (ssse3::Available()) return i + ssse3::Rgb24To565(s + 3 * i, d + 2 * i, n - i);
   return Rgb24Via32(s, d, n, [](const uint8_t* b, uint8_t* t, int c) { Rgb32To565(b, t, c); });
 #else
   return detail::Rgb24Groups(s, d, n, 2, [](uint32_t v, uint8_t* t) {
@@ -1124,9 +1314,14 @@ inline int Rgb24To565(const uint8_t* s, uint8_t* d, int n) {
 // 5 to 3, and to 2 (bit 15 set unless the 5-5-5 value equals key555; 0xFFFF: no key).
 inline int Rgb24To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32_t key555) {
 #ifdef ZOR_CONVERT_SSE2
-  const int wide = avx2::Available() ? avx2::Rgb24To555(s, d, n, alphaBit, key555) : 0;
+  int i = 0;
+  if (avx512::Available()) {
+    i = alphaBit ? avx512::Rgb24Row16<avx2::To16::R555, avx512::Key16::K555>(s, d, n, key555)
+                 : avx512::Rgb24Row16<avx2::To16::R555, avx512::Key16::None>(s, d, n, key555);
+  }
+  if (avx2::Available()) i += avx2::Rgb24To555(s + 3 * i, d + 2 * i, n - i, alphaBit, key555);
   if (ssse3::Available())
-    return wide + ssse3::Rgb24To555(s + 3 * wide, d + 2 * wide, n - wide, alphaBit, key555);
+    return i + ssse3::Rgb24To555(s + 3 * i, d + 2 * i, n - i, alphaBit, key555);
   // The key is matched in 5-5-5 form here, which the 32-bit loop cannot do.
   if (key555 == 0xFFFF) {
     return Rgb24Via32(s, d, n, [alphaBit](const uint8_t* b, uint8_t* t, int c) {
@@ -1194,19 +1389,49 @@ inline int SwapRedBlue32(uint8_t* p, int n) {
 
 // 2 to 2 with a key, and to 3.
 inline int A555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) {
+    const int i = avx512::Map16<avx512::Op16::AKeyed>(s, d, n, key555);
+    return i + ZOR_WIDE(Rgb555To16<avx2::R555::AKeyed>(s + 2 * i, d + 2 * i, n - i, key555));
+  }
+#endif
   return ZOR_WIDE(Rgb555To16<avx2::R555::AKeyed>(s, d, n, key555));
 }
 inline int A555ToX555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) {
+    const int i = avx512::Map16<avx512::Op16::AToX>(s, d, n, key555);
+    return i + ZOR_WIDE(Rgb555To16<avx2::R555::AToX>(s + 2 * i, d + 2 * i, n - i, key555));
+  }
+#endif
   return ZOR_WIDE(Rgb555To16<avx2::R555::AToX>(s, d, n, key555));
 }
 // 3 to 2, to 3 with a key, and to 9.
 inline int X555ToA555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) {
+    const int i = avx512::Map16<avx512::Op16::XToA>(s, d, n, key555);
+    return i + ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s + 2 * i, d + 2 * i, n - i, key555));
+  }
+#endif
   return ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s, d, n, key555));
 }
 inline int X555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) {
+    const int i = avx512::Map16<avx512::Op16::XKeyed>(s, d, n, key555);
+    return i + ZOR_WIDE(Rgb555To16<avx2::R555::XKeyed>(s + 2 * i, d + 2 * i, n - i, key555));
+  }
+#endif
   return ZOR_WIDE(Rgb555To16<avx2::R555::XKeyed>(s, d, n, key555));
 }
 inline int X555To4444(const uint8_t* s, uint8_t* d, int n) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) {
+    const int i = avx512::Map16<avx512::Op16::XTo4444>(s, d, n, 0);
+    return i + ZOR_WIDE(Rgb555To16<avx2::R555::XTo4444>(s + 2 * i, d + 2 * i, n - i, 0));
+  }
+#endif
   return ZOR_WIDE(Rgb555To16<avx2::R555::XTo4444>(s, d, n, 0));
 }
 // 3 to 5.

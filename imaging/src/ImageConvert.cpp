@@ -609,9 +609,18 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t useColorKey, uint32_t col
       bytes = LineSizeFor(from, w);
       if (bytes > m_LineSize - start) bytes = m_LineSize - start;
     }
+    const uint8_t* src = m_pData + ptrdiff_t(y) * m_BytesPerLine + start;
+    uint8_t* dst = target->m_pData;
+    const size_t block = size_t(h) * size_t(bytes > 0 ? bytes : 0);
+    // Whole rows without padding on both sides are one block, unless the two overlap.
+    if (bytes > 0 && bytes == m_BytesPerLine && bytes == target->m_BytesPerLine &&
+        (uintptr_t(dst) + block <= uintptr_t(src) || uintptr_t(src) + block <= uintptr_t(dst))) {
+      std::memcpy(dst, src, block);
+      return true;
+    }
     for (int i = 0; i < h && bytes > 0; ++i) {
-      std::memmove(target->m_pData + ptrdiff_t(i) * target->m_BytesPerLine,
-                   m_pData + ptrdiff_t(y + i) * m_BytesPerLine + start, size_t(bytes));
+      std::memmove(dst + ptrdiff_t(i) * target->m_BytesPerLine, src + ptrdiff_t(i) * m_BytesPerLine,
+                   size_t(bytes));
     }
     return true;
   }

@@ -708,50 +708,36 @@ ZOR_AVX512 inline __m512i Up5(__m512i c) {
   return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(1053)), 7);
 }
 
-// Every 16-bit pair: op(pixels) gives the target pixels.
-enum class Op16 { AKeyed, AToX, XToA, XKeyed, XTo4444, XTo565, ATo565, R565ToA, R565ToABit, R565ToX };
+// 2 to 3 and 4, 3 to 2 and 3 with a key: op(pixels) gives the target pixels. (The other
+// 16-bit pairs ran slower in 512-bit registers than in the AVX2 loops, here at least.)
+enum class Op16 { AToX, XToA, XKeyed, ATo565 };
+template <Op16 Op>
+ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, __m512i k) {
+  const __m512i low15 = Set16(0x7FFF), zero = _mm512_setzero_si512();
+  const __mmask32 keyed = _mm512_cmpeq_epi16_mask(_mm512_and_si512(p, low15), k);
+  switch (Op) {
+    case Op16::AToX:
+    case Op16::XKeyed: return _mm512_mask_blend_epi16(keyed, p, zero);
+    case Op16::XToA:
+      return _mm512_or_si512(_mm512_and_si512(p, low15),
+                             _mm512_mask_blend_epi16(keyed, Set16(0x8000), zero));
+    default: {
+      // 0 where bit 15 is clear or the pixel is keyed; green (g * 63 + 15) / 31 is
+      // (g << 1) | (g >> 4).
+      const __m512i to565 = _mm512_or_si512(
+          _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(p, Set16(0x7FE0)), 1),
+                          _mm512_and_si512(_mm512_srli_epi16(p, 4), Set16(0x0020))),
+          _mm512_and_si512(p, Set16(0x001F)));
+      return _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, to565);
+    }
+  }
+}
+
 template <Op16 Op>
 ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
-  const __m512i k = Set16(int(key)), low15 = Set16(0x7FFF), bit = Set16(0x8000);
-  const __m512i zero = _mm512_setzero_si512();
+  const __m512i k = Set16(int(key));
   int i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m512i p = Load(s + 2 * i);
-    const __mmask32 keyed = _mm512_cmpeq_epi16_mask(_mm512_and_si512(p, low15), k);
-    // 5-5-5 to 5-6-5: green (g * 63 + 15) / 31 is (g << 1) | (g >> 4).
-    const __m512i to565 = _mm512_or_si512(
-        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(p, Set16(0x7FE0)), 1),
-                        _mm512_and_si512(_mm512_srli_epi16(p, 4), Set16(0x0020))),
-        _mm512_and_si512(p, Set16(0x001F)));
-    const __m512i to555 = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(p, 1), Set16(0x7FE0)),
-                                          _mm512_and_si512(p, Set16(0x001F)));
-    __m512i v;
-    switch (Op) {
-      case Op16::AKeyed: v = _mm512_mask_blend_epi16(keyed, _mm512_or_si512(p, bit), zero); break;
-      case Op16::AToX:
-      case Op16::XKeyed: v = _mm512_mask_blend_epi16(keyed, p, zero); break;
-      case Op16::XToA:
-        v = _mm512_or_si512(_mm512_and_si512(p, low15), _mm512_mask_blend_epi16(keyed, bit, zero));
-        break;
-      case Op16::XTo4444:
-        v = _mm512_or_si512(
-            _mm512_or_si512(Set16(0xF000), _mm512_and_si512(_mm512_srli_epi16(p, 3), Set16(0x0F00))),
-            _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(p, 2), Set16(0x00F0)),
-                            _mm512_and_si512(_mm512_srli_epi16(p, 1), Set16(0x000F))));
-        break;
-      case Op16::XTo565: v = to565; break;
-      case Op16::ATo565:
-        // 0 where bit 15 is clear or the pixel is keyed.
-        v = _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, to565);
-        break;
-      case Op16::R565ToA:  // key: the whole 5-6-5 pixel
-        v = _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(p, k), _mm512_or_si512(to555, bit), zero);
-        break;
-      case Op16::R565ToABit: v = _mm512_or_si512(to555, bit); break;
-      default: v = to555; break;
-    }
-    Store(d + 2 * i, v);
-  }
+  for (; i + 32 <= n; i += 32) Store(d + 2 * i, Op16Pixels<Op>(Load(s + 2 * i), k));
   return i;
 }
 
@@ -927,8 +913,7 @@ inline int X555ToRgbKeepFourth(const uint8_t* s, uint8_t* d, int n) {
 
 // 3 to 4.
 inline int X555To565(const uint8_t* s, uint8_t* d, int n) {
-  int i = avx512::Available() ? avx512::Map16<avx512::Op16::XTo565>(s, d, n, 0xFFFF) : 0;
-  if (avx2::Available()) i += avx2::X555To565(s + 2 * i, d + 2 * i, n - i, false, 0);
+  int i = avx2::Available() ? avx2::X555To565(s, d, n, false, 0) : 0;
   for (; i + 8 <= n; i += 8) detail::Store(d + 2 * i, detail::X555To565(detail::Load(s + 2 * i)));
   return i;
 }
@@ -957,10 +942,7 @@ inline int R565To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, bool us
   const __m128i b = _mm_set1_epi16(0x001F);
   const __m128i bit = _mm_set1_epi16(alphaBit ? int16_t(0x8000) : 0);
   const __m128i key = _mm_set1_epi16(int16_t(key565));
-  int i = avx512::Available() ? (!alphaBit ? avx512::Map16<avx512::Op16::R565ToX>(s, d, n, 0)
-                          : useKey ? avx512::Map16<avx512::Op16::R565ToA>(s, d, n, key565)
-                                   : avx512::Map16<avx512::Op16::R565ToABit>(s, d, n, 0)) : 0;
-  if (avx2::Available()) i += avx2::R565To555(s + 2 * i, d + 2 * i, n - i, alphaBit, useKey, key565);
+  int i = avx2::Available() ? avx2::R565To555(s, d, n, alphaBit, useKey, key565) : 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     __m128i v = _mm_or_si128(
@@ -1389,12 +1371,6 @@ inline int SwapRedBlue32(uint8_t* p, int n) {
 
 // 2 to 2 with a key, and to 3.
 inline int A555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-#ifdef ZOR_CONVERT_SSE2
-  if (avx512::Available()) {
-    const int i = avx512::Map16<avx512::Op16::AKeyed>(s, d, n, key555);
-    return i + ZOR_WIDE(Rgb555To16<avx2::R555::AKeyed>(s + 2 * i, d + 2 * i, n - i, key555));
-  }
-#endif
   return ZOR_WIDE(Rgb555To16<avx2::R555::AKeyed>(s, d, n, key555));
 }
 inline int A555ToX555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
@@ -1426,12 +1402,6 @@ inline int X555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   return ZOR_WIDE(Rgb555To16<avx2::R555::XKeyed>(s, d, n, key555));
 }
 inline int X555To4444(const uint8_t* s, uint8_t* d, int n) {
-#ifdef ZOR_CONVERT_SSE2
-  if (avx512::Available()) {
-    const int i = avx512::Map16<avx512::Op16::XTo4444>(s, d, n, 0);
-    return i + ZOR_WIDE(Rgb555To16<avx2::R555::XTo4444>(s + 2 * i, d + 2 * i, n - i, 0));
-  }
-#endif
   return ZOR_WIDE(Rgb555To16<avx2::R555::XTo4444>(s, d, n, 0));
 }
 // 3 to 5.

@@ -346,6 +346,32 @@ ZOR_AVX512 inline int Rgb24Row16(const uint8_t* s, uint8_t* d, int n, uint32_t k
   return i;
 }
 
+// 11 and 12 to 1: sixty-four indices a step, as bytes.
+template <int Bits>
+ZOR_AVX512 inline int SubByteTo8(const uint8_t* s, uint8_t* d, int n) {
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const uint8_t* p = s + i * Bits / 8;
+    __m512i idx;
+    if (Bits == 4) {
+      const __m512i x = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+      idx = _mm512_or_si512(_mm512_srli_epi16(x, 4), _mm512_slli_epi16(_mm512_and_si512(x, Set16(15)), 8));
+    } else {
+      uint64_t eight;
+      std::memcpy(&eight, p, 8);
+      // Byte j takes source byte j / 8 and tests its bit 7 - j % 8.
+      alignas(64) static const uint8_t spread[64] = {
+          0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3,
+          4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
+      const __m512i bytes = _mm512_permutexvar_epi8(_mm512_load_si512(spread), _mm512_set1_epi64(int64_t(eight)));
+      const __mmask64 set = _mm512_test_epi8_mask(bytes, _mm512_set1_epi64(int64_t(0x0102040810204080ull)));
+      idx = _mm512_maskz_mov_epi8(set, _mm512_set1_epi8(1));
+    }
+    Store(d + i, idx);
+  }
+  return i;
+}
+
 #undef ZOR_AVX512
 
 }  // namespace avx512

@@ -508,14 +508,6 @@ bool FromA8(uint32_t to, const Area& a) {
       return EachBulk<1, 4>(a, ConvertRows::A8ToArgb, [](const uint8_t* s, uint8_t* d) {
         St32(d, uint32_t(*s) << 24 | 0x00FFFFFFu);
       });
-    case IF_A8:  // reached only with the key flag set; the key has no effect on a mask
-      return EachBulk<1, 1>(
-          a,
-          [](const uint8_t* s, uint8_t* d, int n) {
-            std::memmove(d, s, size_t(n));
-            return n;
-          },
-          [](const uint8_t* s, uint8_t* d) { *d = *s; });
     default: return false;
   }
 }
@@ -597,7 +589,8 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t useColorKey, uint32_t col
   const uint32_t from = m_ImageFormat;
   const uint32_t to = target->m_ImageFormat;
 
-  if (from == to && !useColorKey) {
+  // 8 into 8 with a key copies the rows as well: a mask has no colour to key.
+  if (from == to && (!useColorKey || from == IF_A8)) {
     const int bits = BitsPerPixel();
     int start;
     int bytes;

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   std::printf("\nmedian ratio at least 0.90: %d of %zu at %d x %d, %d of %zu at %d x %d\n",
-              atLeast[0], pairs.size(), kSizes[0].side, kSizes[0].side, atLeast[1],
-              pairs.size(), kSizes[1].side, kSizes[1].side);
+              atLeast[0], pairs.size(), kSizes[0].side, kSizes[0].side, atLeast[1], pairs.size(),
+              kSizes[1].side, kSizes[1].side);
   return 0;
 }

@@ -1,4 +1,5 @@
-// Bulk row loops (SSE2 where it helps) for the conversions that texture uploads use most.
+// Bulk row loops of the pixel conversions: SSE2, and SSSE3, AVX2 and AVX-512 where the
+// processor has them (asked once at run time).
 #pragma once
 
 #include <algorithm>
@@ -13,10 +14,10 @@
 #define ZOR_CONVERT_SSE2 1
 #endif
 
-// Each loop converts the leading pixels of a row in groups (of four, eight or sixteen)
-// and returns how many it did; the caller's pixel loop does the rest with the same rules,
-// so both give the same bytes (the tests compare them on every pair). Without SSE2 the
-// SSE2 loops return 0.
+// Each loop converts the leading pixels of a row in groups (of four to sixty-four) and
+// returns how many it did; a narrower loop or the caller's pixel loop does the rest with
+// the same rules, so every level gives the same bytes (the tests compare each level with
+// a per-pixel copy of the rules on every pair). Without SSE2 the SSE2 loops return 0.
 namespace Zor::Graphic::ConvertRows {
 
 #ifdef ZOR_CONVERT_SSE2
@@ -382,7 +383,8 @@ ZOR_AVX2 inline int Rgb555To16(const uint8_t* s, uint8_t* d, int n, uint32_t key
         return _mm256_or_si256(_mm256_and_si256(p, low15), _mm256_andnot_si256(keyed, bit));
       default:
         return _mm256_or_si256(
-            _mm256_or_si256(Set16(0xF000), _mm256_and_si256(_mm256_srli_epi16(p, 3), Set16(0x0F00))),
+            _mm256_or_si256(Set16(0xF000),
+                            _mm256_and_si256(_mm256_srli_epi16(p, 3), Set16(0x0F00))),
             _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(p, 2), Set16(0x00F0)),
                             _mm256_and_si256(_mm256_srli_epi16(p, 1), Set16(0x000F))));
     }
@@ -394,7 +396,8 @@ ZOR_AVX2 inline int A8To16(const uint8_t* s, uint8_t* d, int n, uint32_t set) {
   const __m256i value = Set16(int(set)), zero = _mm256_setzero_si256();
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    const __m256i a =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
     Store(d + 2 * i, _mm256_andnot_si256(_mm256_cmpeq_epi16(a, zero), value));
   }
   return i;
@@ -455,7 +458,8 @@ template <int Bits>
 ZOR_AVX2 inline __m256i Indices32(const uint8_t* s) {
   if (Bits == 4) {
     const __m256i x = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-    return _mm256_or_si256(_mm256_srli_epi16(x, 4), _mm256_slli_epi16(_mm256_and_si256(x, Set16(15)), 8));
+    return _mm256_or_si256(_mm256_srli_epi16(x, 4),
+                           _mm256_slli_epi16(_mm256_and_si256(x, Set16(15)), 8));
   }
   uint32_t four;
   std::memcpy(&four, s, 4);
@@ -463,7 +467,8 @@ ZOR_AVX2 inline __m256i Indices32(const uint8_t* s) {
       Set32(four), _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2,
                                     2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
   const __m256i bits = _mm256_set1_epi64x(int64_t(0x0102040810204080ull));
-  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits), _mm256_set1_epi8(1));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits),
+                          _mm256_set1_epi8(1));
 }
 
 // 11 and 12 to 1, 3, 4, 5 and 6: thirty-two pixels a step through byte tables of the
@@ -471,9 +476,12 @@ ZOR_AVX2 inline __m256i Indices32(const uint8_t* s) {
 // byte; the row's first pixel sits in its high bits.
 template <int Bits, int DstBytes>
 ZOR_AVX2 inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
-  const __m256i t0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
-  const __m256i t1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
-  const __m256i t2 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
+  const __m256i t0 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
+  const __m256i t1 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
+  const __m256i t2 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
   const __m256i ff = _mm256_set1_epi8(-1);
   int i = 0;
   for (; i + 32 <= n; i += 32) {
@@ -625,12 +633,15 @@ inline int Rgb32To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i bit = _mm_set1_epi32(0x8000);
   int i = avx512::Available()
-              ? (alphaBit ? avx512::Rgb32Row16<avx2::To16::R555, avx512::Key16::Rgb, false>(s, d, n, keyRgb)
-                          : avx512::Rgb32Row16<avx2::To16::R555, avx512::Key16::None, false>(s, d, n, keyRgb))
+              ? (alphaBit ? avx512::Rgb32Row16<avx2::To16::R555, avx512::Key16::Rgb, false>(s, d, n,
+                                                                                            keyRgb)
+                          : avx512::Rgb32Row16<avx2::To16::R555, avx512::Key16::None, false>(
+                                s, d, n, keyRgb))
               : 0;
   if (avx2::Available()) {
-    i += alphaBit ? avx2::Rgb32To16<avx2::To16::R555, true, false>(s + 4 * i, d + 2 * i, n - i, keyRgb)
-                  : avx2::Rgb32To16<avx2::To16::R555, false, false>(s + 4 * i, d + 2 * i, n - i, keyRgb);
+    i += alphaBit
+             ? avx2::Rgb32To16<avx2::To16::R555, true, false>(s + 4 * i, d + 2 * i, n - i, keyRgb)
+             : avx2::Rgb32To16<avx2::To16::R555, false, false>(s + 4 * i, d + 2 * i, n - i, keyRgb);
   }
   for (; i + 8 <= n; i += 8) {
     const __m128i v0 = Load(s + 4 * i);
@@ -649,8 +660,11 @@ inline int Rgb32To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
 // 6 and 7 to 4.
 inline int Rgb32To565(const uint8_t* s, uint8_t* d, int n) {
   using namespace detail;
-  int i = avx512::Available() ? avx512::Rgb32Row16<avx2::To16::R565, avx512::Key16::None, false>(s, d, n, 0) : 0;
-  if (avx2::Available()) i += avx2::Rgb32To16<avx2::To16::R565, false, false>(s + 4 * i, d + 2 * i, n - i, 0);
+  int i = avx512::Available()
+              ? avx512::Rgb32Row16<avx2::To16::R565, avx512::Key16::None, false>(s, d, n, 0)
+              : 0;
+  if (avx2::Available())
+    i += avx2::Rgb32To16<avx2::To16::R565, false, false>(s + 4 * i, d + 2 * i, n - i, 0);
   for (; i + 8 <= n; i += 8)
     Store(d + 2 * i, Pack16(Rgb32To565(Load(s + 4 * i)), Rgb32To565(Load(s + 4 * i + 16))));
   return i;
@@ -662,12 +676,16 @@ inline int Rgb32To4444(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i top = _mm_set1_epi32(0xF000);
   int i = avx512::Available()
-              ? (fromAlpha ? avx512::Rgb32Row16<avx2::To16::R4444, avx512::Key16::None, true>(s, d, n, keyRgb)
-                           : avx512::Rgb32Row16<avx2::To16::R4444, avx512::Key16::Rgb, false>(s, d, n, keyRgb))
+              ? (fromAlpha ? avx512::Rgb32Row16<avx2::To16::R4444, avx512::Key16::None, true>(
+                                 s, d, n, keyRgb)
+                           : avx512::Rgb32Row16<avx2::To16::R4444, avx512::Key16::Rgb, false>(
+                                 s, d, n, keyRgb))
               : 0;
   if (avx2::Available()) {
-    i += fromAlpha ? avx2::Rgb32To16<avx2::To16::R4444, false, true>(s + 4 * i, d + 2 * i, n - i, keyRgb)
-                   : avx2::Rgb32To16<avx2::To16::R4444, false, false>(s + 4 * i, d + 2 * i, n - i, keyRgb);
+    i +=
+        fromAlpha
+            ? avx2::Rgb32To16<avx2::To16::R4444, false, true>(s + 4 * i, d + 2 * i, n - i, keyRgb)
+            : avx2::Rgb32To16<avx2::To16::R4444, false, false>(s + 4 * i, d + 2 * i, n - i, keyRgb);
   }
   for (; i + 8 <= n; i += 8) {
     const __m128i v0 = Load(s + 4 * i);
@@ -691,7 +709,9 @@ inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, bool fromX, uint32_t k
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
   const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
-  int i = avx2::Available() ? (fromX ? avx2::Argb32Key<true>(s, d, n, keyRgb) : avx2::Argb32Key<false>(s, d, n, keyRgb)) : 0;
+  int i = avx2::Available() ? (fromX ? avx2::Argb32Key<true>(s, d, n, keyRgb)
+                                     : avx2::Argb32Key<false>(s, d, n, keyRgb))
+                            : 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i v = Load(s + 4 * i);
     const __m128i keyed = Keyed32(v, key);
@@ -844,8 +864,9 @@ ZOR_SSSE3 inline int SwapRedBlue24(uint8_t* p, int n) {
     uint8_t* q = p + 3 * i;
     const __m128i x = detail::Load(q), y = detail::Load(q + 16), z = detail::Load(q + 32);
     detail::Store(q, _mm_or_si128(_mm_shuffle_epi8(x, a0), _mm_shuffle_epi8(y, a1)));
-    detail::Store(q + 16, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x, b0), _mm_shuffle_epi8(y, b1)),
-                                       _mm_shuffle_epi8(z, b2)));
+    detail::Store(q + 16,
+                  _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x, b0), _mm_shuffle_epi8(y, b1)),
+                               _mm_shuffle_epi8(z, b2)));
     detail::Store(q + 32, _mm_or_si128(_mm_shuffle_epi8(y, c1), _mm_shuffle_epi8(z, c2)));
   }
   return i;
@@ -854,8 +875,10 @@ ZOR_SSSE3 inline int SwapRedBlue24(uint8_t* p, int n) {
 // In place: RGBA pixels become BGRA, and their alpha bytes go to alpha[].
 ZOR_SSSE3 inline int SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
   const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-  const __m128i alphaLo = _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i alphaHi = _mm_setr_epi8(-1, -1, -1, -1, 3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i alphaLo =
+      _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i alphaHi =
+      _mm_setr_epi8(-1, -1, -1, -1, 3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i a = detail::Load(p + 4 * i), b = detail::Load(p + 4 * i + 16);
@@ -918,7 +941,8 @@ inline void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 inline int Rgb24ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
 #ifdef ZOR_CONVERT_SSE2
   const int wide = avx2::Available() ? avx2::Rgb24ToArgb(s, d, n, keyRgb) : 0;
-  if (ssse3::Available()) return wide + ssse3::Rgb24ToArgb(s + 3 * wide, d + 4 * wide, n - wide, keyRgb);
+  if (ssse3::Available())
+    return wide + ssse3::Rgb24ToArgb(s + 3 * wide, d + 4 * wide, n - wide, keyRgb);
 #endif
   return detail::Rgb24Groups(s, d, n, 4, [keyRgb](uint32_t v, uint8_t* t) {
     detail::Put32(t, v == keyRgb ? v : v | 0xFF000000u);

@@ -3,10 +3,10 @@
 // 32-bit pairs that run faster in 512-bit registers.
 #pragma once
 
+#include <immintrin.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include <immintrin.h>
 
 namespace Zor::Graphic::ConvertRows {
 
@@ -115,9 +115,9 @@ ZOR_AVX512 inline void StorePlanes24(uint8_t* t, __m512i b0, __m512i b1, __m512i
 ZOR_AVX512 inline void StoreLanes24(uint8_t* t, __m512i low, __m512i high) {
   const Index24& index = Lanes16To24();
   _mm512_storeu_si512(t, _mm512_permutex2var_epi8(low, _mm512_load_si512(index.at[0]), high));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + 64),
-                      _mm512_castsi512_si256(_mm512_permutex2var_epi8(
-                          low, _mm512_load_si512(index.at[1]), high)));
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(t + 64),
+      _mm512_castsi512_si256(_mm512_permutex2var_epi8(low, _mm512_load_si512(index.at[1]), high)));
 }
 
 // 1 to 2, 3, 4 (DstBytes 2), 5 (3), 7 (4) and 6 (4, KeepFourth: the fourth byte of every
@@ -168,9 +168,9 @@ ZOR_AVX512 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
   int i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m512i p = _mm512_loadu_si512(s + 2 * i);
-    const __m512i low = _mm512_or_si512(
-        up5(_mm512_and_si512(p, m31)),
-        _mm512_slli_epi16(up5(_mm512_and_si512(_mm512_srli_epi16(p, 5), m31)), 8));
+    const __m512i low =
+        _mm512_or_si512(up5(_mm512_and_si512(p, m31)),
+                        _mm512_slli_epi16(up5(_mm512_and_si512(_mm512_srli_epi16(p, 5), m31)), 8));
     StoreLanes24(d + 3 * i, low, up5(_mm512_and_si512(_mm512_srli_epi16(p, 10), m31)));
   }
   return i;
@@ -178,10 +178,14 @@ ZOR_AVX512 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
 
 // 11 and 12 to 5, thirty-two pixels a step (see avx2::SubByteRow).
 template <int Bits>
-ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
-  const __m256i t0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
-  const __m256i t1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
-  const __m256i t2 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
+ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n,
+                                  const uint8_t (*planes)[16]) {
+  const __m256i t0 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
+  const __m256i t1 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
+  const __m256i t2 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
   int i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i idx = avx2::Indices32<Bits>(s + i * Bits / 8);
@@ -219,10 +223,10 @@ ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, _
     default: {
       // 0 where bit 15 is clear or the pixel is keyed; green (g * 63 + 15) / 31 is
       // (g << 1) | (g >> 4).
-      const __m512i to565 = _mm512_or_si512(
-          _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(p, Set16(0x7FE0)), 1),
-                          _mm512_and_si512(_mm512_srli_epi16(p, 4), Set16(0x0020))),
-          _mm512_and_si512(p, Set16(0x001F)));
+      const __m512i to565 =
+          _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(p, Set16(0x7FE0)), 1),
+                                          _mm512_and_si512(_mm512_srli_epi16(p, 4), Set16(0x0020))),
+                          _mm512_and_si512(p, Set16(0x001F)));
       return _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, to565);
     }
   }
@@ -242,7 +246,7 @@ enum class To32 { XKeyed, AKeyed, KeepFourth };
 template <To32 Op>
 ZOR_AVX512 inline int Rgb555To32(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   alignas(64) static const uint16_t order[2][32] = {
-      {0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39,
+      {0, 32, 1, 33, 2,  34, 3,  35, 4,  36, 5,  37, 6,  38, 7,  39,
        8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47},
       {16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55,
        24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63}};
@@ -253,9 +257,9 @@ ZOR_AVX512 inline int Rgb555To32(const uint8_t* s, uint8_t* d, int n, uint32_t k
   for (; i + 32 <= n; i += 32) {
     const __m512i p = Load(s + 2 * i);
     const __mmask32 keyed = _mm512_cmpeq_epi16_mask(_mm512_and_si512(p, low15), k);
-    __m512i lo = _mm512_or_si512(
-        Up5(_mm512_and_si512(p, m31)),
-        _mm512_slli_epi16(Up5(_mm512_and_si512(_mm512_srli_epi16(p, 5), m31)), 8));
+    __m512i lo =
+        _mm512_or_si512(Up5(_mm512_and_si512(p, m31)),
+                        _mm512_slli_epi16(Up5(_mm512_and_si512(_mm512_srli_epi16(p, 5), m31)), 8));
     __m512i hi = Up5(_mm512_and_si512(_mm512_srli_epi16(p, 10), m31));
     if (Op == To32::XKeyed) {
       lo = _mm512_mask_blend_epi16(keyed, lo, zero);
@@ -327,18 +331,19 @@ ZOR_AVX512 inline int Rgb32Row16(const uint8_t* s, uint8_t* d, int n, uint32_t k
 template <avx2::To16 To, Key16 K>
 ZOR_AVX512 inline int Rgb24Row16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   alignas(64) static const uint8_t spread[2][64] = {
-      {0,  1,  2,  0, 3,  4,  5,  0, 6,  7,  8,  0, 9,  10, 11, 0, 12, 13, 14, 0, 15, 16, 17,
-       0,  18, 19, 20, 0, 21, 22, 23, 0, 24, 25, 26, 0, 27, 28, 29, 0, 30, 31, 32, 0, 33, 34,
-       35, 0,  36, 37, 38, 0, 39, 40, 41, 0, 42, 43, 44, 0, 45, 46, 47, 0},
-      {48, 49, 50, 0, 51, 52, 53, 0, 54, 55, 56, 0, 57, 58, 59, 0, 60, 61, 62, 0, 63, 64, 65,
-       0,  66, 67, 68, 0, 69, 70, 71, 0, 72, 73, 74, 0, 75, 76, 77, 0, 78, 79, 80, 0, 81, 82,
-       83, 0,  84, 85, 86, 0, 87, 88, 89, 0, 90, 91, 92, 0, 93, 94, 95, 0}};
+      {0,  1,  2,  0,  3,  4,  5,  0,  6,  7,  8,  0,  9,  10, 11, 0,  12, 13, 14, 0,  15, 16,
+       17, 0,  18, 19, 20, 0,  21, 22, 23, 0,  24, 25, 26, 0,  27, 28, 29, 0,  30, 31, 32, 0,
+       33, 34, 35, 0,  36, 37, 38, 0,  39, 40, 41, 0,  42, 43, 44, 0,  45, 46, 47, 0},
+      {48, 49, 50, 0,  51, 52, 53, 0,  54, 55, 56, 0,  57, 58, 59, 0,  60, 61, 62, 0,  63, 64,
+       65, 0,  66, 67, 68, 0,  69, 70, 71, 0,  72, 73, 74, 0,  75, 76, 77, 0,  78, 79, 80, 0,
+       81, 82, 83, 0,  84, 85, 86, 0,  87, 88, 89, 0,  90, 91, 92, 0,  93, 94, 95, 0}};
   const __m512i first = _mm512_load_si512(spread[0]), second = _mm512_load_si512(spread[1]);
   const __m512i key = Set32(key555);
   int i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m512i lo = Load(s + 3 * i);
-    const __m512i hi = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3 * i + 64)));
+    const __m512i hi = _mm512_castsi256_si512(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3 * i + 64)));
     const __m256i a = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, first, hi), key);
     const __m256i b = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, second, hi), key);
     Store(d + 2 * i, _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
@@ -354,17 +359,22 @@ ZOR_AVX512 inline int SubByteTo8(const uint8_t* s, uint8_t* d, int n) {
     const uint8_t* p = s + i * Bits / 8;
     __m512i idx;
     if (Bits == 4) {
-      const __m512i x = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-      idx = _mm512_or_si512(_mm512_srli_epi16(x, 4), _mm512_slli_epi16(_mm512_and_si512(x, Set16(15)), 8));
+      const __m512i x =
+          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+      idx = _mm512_or_si512(_mm512_srli_epi16(x, 4),
+                            _mm512_slli_epi16(_mm512_and_si512(x, Set16(15)), 8));
     } else {
       uint64_t eight;
       std::memcpy(&eight, p, 8);
       // Byte j takes source byte j / 8 and tests its bit 7 - j % 8.
       alignas(64) static const uint8_t spread[64] = {
-          0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3,
-          4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
-      const __m512i bytes = _mm512_permutexvar_epi8(_mm512_load_si512(spread), _mm512_set1_epi64(int64_t(eight)));
-      const __mmask64 set = _mm512_test_epi8_mask(bytes, _mm512_set1_epi64(int64_t(0x0102040810204080ull)));
+          0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+          2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5,
+          5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
+      const __m512i bytes =
+          _mm512_permutexvar_epi8(_mm512_load_si512(spread), _mm512_set1_epi64(int64_t(eight)));
+      const __mmask64 set =
+          _mm512_test_epi8_mask(bytes, _mm512_set1_epi64(int64_t(0x0102040810204080ull)));
       idx = _mm512_maskz_mov_epi8(set, _mm512_set1_epi8(1));
     }
     Store(d + i, idx);

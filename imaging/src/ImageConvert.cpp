@@ -497,12 +497,14 @@ bool FromA8(uint32_t to, const Area& a) {
   switch (to) {
     case IF_X1R5G5B5:
       return EachBulk<1, 2>(
-          a, [](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A8To16(s, d, n, 0x7FFF); },
+          a,
+          [](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A8To16(s, d, n, 0x7FFF); },
           [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0x7FFF : 0); });
     case IF_R5G6B5:
       // Magenta, not white: the mask reads as the usual 5-6-5 key colour.
       return EachBulk<1, 2>(
-          a, [](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A8To16(s, d, n, 0xF81F); },
+          a,
+          [](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A8To16(s, d, n, 0xF81F); },
           [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0xF81F : 0); });
     case IF_A8R8G8B8:
       return EachBulk<1, 4>(a, ConvertRows::A8ToArgb, [](const uint8_t* s, uint8_t* d) {

@@ -228,8 +228,7 @@ inline bool From32(const Area& a, uint32_t from, uint32_t to, uint32_t k) {
       return Each<4, 2>(a, [](const uint8_t* s, uint8_t* d) { St16(d, Rgb888To555(Ld32(s))); });
     case IF_R5G6B5:
       return Each<4, 2>(a, [](const uint8_t* s, uint8_t* d) { St16(d, Rgb888To565(Ld32(s))); });
-    case IF_R8G8B8:
-      return Each<4, 3>(a, [](const uint8_t* s, uint8_t* d) { St24(d, Ld32(s)); });
+    case IF_R8G8B8: return Each<4, 3>(a, [](const uint8_t* s, uint8_t* d) { St24(d, Ld32(s)); });
     case IF_A8R8G8B8:
       if (alpha) {  // reached only with the key flag set
         return Each<4, 4>(a, [k](const uint8_t* s, uint8_t* d) {

@@ -196,8 +196,6 @@ TEST(ConvertMatchesReference, EveryPairShapeAndKeyAtEveryProcessorLevel) {
   }
 }
 
-
-
 // FNV-1a over the converter's result and target bytes of every shape and key.
 uint64_t PairHash(uint32_t from, uint32_t to, int useKey, bool& accepted) {
   uint64_t hash = 0xCBF29CE484222325ull;

@@ -1064,12 +1064,6 @@ inline int A555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   return ZOR_WIDE(Rgb555To16<avx2::R555::AKeyed>(s, d, n, key555));
 }
 inline int A555ToX555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-#ifdef ZOR_CONVERT_SSE2
-  if (avx512::Available()) {
-    const int i = avx512::Map16<avx512::Op16::AToX>(s, d, n, key555);
-    return i + ZOR_WIDE(Rgb555To16<avx2::R555::AToX>(s + 2 * i, d + 2 * i, n - i, key555));
-  }
-#endif
   return ZOR_WIDE(Rgb555To16<avx2::R555::AToX>(s, d, n, key555));
 }
 // 3 to 2, to 3 with a key, and to 9.
@@ -1083,12 +1077,6 @@ inline int X555ToA555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   return ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s, d, n, key555));
 }
 inline int X555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-#ifdef ZOR_CONVERT_SSE2
-  if (avx512::Available()) {
-    const int i = avx512::Map16<avx512::Op16::XKeyed>(s, d, n, key555);
-    return i + ZOR_WIDE(Rgb555To16<avx2::R555::XKeyed>(s + 2 * i, d + 2 * i, n - i, key555));
-  }
-#endif
   return ZOR_WIDE(Rgb555To16<avx2::R555::XKeyed>(s, d, n, key555));
 }
 inline int X555To4444(const uint8_t* s, uint8_t* d, int n) {

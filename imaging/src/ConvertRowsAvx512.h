@@ -207,16 +207,14 @@ ZOR_AVX512 inline __m512i Up5(__m512i c) {
   return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(1053)), 7);
 }
 
-// 2 to 3 and 4, 3 to 2 and 3 with a key: op(pixels) gives the target pixels. (The other
-// 16-bit pairs ran slower in 512-bit registers than in the AVX2 loops, here at least.)
-enum class Op16 { AToX, XToA, XKeyed, ATo565 };
+// 3 to 2 and 2 to 4: op(pixels) gives the target pixels. (The other 16-bit pairs ran no
+// faster, or slower, in 512-bit registers than in the AVX2 loops, here at least.)
+enum class Op16 { XToA, ATo565 };
 template <Op16 Op>
 ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, __m512i k) {
   const __m512i low15 = Set16(0x7FFF), zero = _mm512_setzero_si512();
   const __mmask32 keyed = _mm512_cmpeq_epi16_mask(_mm512_and_si512(p, low15), k);
   switch (Op) {
-    case Op16::AToX:
-    case Op16::XKeyed: return _mm512_mask_blend_epi16(keyed, p, zero);
     case Op16::XToA:
       return _mm512_or_si512(_mm512_and_si512(p, low15),
                              _mm512_mask_blend_epi16(keyed, Set16(0x8000), zero));
@@ -236,6 +234,14 @@ template <Op16 Op>
 ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
   const __m512i k = Set16(int(key));
   int i = 0;
+  // The pixels up to the target's next 64-byte boundary first, through a masked store, so
+  // that no store of the loop crosses a cache line.
+  const int head = (uintptr_t(d) & 1) ? 0 : int((64 - (uintptr_t(d) & 63)) & 63) / 2;
+  if (head > 0 && n >= head + 32) {
+    const __mmask32 first = (__mmask32(1) << head) - 1;
+    _mm512_mask_storeu_epi16(d, first, Op16Pixels<Op>(_mm512_maskz_loadu_epi16(first, s), k));
+    i = head;
+  }
   for (; i + 32 <= n; i += 32) Store(d + 2 * i, Op16Pixels<Op>(Load(s + 2 * i), k));
   return i;
 }

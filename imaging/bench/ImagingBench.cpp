@@ -1,5 +1,6 @@
-// The imaging benchmark: pixel-format conversion speed beside memcpy, and codec decode times
-// beside reference decoders (stb_image, bare libpng and libjpeg) on the same files.
+// The imaging benchmark: codec decode times beside reference decoders (stb_image, bare
+// libpng and libjpeg) on the same files. The conversions have their own benchmark,
+// ConvertBench.cpp.
 #include <windows.h>
 
 #include <algorithm>
@@ -38,100 +39,8 @@ namespace G = Zor::Graphic;
 
 namespace {
 
-constexpr int kSize = 2048;  // pictures are kSize x kSize
-constexpr int kRepeats = 11;  // the best of these runs counts (the machine may be busy)
-constexpr int kDecodeRepeats = 25;  // decodes are short, so a busy moment weighs more
-
 // Seconds of the engine's high-resolution clock.
 double Now() { return GetTime(4); }
-
-// The best time of each function, run in turn so that a busy moment of the machine
-// hits them alike.
-std::vector<double> BestOfEach(const std::vector<std::function<void()>>& fns,
-                               int repeats = kRepeats) {
-  std::vector<double> best(fns.size(), 1e30);
-  for (int i = 0; i < repeats; ++i) {
-    for (size_t k = 0; k < fns.size(); ++k) {
-      const double start = Now();
-      fns[k]();
-      best[k] = std::min(best[k], Now() - start);
-    }
-  }
-  return best;
-}
-
-// Noise-like pixels, so that no branch or key test is predictable.
-void Fill(ImageData& image) {
-  uint32_t seed = 0x12345678u;
-  for (int y = 0; y < image.m_Height; ++y) {
-    uint8_t* row = image.GetLineData(y);
-    for (int i = 0; i < image.m_LineSize; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      row[i] = uint8_t(seed >> 24);
-    }
-  }
-  for (uint32_t i = 0; i < image.m_Palette.Count(); ++i)
-    image.m_Palette.SetColor(i, uint8_t(i), uint8_t(i * 3), uint8_t(i * 7));
-}
-
-struct Pair {
-  uint32_t from, to;
-  uint8_t useKey;
-  const char* note;
-};
-
-// The pairs the renderer's texture upload and the codecs use most.
-const Pair kPairs[] = {
-    {G::IF_A8R8G8B8, G::IF_A8R8G8B8, 0, "raw rows"},
-    {G::IF_X1R5G5B5, G::IF_A8R8G8B8, 0, ""},
-    {G::IF_X1R5G5B5, G::IF_A8R8G8B8, 1, "key"},
-    {G::IF_A1R5G5B5, G::IF_A8R8G8B8, 0, ""},
-    {G::IF_X1R5G5B5, G::IF_X8R8G8B8, 0, ""},
-    {G::IF_X8R8G8B8, G::IF_R5G6B5, 0, ""},
-    {G::IF_A8R8G8B8, G::IF_X1R5G5B5, 0, ""},
-    {G::IF_A8R8G8B8, G::IF_A1R5G5B5, 1, "key"},
-    {G::IF_A8R8G8B8, G::IF_A4R4G4B4, 0, ""},
-    {G::IF_X8R8G8B8, G::IF_A8R8G8B8, 1, "key"},
-    {G::IF_A8R8G8B8, G::IF_A8R8G8B8, 1, "key"},
-    {G::IF_R5G6B5, G::IF_A1R5G5B5, 1, "key"},
-    {G::IF_X1R5G5B5, G::IF_R5G6B5, 0, ""},
-    {G::IF_R8G8B8, G::IF_A8R8G8B8, 0, ""},
-    {G::IF_R8G8B8, G::IF_R5G6B5, 0, ""},
-    {G::IF_A8R8G8B8, G::IF_R8G8B8, 0, ""},
-    {G::IF_INDEXED8, G::IF_A8R8G8B8, 1, "key"},
-    {G::IF_A8, G::IF_A8R8G8B8, 0, ""},
-};
-
-void BenchConversions() {
-  std::printf(
-      "Conversions of %d x %d pictures, best of %d runs. MB/s counts the bytes of the larger\n"
-      "picture of each pair; memcpy copies as many bytes in the same run.\n",
-      kSize, kSize, kRepeats);
-  std::printf("%-8s %-4s %8s %10s %12s %7s\n", "pair", "", "ms", "MB/s", "memcpy MB/s", "ratio");
-  for (const Pair& p : kPairs) {
-    ImageData source;
-    ImageData target;
-    if (!source.CreateData(kSize, kSize, p.from) || !target.CreateData(kSize, kSize, p.to)) {
-      std::printf("%u -> %u: no memory\n", p.from, p.to);
-      continue;
-    }
-    Fill(source);
-    // memcpy moves as many bytes as the larger of the two pictures holds.
-    const size_t bytes = std::max(size_t(source.m_BytesPerLine) * source.m_Height,
-                                  size_t(target.m_BytesPerLine) * target.m_Height);
-    std::vector<uint8_t> from(bytes, 1), copy(bytes);
-    bool ok = true;
-    const std::vector<double> t =
-        BestOfEach({[&] { ok = source.ConvertInto(&target, p.useKey, 0x00FF00FF) && ok; },
-                    [&] { std::memcpy(copy.data(), from.data(), bytes); }});
-    const double convert = t[0], memcopy = t[1];
-    const double mb = double(bytes) / (1024.0 * 1024.0);
-    char name[16];
-    std::snprintf(name, sizeof name, "%u -> %u", p.from, p.to);
-    std::printf("%-8s %-4s %8.2f %10.0f %12.0f %7.2f%s\n", name, p.note, convert * 1000.0,
-                mb / convert, mb / memcopy, memcopy / convert, ok ? "" : "  FAILED");
-  }
-}
 
 // Codec decode timings, each beside reference decoders run on the same file in the same
 // round: stb_image where it reads the format, bare libpng and libjpeg decoding into one
@@ -592,7 +501,6 @@ void BenchDecoders(const char* filter) {
 
 // With an argument (a codec's description, "PNG" for instance), only those decoders run.
 int main(int argc, char** argv) {
-  if (argc < 2) BenchConversions();
   BenchDecoders(argc < 2 ? nullptr : argv[1]);
   return 0;
 }

@@ -1,4 +1,5 @@
-// Bulk row loops (SSE2 where it helps) for the conversions that texture uploads use most.
+// Bulk row loops of the pixel conversions: SSE2, and SSSE3, AVX2 and AVX-512 where the
+// processor has them (asked once at run time).
 #pragma once
 
 #include <algorithm>
@@ -13,10 +14,10 @@
 #define ZOR_CONVERT_SSE2 1
 #endif
 
-// Each loop converts the leading pixels of a row in groups (of four, eight or sixteen)
-// and returns how many it did; the caller's pixel loop does the rest with the same rules,
-// so both give the same bytes (the tests compare them on every pair). Without SSE2 the
-// SSE2 loops return 0.
+// Each loop converts the leading pixels of a row in groups (of four to sixty-four) and
+// returns how many it did; a narrower loop or the caller's pixel loop does the rest with
+// the same rules, so every level gives the same bytes (the tests compare each level with
+// a per-pixel copy of the rules on every pair). Without SSE2 the SSE2 loops return 0.
 namespace Zor::Graphic::ConvertRows {
 
 #ifdef ZOR_CONVERT_SSE2
@@ -88,15 +89,19 @@ inline __m128i Keyed32(__m128i v, __m128i key) {
   return _mm_cmpeq_epi32(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)), key);
 }
 
-// What the processor offers beyond SSE2, asked once.
+// What the processor offers beyond SSE2, asked once. The tests clear features to run the
+// narrower loops on a processor that has the wider ones.
 struct CpuFeatures {
   bool ssse3;
   bool avx2;
+  bool avx512vbmi;  // with AVX-512 BW
 };
-inline const CpuFeatures& Cpu() {
-  static const CpuFeatures features = [] {
+inline CpuFeatures& Cpu() {
+  static CpuFeatures features = [] {
     __builtin_cpu_init();
-    return CpuFeatures{__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0};
+    return CpuFeatures{__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0,
+                       __builtin_cpu_supports("avx512vbmi") != 0 &&
+                           __builtin_cpu_supports("avx512bw") != 0};
   }();
   return features;
 }
@@ -355,9 +360,174 @@ ZOR_AVX2 inline int Rgb24To555(const uint8_t* s, uint8_t* d, int n, bool alphaBi
   return i;
 }
 
+// 16-bit pixels to 16-bit pixels, sixteen a step: op(pixels) gives the target pixels.
+template <class Op>
+ZOR_AVX2 inline int Map16(const uint8_t* s, uint8_t* d, int n, Op op) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) Store(d + 2 * i, op(Load(s + 2 * i)));
+  return i;
+}
+
+// The 5-5-5 pairs among themselves and to 4-4-4-4; key555 0xFFFF matches no pixel.
+enum class R555 { AKeyed, AToX, XToA, XKeyed, XTo4444 };
+template <R555 Op>
+ZOR_AVX2 inline int Rgb555To16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  const __m256i key = Set16(int(key555)), low15 = Set16(0x7FFF), bit = Set16(0x8000);
+  return Map16(s, d, n, [&](__m256i p) ZOR_AVX2 {
+    const __m256i keyed = _mm256_cmpeq_epi16(_mm256_and_si256(p, low15), key);
+    switch (Op) {
+      case R555::AKeyed: return _mm256_andnot_si256(keyed, _mm256_or_si256(p, bit));
+      case R555::AToX:
+      case R555::XKeyed: return _mm256_andnot_si256(keyed, p);
+      case R555::XToA:
+        return _mm256_or_si256(_mm256_and_si256(p, low15), _mm256_andnot_si256(keyed, bit));
+      default:
+        return _mm256_or_si256(
+            _mm256_or_si256(Set16(0xF000),
+                            _mm256_and_si256(_mm256_srli_epi16(p, 3), Set16(0x0F00))),
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(p, 2), Set16(0x00F0)),
+                            _mm256_and_si256(_mm256_srli_epi16(p, 1), Set16(0x000F))));
+    }
+  });
+}
+
+// 8 to 3 and 4: set where the alpha byte is non-zero, else 0.
+ZOR_AVX2 inline int A8To16(const uint8_t* s, uint8_t* d, int n, uint32_t set) {
+  const __m256i value = Set16(int(set)), zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i a =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    Store(d + 2 * i, _mm256_andnot_si256(_mm256_cmpeq_epi16(a, zero), value));
+  }
+  return i;
+}
+
+// 6 and 7 to 8: 0 where the colour equals keyRgb, else 255 (from 6) or the alpha byte.
+template <bool FromAlpha>
+ZOR_AVX2 inline int Rgb32ToA8(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m256i key = Set32(keyRgb);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i a[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m256i v = Load(s + 4 * i + 32 * k);
+      const __m256i alpha = FromAlpha ? _mm256_srli_epi32(v, 24) : Set32(255);
+      a[k] = _mm256_andnot_si256(Keyed32(v, key), alpha);
+    }
+    // The packs work within each 128-bit half: the last step puts the 32-bit groups in order.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(a[0], a[1]),
+                                              _mm256_packus_epi32(a[2], a[3]));
+    Store(d + i, _mm256_permutevar8x32_epi32(bytes, order));
+  }
+  return i;
+}
+
+// Sixteen 5-5-5 pixels as sixteen 24-bit ones (48 bytes).
+ZOR_AVX2 inline void Store24From32(uint8_t* t, __m128i a, __m128i b, __m128i c, __m128i e) {
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  a = _mm_shuffle_epi8(a, pack);
+  b = _mm_shuffle_epi8(b, pack);
+  c = _mm_shuffle_epi8(c, pack);
+  e = _mm_shuffle_epi8(e, pack);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(t), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 16),
+                   _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 32),
+                   _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
+}
+
+// 3 to 5.
+ZOR_AVX2 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i p = Load(s + 2 * i);
+    const __m256i lo = Low888(p), hi = Red8(p);
+    const __m256i a = _mm256_unpacklo_epi16(lo, hi), b = _mm256_unpackhi_epi16(lo, hi);
+    // a holds pixels 0-3 and 8-11, b 4-7 and 12-15.
+    Store24From32(d + 3 * i, _mm256_castsi256_si128(a), _mm256_castsi256_si128(b),
+                  _mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1));
+  }
+  return i;
+}
+
+// Thirty-two palette indices in order, as bytes, from the 4- or 1-bit source bytes at s
+// (the first pixel in the high bits of s[0]).
+template <int Bits>
+ZOR_AVX2 inline __m256i Indices32(const uint8_t* s) {
+  if (Bits == 4) {
+    const __m256i x = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    return _mm256_or_si256(_mm256_srli_epi16(x, 4),
+                           _mm256_slli_epi16(_mm256_and_si256(x, Set16(15)), 8));
+  }
+  uint32_t four;
+  std::memcpy(&four, s, 4);
+  const __m256i spread = _mm256_shuffle_epi8(
+      Set32(four), _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2,
+                                    2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+  const __m256i bits = _mm256_set1_epi64x(int64_t(0x0102040810204080ull));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits),
+                          _mm256_set1_epi8(1));
+}
+
+// 11 and 12 to 1, 3, 4, 5 and 6: thirty-two pixels a step through byte tables of the
+// palette's target values (planes[k][i]: byte k of entry i). s points at the first source
+// byte; the row's first pixel sits in its high bits.
+template <int Bits, int DstBytes>
+ZOR_AVX2 inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
+  const __m256i t0 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
+  const __m256i t1 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
+  const __m256i t2 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
+  const __m256i ff = _mm256_set1_epi8(-1);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i idx = Indices32<Bits>(s + i * Bits / 8);
+    uint8_t* t = d + ptrdiff_t(i) * DstBytes;
+    if (DstBytes == 1) {
+      Store(t, idx);
+      continue;
+    }
+    const __m256i b0 = _mm256_shuffle_epi8(t0, idx), b1 = _mm256_shuffle_epi8(t1, idx);
+    const __m256i lo = _mm256_unpacklo_epi8(b0, b1), hi = _mm256_unpackhi_epi8(b0, b1);
+    // lo holds pixels 0-7 and 16-23, hi 8-15 and 24-31.
+    if (DstBytes == 2) {
+      Store(t, _mm256_permute2x128_si256(lo, hi, 0x20));
+      Store(t + 32, _mm256_permute2x128_si256(lo, hi, 0x31));
+      continue;
+    }
+    const __m256i b2 = _mm256_shuffle_epi8(t2, idx);
+    const __m256i ra0 = _mm256_unpacklo_epi8(b2, ff), ra1 = _mm256_unpackhi_epi8(b2, ff);
+    const __m256i q0 = _mm256_unpacklo_epi16(lo, ra0), q1 = _mm256_unpackhi_epi16(lo, ra0);
+    const __m256i q2 = _mm256_unpacklo_epi16(hi, ra1), q3 = _mm256_unpackhi_epi16(hi, ra1);
+    // q0 holds pixels 0-3 and 16-19, q1 4-7 and 20-23, q2 8-11 and 24-27, q3 12-15, 28-31.
+    if (DstBytes == 4) {
+      Store(t, _mm256_permute2x128_si256(q0, q1, 0x20));
+      Store(t + 32, _mm256_permute2x128_si256(q2, q3, 0x20));
+      Store(t + 64, _mm256_permute2x128_si256(q0, q1, 0x31));
+      Store(t + 96, _mm256_permute2x128_si256(q2, q3, 0x31));
+    } else {
+      Store24From32(t, _mm256_castsi256_si128(q0), _mm256_castsi256_si128(q1),
+                    _mm256_castsi256_si128(q2), _mm256_castsi256_si128(q3));
+      Store24From32(t + 48, _mm256_extracti128_si256(q0, 1), _mm256_extracti128_si256(q1, 1),
+                    _mm256_extracti128_si256(q2, 1), _mm256_extracti128_si256(q3, 1));
+    }
+  }
+  return i;
+}
+
 #undef ZOR_AVX2
 
 }  // namespace avx2
+
+}  // namespace Zor::Graphic::ConvertRows
+
+#include "ConvertRowsAvx512.h"
+
+namespace Zor::Graphic::ConvertRows {
 
 // 3 to 7, and 3 to 6 with the key flag set: alpha 255, a keyed pixel 0. key555 0xFFFF: none.
 inline int X555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
@@ -366,7 +536,8 @@ inline int X555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   const __m128i low15 = _mm_set1_epi16(0x7FFF);
   const __m128i key = _mm_set1_epi16(int16_t(key555));
   const __m128i alpha = _mm_set1_epi16(int16_t(0xFF00));
-  int i = avx2::Available() ? avx2::Rgb555ToArgb(s, d, n, key555, false) : 0;
+  int i = avx512::Available() ? avx512::Rgb555To32<avx512::To32::XKeyed>(s, d, n, key555) : 0;
+  if (avx2::Available()) i += avx2::Rgb555ToArgb(s + 2 * i, d + 4 * i, n - i, key555, false);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(p, low15), key);
@@ -384,7 +555,8 @@ inline int A555ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   const __m128i low15 = _mm_set1_epi16(0x7FFF);
   const __m128i key = _mm_set1_epi16(int16_t(key555));
   const __m128i alpha = _mm_set1_epi16(int16_t(0xFF00));
-  int i = avx2::Available() ? avx2::Rgb555ToArgb(s, d, n, key555, true) : 0;
+  int i = avx512::Available() ? avx512::Rgb555To32<avx512::To32::AKeyed>(s, d, n, key555) : 0;
+  if (avx2::Available()) i += avx2::Rgb555ToArgb(s + 2 * i, d + 4 * i, n - i, key555, true);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(p, low15), key);
@@ -400,7 +572,8 @@ inline int X555ToRgbKeepFourth(const uint8_t* s, uint8_t* d, int n) {
   using namespace detail;
   const __m128i m31 = _mm_set1_epi16(31);
   const __m128i fourth = _mm_set1_epi32(int32_t(0xFF000000u));
-  int i = avx2::Available() ? avx2::X555ToRgbKeepFourth(s, d, n) : 0;
+  int i = avx512::Available() ? avx512::Rgb555To32<avx512::To32::KeepFourth>(s, d, n, 0xFFFF) : 0;
+  if (avx2::Available()) i += avx2::X555ToRgbKeepFourth(s + 2 * i, d + 4 * i, n - i);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i lo = Channels555To888Lo(p, m31);
@@ -424,7 +597,8 @@ inline int A555To565(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
   using namespace detail;
   const __m128i low15 = _mm_set1_epi16(0x7FFF);
   const __m128i key = _mm_set1_epi16(int16_t(key555));
-  int i = avx2::Available() ? avx2::X555To565(s, d, n, true, key555) : 0;
+  int i = avx512::Available() ? avx512::Map16<avx512::Op16::ATo565>(s, d, n, key555) : 0;
+  if (avx2::Available()) i += avx2::X555To565(s + 2 * i, d + 2 * i, n - i, true, key555);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     const __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(p, low15), key);
@@ -458,8 +632,17 @@ inline int Rgb32To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
   using namespace detail;
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i bit = _mm_set1_epi32(0x8000);
-  int i = avx2::Available() ? (alphaBit ? avx2::Rgb32To16<avx2::To16::R555, true, false>(s, d, n, keyRgb)
-                                                : avx2::Rgb32To16<avx2::To16::R555, false, false>(s, d, n, keyRgb)) : 0;
+  int i = avx512::Available()
+              ? (alphaBit ? avx512::Rgb32Row16<avx2::To16::R555, avx512::Key16::Rgb, false>(s, d, n,
+                                                                                            keyRgb)
+                          : avx512::Rgb32Row16<avx2::To16::R555, avx512::Key16::None, false>(
+                                s, d, n, keyRgb))
+              : 0;
+  if (avx2::Available()) {
+    i += alphaBit
+             ? avx2::Rgb32To16<avx2::To16::R555, true, false>(s + 4 * i, d + 2 * i, n - i, keyRgb)
+             : avx2::Rgb32To16<avx2::To16::R555, false, false>(s + 4 * i, d + 2 * i, n - i, keyRgb);
+  }
   for (; i + 8 <= n; i += 8) {
     const __m128i v0 = Load(s + 4 * i);
     const __m128i v1 = Load(s + 4 * i + 16);
@@ -477,7 +660,11 @@ inline int Rgb32To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
 // 6 and 7 to 4.
 inline int Rgb32To565(const uint8_t* s, uint8_t* d, int n) {
   using namespace detail;
-  int i = avx2::Available() ? avx2::Rgb32To16<avx2::To16::R565, false, false>(s, d, n, 0) : 0;
+  int i = avx512::Available()
+              ? avx512::Rgb32Row16<avx2::To16::R565, avx512::Key16::None, false>(s, d, n, 0)
+              : 0;
+  if (avx2::Available())
+    i += avx2::Rgb32To16<avx2::To16::R565, false, false>(s + 4 * i, d + 2 * i, n - i, 0);
   for (; i + 8 <= n; i += 8)
     Store(d + 2 * i, Pack16(Rgb32To565(Load(s + 4 * i)), Rgb32To565(Load(s + 4 * i + 16))));
   return i;
@@ -488,8 +675,18 @@ inline int Rgb32To4444(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint
   using namespace detail;
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i top = _mm_set1_epi32(0xF000);
-  int i = avx2::Available() ? (fromAlpha ? avx2::Rgb32To16<avx2::To16::R4444, false, true>(s, d, n, keyRgb)
-                                                 : avx2::Rgb32To16<avx2::To16::R4444, false, false>(s, d, n, keyRgb)) : 0;
+  int i = avx512::Available()
+              ? (fromAlpha ? avx512::Rgb32Row16<avx2::To16::R4444, avx512::Key16::None, true>(
+                                 s, d, n, keyRgb)
+                           : avx512::Rgb32Row16<avx2::To16::R4444, avx512::Key16::Rgb, false>(
+                                 s, d, n, keyRgb))
+              : 0;
+  if (avx2::Available()) {
+    i +=
+        fromAlpha
+            ? avx2::Rgb32To16<avx2::To16::R4444, false, true>(s + 4 * i, d + 2 * i, n - i, keyRgb)
+            : avx2::Rgb32To16<avx2::To16::R4444, false, false>(s + 4 * i, d + 2 * i, n - i, keyRgb);
+  }
   for (; i + 8 <= n; i += 8) {
     const __m128i v0 = Load(s + 4 * i);
     const __m128i v1 = Load(s + 4 * i + 16);
@@ -512,7 +709,9 @@ inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, bool fromX, uint32_t k
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
   const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
-  int i = avx2::Available() ? (fromX ? avx2::Argb32Key<true>(s, d, n, keyRgb) : avx2::Argb32Key<false>(s, d, n, keyRgb)) : 0;
+  int i = avx2::Available() ? (fromX ? avx2::Argb32Key<true>(s, d, n, keyRgb)
+                                     : avx2::Argb32Key<false>(s, d, n, keyRgb))
+                            : 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i v = Load(s + 4 * i);
     const __m128i keyed = Keyed32(v, key);
@@ -665,8 +864,9 @@ ZOR_SSSE3 inline int SwapRedBlue24(uint8_t* p, int n) {
     uint8_t* q = p + 3 * i;
     const __m128i x = detail::Load(q), y = detail::Load(q + 16), z = detail::Load(q + 32);
     detail::Store(q, _mm_or_si128(_mm_shuffle_epi8(x, a0), _mm_shuffle_epi8(y, a1)));
-    detail::Store(q + 16, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x, b0), _mm_shuffle_epi8(y, b1)),
-                                       _mm_shuffle_epi8(z, b2)));
+    detail::Store(q + 16,
+                  _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x, b0), _mm_shuffle_epi8(y, b1)),
+                               _mm_shuffle_epi8(z, b2)));
     detail::Store(q + 32, _mm_or_si128(_mm_shuffle_epi8(y, c1), _mm_shuffle_epi8(z, c2)));
   }
   return i;
@@ -675,8 +875,10 @@ ZOR_SSSE3 inline int SwapRedBlue24(uint8_t* p, int n) {
 // In place: RGBA pixels become BGRA, and their alpha bytes go to alpha[].
 ZOR_SSSE3 inline int SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
   const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-  const __m128i alphaLo = _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i alphaHi = _mm_setr_epi8(-1, -1, -1, -1, 3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i alphaLo =
+      _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i alphaHi =
+      _mm_setr_epi8(-1, -1, -1, -1, 3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i a = detail::Load(p + 4 * i), b = detail::Load(p + 4 * i + 16);
@@ -739,7 +941,8 @@ inline void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 inline int Rgb24ToArgb(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
 #ifdef ZOR_CONVERT_SSE2
   const int wide = avx2::Available() ? avx2::Rgb24ToArgb(s, d, n, keyRgb) : 0;
-  if (ssse3::Available()) return wide + ssse3::Rgb24ToArgb(s + 3 * wide, d + 4 * wide, n - wide, keyRgb);
+  if (ssse3::Available())
+    return wide + ssse3::Rgb24ToArgb(s + 3 * wide, d + 4 * wide, n - wide, keyRgb);
 #endif
   return detail::Rgb24Groups(s, d, n, 4, [keyRgb](uint32_t v, uint8_t* t) {
     detail::Put32(t, v == keyRgb ? v : v | 0xFF000000u);
@@ -767,8 +970,11 @@ inline int Rgb24Via32(const uint8_t* s, uint8_t* d, int n, Pack pack) {
 // 5 to 4.
 inline int Rgb24To565(const uint8_t* s, uint8_t* d, int n) {
 #ifdef ZOR_CONVERT_SSE2
-  const int wide = avx2::Available() ? avx2::Rgb24To565(s, d, n) : 0;
-  if (ssse3::Available()) return wide + ssse3::Rgb24To565(s + 3 * wide, d + 2 * wide, n - wide);
+  int i = avx512::Available()
+              ? avx512::Rgb24Row16<avx2::To16::R565, avx512::Key16::None>(s, d, n, 0)
+              : 0;
+  if (avx2::Available()) i += avx2::Rgb24To565(s + 3 * i, d + 2 * i, n - i);
+  if (ssse3::Available()) return i + ssse3::Rgb24To565(s + 3 * i, d + 2 * i, n - i);
   return Rgb24Via32(s, d, n, [](const uint8_t* b, uint8_t* t, int c) { Rgb32To565(b, t, c); });
 #else
   return detail::Rgb24Groups(s, d, n, 2, [](uint32_t v, uint8_t* t) {
@@ -780,9 +986,14 @@ inline int Rgb24To565(const uint8_t* s, uint8_t* d, int n) {
 // 5 to 3, and to 2 (bit 15 set unless the 5-5-5 value equals key555; 0xFFFF: no key).
 inline int Rgb24To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32_t key555) {
 #ifdef ZOR_CONVERT_SSE2
-  const int wide = avx2::Available() ? avx2::Rgb24To555(s, d, n, alphaBit, key555) : 0;
+  int i = 0;
+  if (avx512::Available()) {
+    i = alphaBit ? avx512::Rgb24Row16<avx2::To16::R555, avx512::Key16::K555>(s, d, n, key555)
+                 : avx512::Rgb24Row16<avx2::To16::R555, avx512::Key16::None>(s, d, n, key555);
+  }
+  if (avx2::Available()) i += avx2::Rgb24To555(s + 3 * i, d + 2 * i, n - i, alphaBit, key555);
   if (ssse3::Available())
-    return wide + ssse3::Rgb24To555(s + 3 * wide, d + 2 * wide, n - wide, alphaBit, key555);
+    return i + ssse3::Rgb24To555(s + 3 * i, d + 2 * i, n - i, alphaBit, key555);
   // The key is matched in 5-5-5 form here, which the 32-bit loop cannot do.
   if (key555 == 0xFFFF) {
     return Rgb24Via32(s, d, n, [alphaBit](const uint8_t* b, uint8_t* t, int c) {
@@ -836,6 +1047,90 @@ inline int SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
 inline int SwapRedBlue32(uint8_t* p, int n) {
 #ifdef ZOR_CONVERT_SSE2
   if (ssse3::Available()) return ssse3::SwapRedBlue32(p, n);
+#endif
+  return 0;
+}
+
+// The loops below run where the processor has AVX2 (or, for the palette rows, AVX-512 VBMI)
+// and do 0 pixels elsewhere; the caller's pixel loop does the rest.
+#ifdef ZOR_CONVERT_SSE2
+#define ZOR_WIDE(...) (avx2::Available() ? avx2::__VA_ARGS__ : 0)
+#else
+#define ZOR_WIDE(...) 0
+#endif
+
+// 2 to 2 with a key, and to 3.
+inline int A555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  return ZOR_WIDE(Rgb555To16<avx2::R555::AKeyed>(s, d, n, key555));
+}
+inline int A555ToX555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  return ZOR_WIDE(Rgb555To16<avx2::R555::AToX>(s, d, n, key555));
+}
+// 3 to 2, to 3 with a key, and to 9.
+inline int X555ToA555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) {
+    const int i = avx512::Map16<avx512::Op16::XToA>(s, d, n, key555);
+    return i + ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s + 2 * i, d + 2 * i, n - i, key555));
+  }
+#endif
+  return ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s, d, n, key555));
+}
+inline int X555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  return ZOR_WIDE(Rgb555To16<avx2::R555::XKeyed>(s, d, n, key555));
+}
+inline int X555To4444(const uint8_t* s, uint8_t* d, int n) {
+  return ZOR_WIDE(Rgb555To16<avx2::R555::XTo4444>(s, d, n, 0));
+}
+// 3 to 5.
+inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) return avx512::X555ToRgb24(s, d, n);
+#endif
+  return ZOR_WIDE(X555ToRgb24(s, d, n));
+}
+// 8 to 3 and 4: value where the alpha byte is non-zero, else 0.
+inline int A8To16(const uint8_t* s, uint8_t* d, int n, uint32_t value) {
+  return ZOR_WIDE(A8To16(s, d, n, value));
+}
+// 6 (fromAlpha false) and 7 to 8.
+inline int Rgb32ToA8(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint32_t keyRgb) {
+  return fromAlpha ? ZOR_WIDE(Rgb32ToA8<true>(s, d, n, keyRgb))
+                   : ZOR_WIDE(Rgb32ToA8<false>(s, d, n, keyRgb));
+}
+// 11 (Bits 4) and 12 (Bits 1) to 1, 3, 4, 5 and 6; s at a whole source byte, planes[k][i]
+// byte k of the target value of index i.
+template <int Bits, int DstBytes>
+inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
+#ifdef ZOR_CONVERT_SSE2
+  if (DstBytes == 3 && avx512::Available()) return avx512::SubByteTo24<Bits>(s, d, n, planes);
+  if (DstBytes == 1 && avx512::Available()) {
+    const int i = avx512::SubByteTo8<Bits>(s, d, n);
+    return i + ZOR_WIDE(SubByteRow<Bits, DstBytes>(s + i * Bits / 8, d + i, n - i, planes));
+  }
+#endif
+  return ZOR_WIDE(SubByteRow<Bits, DstBytes>(s, d, n, planes));
+}
+
+#undef ZOR_WIDE
+
+// Byte planes of a 256-entry table of target values, for the palette rows.
+struct PalettePlanes {
+#ifdef ZOR_CONVERT_SSE2
+  avx512::Planes planes;
+#endif
+  explicit PalettePlanes(const uint32_t* table) {
+#ifdef ZOR_CONVERT_SSE2
+    if (avx512::Available()) avx512::MakePlanes(table, planes);
+#endif
+  }
+};
+
+// 1 to 2, 3, 4 (DstBytes 2), 5 (3), 7 (4) and 6 (4, KeepFourth).
+template <int DstBytes, bool KeepFourth>
+inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const PalettePlanes& p) {
+#ifdef ZOR_CONVERT_SSE2
+  if (avx512::Available()) return avx512::Indexed8Row<DstBytes, KeepFourth>(s, d, n, p.planes);
 #endif
   return 0;
 }

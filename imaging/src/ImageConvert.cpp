@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "ConvertRows.h"
 #include "PixelBytes.h"
@@ -86,13 +87,16 @@ bool EachBulk(const Area& a, Bulk bulk, Fn fn) {
   return true;
 }
 
-// The same for the 4- and 1-bit sources: fn(palette index, target pixel).
-template <int Bits, int DstBytes, class Fn>
-bool EachIndex(const Area& a, Fn fn) {
+// The same for the 4- and 1-bit sources: fn(palette index, target pixel), and a bulk loop
+// that starts at the first pixel at the top of a source byte: bulk(source byte, target
+// pixel, pixels) returns how many it did.
+template <int Bits, int DstBytes, class Bulk, class Fn>
+bool EachIndex(const Area& a, Bulk bulk, Fn fn) {
+  constexpr int kPerByte = 8 / Bits;
   for (int i = 0; i < a.h; ++i) {
     const uint8_t* s = a.src + i * a.srcPitch;
     uint8_t* d = a.dst + i * a.dstPitch;
-    for (int x = 0; x < a.w; ++x) {
+    auto one = [&](int x) {
       const int px = a.srcX + x;
       uint32_t index;
       if (Bits == 4) {
@@ -102,7 +106,11 @@ bool EachIndex(const Area& a, Fn fn) {
         index = (s[px >> 3] >> (7 - (px & 7))) & 1;
       }
       fn(index, d + ptrdiff_t(x) * DstBytes);
-    }
+    };
+    int x = 0;
+    for (; x < a.w && (a.srcX + x) % kPerByte; ++x) one(x);
+    if (x < a.w) x += bulk(s + (a.srcX + x) / kPerByte, d + ptrdiff_t(x) * DstBytes, a.w - x);
+    for (; x < a.w; ++x) one(x);
   }
   return true;
 }
@@ -185,19 +193,40 @@ bool FromIndexed8(const Palette& palette, uint32_t to, const Area& a, uint8_t us
       default: t[i] = c; break;
     }
   }
+  const ConvertRows::PalettePlanes planes(t);
   switch (to) {
     case IF_A1R5G5B5:
     case IF_X1R5G5B5:
     case IF_R5G6B5:
       return EachBulk<1, 2>(
-          a, [&](const uint8_t* s, uint8_t* d, int n) { return LookUp4<2>(t, s, d, n); },
+          a,
+          [&](const uint8_t* s, uint8_t* d, int n) {
+            const int done = ConvertRows::Indexed8Row<2, false>(s, d, n, planes);
+            return done + LookUp4<2>(t, s + done, d + 2 * done, n - done);
+          },
           [&](const uint8_t* s, uint8_t* d) { St16(d, t[*s]); });
-    case IF_R8G8B8: return Each<1, 3>(a, [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
+    case IF_R8G8B8:
+      return EachBulk<1, 3>(
+          a,
+          [&](const uint8_t* s, uint8_t* d, int n) {
+            return ConvertRows::Indexed8Row<3, false>(s, d, n, planes);
+          },
+          [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
     // The fourth byte of a 6 target is left as it was.
-    case IF_X8R8G8B8: return Each<1, 4>(a, [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
+    case IF_X8R8G8B8:
+      return EachBulk<1, 4>(
+          a,
+          [&](const uint8_t* s, uint8_t* d, int n) {
+            return ConvertRows::Indexed8Row<4, true>(s, d, n, planes);
+          },
+          [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
     default:
       return EachBulk<1, 4>(
-          a, [&](const uint8_t* s, uint8_t* d, int n) { return LookUp4<4>(t, s, d, n); },
+          a,
+          [&](const uint8_t* s, uint8_t* d, int n) {
+            const int done = ConvertRows::Indexed8Row<4, false>(s, d, n, planes);
+            return done + LookUp4<4>(t, s + done, d + 4 * done, n - done);
+          },
           [&](const uint8_t* s, uint8_t* d) { St32(d, t[*s]); });
   }
 }
@@ -206,15 +235,21 @@ bool FromA1R5G5B5(uint32_t to, const Area& a, const Key& key) {
   const uint32_t k = key.k555;
   switch (to) {
     case IF_A1R5G5B5:  // reached only with the key flag set
-      return Each<2, 2>(a, [k](const uint8_t* s, uint8_t* d) {
-        const uint32_t p = Ld16(s);
-        St16(d, (p & 0x7FFF) == k ? 0 : p | 0x8000);
-      });
+      return EachBulk<2, 2>(
+          a,
+          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A555Keyed(s, d, n, k); },
+          [k](const uint8_t* s, uint8_t* d) {
+            const uint32_t p = Ld16(s);
+            St16(d, (p & 0x7FFF) == k ? 0 : p | 0x8000);
+          });
     case IF_X1R5G5B5:
-      return Each<2, 2>(a, [k](const uint8_t* s, uint8_t* d) {
-        const uint32_t p = Ld16(s);
-        St16(d, (p & 0x7FFF) == k ? 0 : p);
-      });
+      return EachBulk<2, 2>(
+          a,
+          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A555ToX555(s, d, n, k); },
+          [k](const uint8_t* s, uint8_t* d) {
+            const uint32_t p = Ld16(s);
+            St16(d, (p & 0x7FFF) == k ? 0 : p);
+          });
     case IF_R5G6B5:
       return EachBulk<2, 2>(
           a,
@@ -246,22 +281,29 @@ bool FromX1R5G5B5(uint32_t to, const Area& a, uint8_t useKey, const Key& key) {
   const uint32_t k = key.k555;
   switch (to) {
     case IF_A1R5G5B5:
-      return Each<2, 2>(a, [k](const uint8_t* s, uint8_t* d) {
-        const uint32_t p = Ld16(s);
-        St16(d, (p & 0x7FFF) == k ? p & 0x7FFF : p | 0x8000);
-      });
+      return EachBulk<2, 2>(
+          a,
+          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::X555ToA555(s, d, n, k); },
+          [k](const uint8_t* s, uint8_t* d) {
+            const uint32_t p = Ld16(s);
+            St16(d, (p & 0x7FFF) == k ? p & 0x7FFF : p | 0x8000);
+          });
     case IF_X1R5G5B5:  // reached only with the key flag set
-      return Each<2, 2>(a, [k](const uint8_t* s, uint8_t* d) {
-        const uint32_t p = Ld16(s);
-        St16(d, (p & 0x7FFF) == k ? 0 : p);
-      });
+      return EachBulk<2, 2>(
+          a,
+          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::X555Keyed(s, d, n, k); },
+          [k](const uint8_t* s, uint8_t* d) {
+            const uint32_t p = Ld16(s);
+            St16(d, (p & 0x7FFF) == k ? 0 : p);
+          });
     case IF_R5G6B5:
       return EachBulk<2, 2>(a, ConvertRows::X555To565, [](const uint8_t* s, uint8_t* d) {
         const uint32_t p = Ld16(s);
         St16(d, (p & 0x7C00) << 1 | Green5To6((p >> 5) & 31) << 5 | (p & 31));
       });
     case IF_R8G8B8:
-      return Each<2, 3>(a, [](const uint8_t* s, uint8_t* d) { St24(d, Rgb555To888(Ld16(s))); });
+      return EachBulk<2, 3>(a, ConvertRows::X555ToRgb24,
+                            [](const uint8_t* s, uint8_t* d) { St24(d, Rgb555To888(Ld16(s))); });
     case IF_X8R8G8B8:
       if (!useKey) {
         // Without a key the fourth byte is left as it was.
@@ -278,7 +320,7 @@ bool FromX1R5G5B5(uint32_t to, const Area& a, uint8_t useKey, const Key& key) {
             St32(d, (p & 0x7FFF) == k ? 0 : Rgb555To888(p) | 0xFF000000u);
           });
     case IF_A4R4G4B4:
-      return Each<2, 2>(a, [](const uint8_t* s, uint8_t* d) {
+      return EachBulk<2, 2>(a, ConvertRows::X555To4444, [](const uint8_t* s, uint8_t* d) {
         const uint32_t p = Ld16(s);
         St16(d, 0xF000 | ((p >> 11) & 15) << 8 | ((p >> 6) & 15) << 4 | ((p >> 1) & 15));
       });
@@ -410,13 +452,22 @@ bool From32(uint32_t from, uint32_t to, const Area& a, const Key& key) {
           });
     case IF_A8:
       if (alpha) {
-        return Each<4, 1>(a, [k](const uint8_t* s, uint8_t* d) {
-          const uint32_t v = Ld32(s);
-          *d = (v & 0x00FFFFFFu) == k ? 0 : uint8_t(v >> 24);
-        });
+        return EachBulk<4, 1>(
+            a,
+            [k](const uint8_t* s, uint8_t* d, int n) {
+              return ConvertRows::Rgb32ToA8(s, d, n, true, k);
+            },
+            [k](const uint8_t* s, uint8_t* d) {
+              const uint32_t v = Ld32(s);
+              *d = (v & 0x00FFFFFFu) == k ? 0 : uint8_t(v >> 24);
+            });
       }
-      return Each<4, 1>(
-          a, [k](const uint8_t* s, uint8_t* d) { *d = (Ld32(s) & 0x00FFFFFFu) == k ? 0 : 255; });
+      return EachBulk<4, 1>(
+          a,
+          [k](const uint8_t* s, uint8_t* d, int n) {
+            return ConvertRows::Rgb32ToA8(s, d, n, false, k);
+          },
+          [k](const uint8_t* s, uint8_t* d) { *d = (Ld32(s) & 0x00FFFFFFu) == k ? 0 : 255; });
     case IF_A4R4G4B4:
       if (alpha) {
         return EachBulk<4, 2>(
@@ -445,16 +496,20 @@ bool From32(uint32_t from, uint32_t to, const Area& a, const Key& key) {
 bool FromA8(uint32_t to, const Area& a) {
   switch (to) {
     case IF_X1R5G5B5:
-      return Each<1, 2>(a, [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0x7FFF : 0); });
+      return EachBulk<1, 2>(
+          a,
+          [](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A8To16(s, d, n, 0x7FFF); },
+          [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0x7FFF : 0); });
     case IF_R5G6B5:
       // Magenta, not white: the mask reads as the usual 5-6-5 key colour.
-      return Each<1, 2>(a, [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0xF81F : 0); });
+      return EachBulk<1, 2>(
+          a,
+          [](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A8To16(s, d, n, 0xF81F); },
+          [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0xF81F : 0); });
     case IF_A8R8G8B8:
       return EachBulk<1, 4>(a, ConvertRows::A8ToArgb, [](const uint8_t* s, uint8_t* d) {
         St32(d, uint32_t(*s) << 24 | 0x00FFFFFFu);
       });
-    case IF_A8:  // reached only with the key flag set; the key has no effect on a mask
-      return Each<1, 1>(a, [](const uint8_t* s, uint8_t* d) { *d = *s; });
     default: return false;
   }
 }
@@ -471,7 +526,12 @@ bool FromSubByte(const Palette& palette, Palette& targetPalette, uint32_t to, co
   }
   if (to == IF_INDEXED8) {
     targetPalette = palette;
-    return EachIndex<Bits, 1>(a, [](uint32_t i, uint8_t* d) { *d = uint8_t(i); });
+    return EachIndex<Bits, 1>(
+        a,
+        [](const uint8_t* s, uint8_t* d, int n) {
+          return ConvertRows::SubByteRow<Bits, 1>(s, d, n, nullptr);
+        },
+        [](uint32_t i, uint8_t* d) { *d = uint8_t(i); });
   }
   uint32_t rgb[16];
   ReadPalette(palette, 1u << Bits, rgb);
@@ -484,11 +544,25 @@ bool FromSubByte(const Palette& palette, Palette& targetPalette, uint32_t to, co
       default: t[i] = rgb[i]; break;
     }
   }
+  uint8_t planes[3][16] = {};
+  for (int i = 0; i < (1 << Bits); ++i)
+    for (int k = 0; k < 3; ++k) planes[k][i] = uint8_t(t[i] >> (8 * k));
+  auto bulk = [&planes](auto dstBytes) {
+    return [&planes](const uint8_t* s, uint8_t* d, int n) {
+      return ConvertRows::SubByteRow<Bits, decltype(dstBytes)::value>(s, d, n, planes);
+    };
+  };
   switch (to) {
     case IF_X1R5G5B5:
-    case IF_R5G6B5: return EachIndex<Bits, 2>(a, [&](uint32_t i, uint8_t* d) { St16(d, t[i]); });
-    case IF_R8G8B8: return EachIndex<Bits, 3>(a, [&](uint32_t i, uint8_t* d) { St24(d, t[i]); });
-    default: return EachIndex<Bits, 4>(a, [&](uint32_t i, uint8_t* d) { St32(d, t[i]); });
+    case IF_R5G6B5:
+      return EachIndex<Bits, 2>(a, bulk(std::integral_constant<int, 2>()),
+                                [&](uint32_t i, uint8_t* d) { St16(d, t[i]); });
+    case IF_R8G8B8:
+      return EachIndex<Bits, 3>(a, bulk(std::integral_constant<int, 3>()),
+                                [&](uint32_t i, uint8_t* d) { St24(d, t[i]); });
+    default:
+      return EachIndex<Bits, 4>(a, bulk(std::integral_constant<int, 4>()),
+                                [&](uint32_t i, uint8_t* d) { St32(d, t[i]); });
   }
 }
 
@@ -517,7 +591,8 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t useColorKey, uint32_t col
   const uint32_t from = m_ImageFormat;
   const uint32_t to = target->m_ImageFormat;
 
-  if (from == to && !useColorKey) {
+  // 8 into 8 with a key copies the rows as well: a mask has no colour to key.
+  if (from == to && (!useColorKey || from == IF_A8)) {
     const int bits = BitsPerPixel();
     int start;
     int bytes;
@@ -529,9 +604,18 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t useColorKey, uint32_t col
       bytes = LineSizeFor(from, w);
       if (bytes > m_LineSize - start) bytes = m_LineSize - start;
     }
+    const uint8_t* src = m_pData + ptrdiff_t(y) * m_BytesPerLine + start;
+    uint8_t* dst = target->m_pData;
+    const size_t block = size_t(h) * size_t(bytes > 0 ? bytes : 0);
+    // Whole rows without padding on both sides are one block, unless the two overlap.
+    if (bytes > 0 && bytes == m_BytesPerLine && bytes == target->m_BytesPerLine &&
+        (uintptr_t(dst) + block <= uintptr_t(src) || uintptr_t(src) + block <= uintptr_t(dst))) {
+      std::memcpy(dst, src, block);
+      return true;
+    }
     for (int i = 0; i < h && bytes > 0; ++i) {
-      std::memmove(target->m_pData + ptrdiff_t(i) * target->m_BytesPerLine,
-                   m_pData + ptrdiff_t(y + i) * m_BytesPerLine + start, size_t(bytes));
+      std::memmove(dst + ptrdiff_t(i) * target->m_BytesPerLine, src + ptrdiff_t(i) * m_BytesPerLine,
+                   size_t(bytes));
     }
     return true;
   }

@@ -1,0 +1,395 @@
+// The AVX-512 rows of ConvertRows.h (included there, after the AVX2 rows they build on):
+// the 8-bit palette sources through byte permutes, the 24-bit targets, and the 16- and
+// 32-bit pairs that run faster in 512-bit registers.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Zor::Graphic::ConvertRows {
+
+// 8-bit palette indices to 16-, 24- and 32-bit pixels, sixty-four a step, where the
+// processor has the AVX-512 byte permutes (checked once at run time): each byte of the
+// target pixels comes from a 256-byte plane of the palette's target values, looked up by
+// two 128-byte permutes.
+namespace avx512 {
+
+inline bool Available() { return detail::Cpu().avx512vbmi; }
+
+#define ZOR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// Planes of the target values: plane[k][i] is byte k of table entry i.
+struct Planes {
+  alignas(64) uint8_t plane[4][256];
+};
+
+inline void MakePlanes(const uint32_t* table, Planes& p) {
+  for (int i = 0; i < 256; ++i)
+    for (int k = 0; k < 4; ++k) p.plane[k][i] = uint8_t(table[i] >> (8 * k));
+}
+
+struct Plane {
+  __m512i lo0, lo1, hi0, hi1;
+};
+
+ZOR_AVX512 inline Plane LoadPlane(const uint8_t* p) {
+  return {_mm512_load_si512(p), _mm512_load_si512(p + 64), _mm512_load_si512(p + 128),
+          _mm512_load_si512(p + 192)};
+}
+
+ZOR_AVX512 inline __m512i LookUp(const Plane& t, __m512i idx, __mmask64 high) {
+  return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(t.lo0, idx, t.lo1),
+                                _mm512_permutex2var_epi8(t.hi0, idx, t.hi1));
+}
+
+// The indices in the order that makes the in-lane unpacks below store pixels in order.
+// For 16-bit targets position 16k + 8j + r takes index 32j + 8k + r; for 32-bit ones
+// position 16k + 4i + r takes index 16i + 4k + r.
+inline const uint8_t* Order(int dstBytes) {
+  alignas(64) static const uint8_t order[2][64] = {
+      {0,  1,  2,  3,  4,  5,  6,  7,  32, 33, 34, 35, 36, 37, 38, 39, 8,  9,  10, 11, 12, 13,
+       14, 15, 40, 41, 42, 43, 44, 45, 46, 47, 16, 17, 18, 19, 20, 21, 22, 23, 48, 49, 50, 51,
+       52, 53, 54, 55, 24, 25, 26, 27, 28, 29, 30, 31, 56, 57, 58, 59, 60, 61, 62, 63},
+      {0,  1,  2,  3,  16, 17, 18, 19, 32, 33, 34, 35, 48, 49, 50, 51, 4,  5,  6,  7,  20, 21,
+       22, 23, 36, 37, 38, 39, 52, 53, 54, 55, 8,  9,  10, 11, 24, 25, 26, 27, 40, 41, 42, 43,
+       56, 57, 58, 59, 12, 13, 14, 15, 28, 29, 30, 31, 44, 45, 46, 47, 60, 61, 62, 63}};
+  return order[dstBytes == 2 ? 0 : 1];
+}
+
+// Byte indices for the two-register byte permutes that write 24-bit pixels: entry j of
+// table m gives byte 64m + j of the target row piece.
+struct Index24 {
+  alignas(64) uint8_t at[3][64];
+};
+
+// From three planes (plane c holds byte c of each pixel, pixels in order): the index into
+// planes 0 and 1 side by side (the bytes of plane 2 are blended in after).
+inline const Index24& Planes01To24() {
+  static const Index24 t = [] {
+    Index24 x{};
+    for (int j = 0; j < 192; ++j) {
+      const int px = j / 3, c = j % 3;
+      x.at[j / 64][j % 64] = uint8_t(c == 0 ? px : c == 1 ? 64 + px : px);
+    }
+    return x;
+  }();
+  return t;
+}
+
+// From 16-bit lanes: low holds blue | green << 8 and high red in its low byte.
+inline const Index24& Lanes16To24() {
+  static const Index24 t = [] {
+    Index24 x{};
+    for (int j = 0; j < 96; ++j) {
+      const int px = j / 3, c = j % 3;
+      x.at[j / 64][j % 64] = uint8_t(c == 0 ? 2 * px : c == 1 ? 2 * px + 1 : 64 + 2 * px);
+    }
+    return x;
+  }();
+  return t;
+}
+
+// Bits set on the bytes that come from plane 2 (every third), for each of the three pieces.
+constexpr uint64_t Plane2Mask(int m) {
+  uint64_t mask = 0;
+  for (int j = 0; j < 64; ++j)
+    if ((64 * m + j) % 3 == 2) mask |= uint64_t(1) << j;
+  return mask;
+}
+
+// Sixty-four pixels from their three byte planes to 192 bytes.
+ZOR_AVX512 inline void StorePlanes24(uint8_t* t, __m512i b0, __m512i b1, __m512i b2) {
+  const Index24& index = Planes01To24();
+  const __mmask64 masks[3] = {Plane2Mask(0), Plane2Mask(1), Plane2Mask(2)};
+  for (int m = 0; m < 3; ++m) {
+    const __m512i at = _mm512_load_si512(index.at[m]);
+    _mm512_storeu_si512(t + 64 * m,
+                        _mm512_mask_blend_epi8(masks[m], _mm512_permutex2var_epi8(b0, at, b1),
+                                               _mm512_permutexvar_epi8(at, b2)));
+  }
+}
+
+// Thirty-two pixels as 16-bit lanes (low: blue | green << 8, high: red) to 96 bytes.
+ZOR_AVX512 inline void StoreLanes24(uint8_t* t, __m512i low, __m512i high) {
+  const Index24& index = Lanes16To24();
+  _mm512_storeu_si512(t, _mm512_permutex2var_epi8(low, _mm512_load_si512(index.at[0]), high));
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(t + 64),
+      _mm512_castsi512_si256(_mm512_permutex2var_epi8(low, _mm512_load_si512(index.at[1]), high)));
+}
+
+// 1 to 2, 3, 4 (DstBytes 2), 5 (3), 7 (4) and 6 (4, KeepFourth: the fourth byte of every
+// target pixel is left as it was).
+template <int DstBytes, bool KeepFourth>
+ZOR_AVX512 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const Planes& p) {
+  const __m512i order = _mm512_load_si512(Order(DstBytes));
+  const Plane t0 = LoadPlane(p.plane[0]), t1 = LoadPlane(p.plane[1]);
+  const Plane t2 = LoadPlane(p.plane[2]), t3 = LoadPlane(p.plane[3]);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint8_t* t = d + ptrdiff_t(i) * DstBytes;
+    if (DstBytes == 3) {
+      const __m512i idx = _mm512_loadu_si512(s + i);
+      const __mmask64 high = _mm512_movepi8_mask(idx);
+      StorePlanes24(t, LookUp(t0, idx, high), LookUp(t1, idx, high), LookUp(t2, idx, high));
+      continue;
+    }
+    const __m512i idx = _mm512_permutexvar_epi8(order, _mm512_loadu_si512(s + i));
+    const __mmask64 high = _mm512_movepi8_mask(idx);
+    const __m512i b0 = LookUp(t0, idx, high), b1 = LookUp(t1, idx, high);
+    const __m512i lo = _mm512_unpacklo_epi8(b0, b1), hi = _mm512_unpackhi_epi8(b0, b1);
+    if (DstBytes == 2) {
+      _mm512_storeu_si512(t, lo);
+      _mm512_storeu_si512(t + 64, hi);
+      continue;
+    }
+    const __m512i b2 = LookUp(t2, idx, high);
+    const __m512i b3 = KeepFourth ? b2 : LookUp(t3, idx, high);
+    const __m512i ra0 = _mm512_unpacklo_epi8(b2, b3), ra1 = _mm512_unpackhi_epi8(b2, b3);
+    const __m512i q[4] = {_mm512_unpacklo_epi16(lo, ra0), _mm512_unpackhi_epi16(lo, ra0),
+                          _mm512_unpacklo_epi16(hi, ra1), _mm512_unpackhi_epi16(hi, ra1)};
+    for (int k = 0; k < 4; ++k) {
+      // A masked store that skips bytes runs far slower than reading the target's bytes.
+      const __m512i v = KeepFourth ? _mm512_mask_blend_epi8(0x8888888888888888ull, q[k],
+                                                            _mm512_loadu_si512(t + 64 * k))
+                                   : q[k];
+      _mm512_storeu_si512(t + 64 * k, v);
+    }
+  }
+  return i;
+}
+
+// 3 to 5, thirty-two pixels a step.
+ZOR_AVX512 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+  const __m512i m31 = _mm512_set1_epi16(31), up = _mm512_set1_epi16(1053);
+  auto up5 = [&](__m512i c) ZOR_AVX512 { return _mm512_srli_epi16(_mm512_mullo_epi16(c, up), 7); };
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i p = _mm512_loadu_si512(s + 2 * i);
+    const __m512i low =
+        _mm512_or_si512(up5(_mm512_and_si512(p, m31)),
+                        _mm512_slli_epi16(up5(_mm512_and_si512(_mm512_srli_epi16(p, 5), m31)), 8));
+    StoreLanes24(d + 3 * i, low, up5(_mm512_and_si512(_mm512_srli_epi16(p, 10), m31)));
+  }
+  return i;
+}
+
+// 11 and 12 to 5, thirty-two pixels a step (see avx2::SubByteRow).
+template <int Bits>
+ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n,
+                                  const uint8_t (*planes)[16]) {
+  const __m256i t0 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
+  const __m256i t1 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
+  const __m256i t2 =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i idx = avx2::Indices32<Bits>(s + i * Bits / 8);
+    // Blue | green << 8 and red as 16-bit lanes, as the 5-5-5 row above has them.
+    const __m512i b = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t0, idx));
+    const __m512i g = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t1, idx));
+    const __m512i r = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t2, idx));
+    StoreLanes24(d + 3 * i, _mm512_or_si512(b, _mm512_slli_epi16(g, 8)), r);
+  }
+  return i;
+}
+
+// The 16- and 32-bit pairs, thirty-two pixels a step, on the same processors.
+ZOR_AVX512 inline __m512i Set16(int v) { return _mm512_set1_epi16(int16_t(v)); }
+ZOR_AVX512 inline __m512i Set32(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
+ZOR_AVX512 inline __m512i Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+ZOR_AVX512 inline void Store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
+ZOR_AVX512 inline __m512i Up5(__m512i c) {
+  return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(1053)), 7);
+}
+
+// 3 to 2 and 2 to 4: op(pixels) gives the target pixels. (The other 16-bit pairs ran no
+// faster, or slower, in 512-bit registers than in the AVX2 loops, here at least.)
+enum class Op16 { XToA, ATo565 };
+template <Op16 Op>
+ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, __m512i k) {
+  const __m512i low15 = Set16(0x7FFF), zero = _mm512_setzero_si512();
+  const __mmask32 keyed = _mm512_cmpeq_epi16_mask(_mm512_and_si512(p, low15), k);
+  switch (Op) {
+    case Op16::XToA:
+      return _mm512_or_si512(_mm512_and_si512(p, low15),
+                             _mm512_mask_blend_epi16(keyed, Set16(0x8000), zero));
+    default: {
+      // 0 where bit 15 is clear or the pixel is keyed; green (g * 63 + 15) / 31 is
+      // (g << 1) | (g >> 4).
+      const __m512i to565 =
+          _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(p, Set16(0x7FE0)), 1),
+                                          _mm512_and_si512(_mm512_srli_epi16(p, 4), Set16(0x0020))),
+                          _mm512_and_si512(p, Set16(0x001F)));
+      return _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, to565);
+    }
+  }
+}
+
+template <Op16 Op>
+ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
+  const __m512i k = Set16(int(key));
+  int i = 0;
+  // The pixels up to the target's next 64-byte boundary first, through a masked store, so
+  // that no store of the loop crosses a cache line.
+  const int head = (uintptr_t(d) & 1) ? 0 : int((64 - (uintptr_t(d) & 63)) & 63) / 2;
+  if (head > 0 && n >= head + 32) {
+    const __mmask32 first = (__mmask32(1) << head) - 1;
+    _mm512_mask_storeu_epi16(d, first, Op16Pixels<Op>(_mm512_maskz_loadu_epi16(first, s), k));
+    i = head;
+  }
+  for (; i + 32 <= n; i += 32) Store(d + 2 * i, Op16Pixels<Op>(Load(s + 2 * i), k));
+  return i;
+}
+
+// 2 and 3 to 7 and 6: the channels to 8 bits, in pixel order through two-register
+// permutes of the 16-bit halves (blue | green << 8 and red | alpha << 8).
+enum class To32 { XKeyed, AKeyed, KeepFourth };
+template <To32 Op>
+ZOR_AVX512 inline int Rgb555To32(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  alignas(64) static const uint16_t order[2][32] = {
+      {0, 32, 1, 33, 2,  34, 3,  35, 4,  36, 5,  37, 6,  38, 7,  39,
+       8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47},
+      {16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55,
+       24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63}};
+  const __m512i first = _mm512_load_si512(order[0]), second = _mm512_load_si512(order[1]);
+  const __m512i m31 = Set16(31), k = Set16(int(key555)), low15 = Set16(0x7FFF);
+  const __m512i alpha = Set16(0xFF00), zero = _mm512_setzero_si512();
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i p = Load(s + 2 * i);
+    const __mmask32 keyed = _mm512_cmpeq_epi16_mask(_mm512_and_si512(p, low15), k);
+    __m512i lo =
+        _mm512_or_si512(Up5(_mm512_and_si512(p, m31)),
+                        _mm512_slli_epi16(Up5(_mm512_and_si512(_mm512_srli_epi16(p, 5), m31)), 8));
+    __m512i hi = Up5(_mm512_and_si512(_mm512_srli_epi16(p, 10), m31));
+    if (Op == To32::XKeyed) {
+      lo = _mm512_mask_blend_epi16(keyed, lo, zero);
+      hi = _mm512_mask_blend_epi16(keyed, _mm512_or_si512(hi, alpha), zero);
+    } else if (Op == To32::AKeyed) {
+      hi = _mm512_or_si512(hi, _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, alpha));
+    }
+    uint8_t* t = d + 4 * i;
+    const __m512i a = _mm512_permutex2var_epi16(lo, first, hi);
+    const __m512i b = _mm512_permutex2var_epi16(lo, second, hi);
+    if (Op == To32::KeepFourth) {
+      Store(t, _mm512_mask_blend_epi8(0x8888888888888888ull, a, Load(t)));
+      Store(t + 64, _mm512_mask_blend_epi8(0x8888888888888888ull, b, Load(t + 64)));
+    } else {
+      Store(t, a);
+      Store(t + 64, b);
+    }
+  }
+  return i;
+}
+
+// 6, 7 and 5 to 2, 3, 4 and 9. Key compares: Rgb the colour bits with keyRgb, K555 the
+// 5-5-5 value with key555, None no key.
+enum class Key16 { None, Rgb, K555 };
+template <avx2::To16 To, Key16 K, bool FromAlpha>
+ZOR_AVX512 inline __m256i Rgb32To16(__m512i c, __m512i key) {
+  __m512i x;
+  if (To == avx2::To16::R555) {
+    x = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 9), Set32(0x7C00)),
+                                        _mm512_and_si512(_mm512_srli_epi32(c, 6), Set32(0x03E0))),
+                        _mm512_and_si512(_mm512_srli_epi32(c, 3), Set32(0x001F)));
+    if (K == Key16::Rgb) {
+      const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(c, Set32(0x00FFFFFF)), key);
+      x = _mm512_mask_or_epi32(x, ~keyed, x, Set32(0x8000));
+    } else if (K == Key16::K555) {
+      x = _mm512_mask_or_epi32(x, ~_mm512_cmpeq_epi32_mask(x, key), x, Set32(0x8000));
+    }
+  } else if (To == avx2::To16::R565) {
+    x = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 8), Set32(0xF800)),
+                                        _mm512_and_si512(_mm512_srli_epi32(c, 5), Set32(0x07E0))),
+                        _mm512_and_si512(_mm512_srli_epi32(c, 3), Set32(0x001F)));
+  } else {
+    x = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 12), Set32(0x0F00)),
+                                        _mm512_and_si512(_mm512_srli_epi32(c, 8), Set32(0x00F0))),
+                        _mm512_and_si512(_mm512_srli_epi32(c, 4), Set32(0x000F)));
+    if (FromAlpha) {
+      x = _mm512_or_si512(x, _mm512_and_si512(_mm512_srli_epi32(c, 16), Set32(0xF000)));
+    } else {
+      const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(c, Set32(0x00FFFFFF)), key);
+      x = _mm512_mask_or_epi32(x, ~keyed, x, Set32(0xF000));
+    }
+  }
+  return _mm512_cvtepi32_epi16(x);
+}
+
+template <avx2::To16 To, Key16 K, bool FromAlpha>
+ZOR_AVX512 inline int Rgb32Row16(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m512i key = Set32(keyRgb);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = Rgb32To16<To, K, FromAlpha>(Load(s + 4 * i), key);
+    const __m256i b = Rgb32To16<To, K, FromAlpha>(Load(s + 4 * i + 64), key);
+    Store(d + 2 * i, _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
+  }
+  return i;
+}
+
+// 5 to 2, 3 and 4: thirty-two 24-bit pixels spread to 32-bit lanes by byte permutes.
+template <avx2::To16 To, Key16 K>
+ZOR_AVX512 inline int Rgb24Row16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  alignas(64) static const uint8_t spread[2][64] = {
+      {0,  1,  2,  0,  3,  4,  5,  0,  6,  7,  8,  0,  9,  10, 11, 0,  12, 13, 14, 0,  15, 16,
+       17, 0,  18, 19, 20, 0,  21, 22, 23, 0,  24, 25, 26, 0,  27, 28, 29, 0,  30, 31, 32, 0,
+       33, 34, 35, 0,  36, 37, 38, 0,  39, 40, 41, 0,  42, 43, 44, 0,  45, 46, 47, 0},
+      {48, 49, 50, 0,  51, 52, 53, 0,  54, 55, 56, 0,  57, 58, 59, 0,  60, 61, 62, 0,  63, 64,
+       65, 0,  66, 67, 68, 0,  69, 70, 71, 0,  72, 73, 74, 0,  75, 76, 77, 0,  78, 79, 80, 0,
+       81, 82, 83, 0,  84, 85, 86, 0,  87, 88, 89, 0,  90, 91, 92, 0,  93, 94, 95, 0}};
+  const __m512i first = _mm512_load_si512(spread[0]), second = _mm512_load_si512(spread[1]);
+  const __m512i key = Set32(key555);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i lo = Load(s + 3 * i);
+    const __m512i hi = _mm512_castsi256_si512(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3 * i + 64)));
+    const __m256i a = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, first, hi), key);
+    const __m256i b = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, second, hi), key);
+    Store(d + 2 * i, _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
+  }
+  return i;
+}
+
+// 11 and 12 to 1: sixty-four indices a step, as bytes.
+template <int Bits>
+ZOR_AVX512 inline int SubByteTo8(const uint8_t* s, uint8_t* d, int n) {
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const uint8_t* p = s + i * Bits / 8;
+    __m512i idx;
+    if (Bits == 4) {
+      const __m512i x =
+          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+      idx = _mm512_or_si512(_mm512_srli_epi16(x, 4),
+                            _mm512_slli_epi16(_mm512_and_si512(x, Set16(15)), 8));
+    } else {
+      uint64_t eight;
+      std::memcpy(&eight, p, 8);
+      // Byte j takes source byte j / 8 and tests its bit 7 - j % 8.
+      alignas(64) static const uint8_t spread[64] = {
+          0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+          2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5,
+          5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
+      const __m512i bytes =
+          _mm512_permutexvar_epi8(_mm512_load_si512(spread), _mm512_set1_epi64(int64_t(eight)));
+      const __mmask64 set =
+          _mm512_test_epi8_mask(bytes, _mm512_set1_epi64(int64_t(0x0102040810204080ull)));
+      idx = _mm512_maskz_mov_epi8(set, _mm512_set1_epi8(1));
+    }
+    Store(d + i, idx);
+  }
+  return i;
+}
+
+#undef ZOR_AVX512
+
+}  // namespace avx512
+
+}  // namespace Zor::Graphic::ConvertRows

@@ -313,19 +313,20 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenLeaveNothingBehind) {
   ASSERT_GE(held.size(), 600u);
   std::map<tHeld, int> kinds;
   for (const tHeld& h : held) ++kinds[h];
-  std::string seen;
-  for (const auto& kind : kinds)
-    seen += "\n  " + std::to_string(kind.second) + " resets holding " + Describe(kind.first);
-  std::printf("%zu resets:%s\n", held.size(), seen.c_str());
   const tHeld& low = kinds.begin()->first;
+  const tHeld withFont = {low.Textures + 1, low.Buffers, low.Fonts + 1};
+  std::string seen;
+  int others = 0, listed = 0;
   for (const auto& kind : kinds) {
-    const tHeld& h = kind.first;
-    const bool rest = h == low;
-    const bool withFont = h.Fonts == low.Fonts + 1 && h.Textures == low.Textures + 1 &&
-                          h.Buffers == low.Buffers;
-    EXPECT_TRUE(rest || withFont) << "the first reset held " << Describe(held.front())
-                                  << ", the last " << Describe(held.back()) << "; seen:" << seen;
+    others += !(kind.first == low) && !(kind.first == withFont);
+    if (++listed <= 8)
+      seen += "\n  " + std::to_string(kind.second) + " resets holding " + Describe(kind.first);
   }
+  if (listed > 8) seen += "\n  and " + std::to_string(listed - 8) + " other readings";
+  std::printf("%zu resets:%s\n", held.size(), seen.c_str());
+  EXPECT_EQ(others, 0) << "readings other than the two: the first reset held "
+                       << Describe(held.front()) << ", the last " << Describe(held.back())
+                       << "; seen:" << seen;
   ASSERT_TRUE(game.Press("F11"));
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }

@@ -7,7 +7,8 @@
 # Usage: scripts/soak.sh [build-dir] [gtest filter]
 # KESTRUN_SOAK_MINUTES sets the minutes of play (3); KESTRUN_SOAK_LOAD busy processes load
 # the machine meanwhile (0: none); KESTRUN_SOAK_RESIZE_SLOPE_KB and
-# KESTRUN_SOAK_PLAY_SLOPE_KB the slopes that fail (64 kB per resize, 4096 kB per minute).
+# KESTRUN_SOAK_PLAY_SLOPE_KB the slopes that fail (128 kB per resize, half of the font page
+# a reset once left behind, and 4096 kB per minute).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)

@@ -91,7 +91,8 @@ bool ResizeClient(HWND window, int width, int height) {
 
 // 600 resizes with the console open (the path that once left a font page behind at every
 // reset, 256 kB each), a reading every 5. KESTRUN_SOAK_RESIZE_SLOPE_KB sets the slope that
-// fails (kB per resize).
+// fails (kB per resize): the figure jumps between two floors some 130 MB apart at random,
+// which alone tilts the line by tens of kB per resize either way.
 TEST(Soak, SixHundredResizesWithTheConsoleOpen) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
@@ -114,7 +115,7 @@ TEST(Soak, SixHundredResizesWithTheConsoleOpen) {
   }
   const double slope = Slope(resizes, kb);
   Report("resize soak", resizes, kb, "resize", slope);
-  EXPECT_LT(slope, EnvNumber("KESTRUN_SOAK_RESIZE_SLOPE_KB", 64.0));
+  EXPECT_LT(slope, EnvNumber("KESTRUN_SOAK_RESIZE_SLOPE_KB", 128.0));
   ASSERT_TRUE(game.Press("F11"));
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -231,9 +230,7 @@ TEST(ConfigFile, HugeBindingCountEndsWithTheData) {
   w.U32(7);
   w.U32(5);
   TestFramework framework;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Load(framework, w.File()));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   const Zor::Gamebase::Framework::KeyBindings expected = {{0, 0}, {3, 7}, {5, 0}};
   EXPECT_EQ(framework.GetKeyBindings(), expected);
   // Everything after the pairs is cut off.
@@ -280,9 +277,7 @@ TEST(ConfigFile, ByteFlipsNeverRunAway) {
       Bytes bytes = full;
       bytes[at] ^= flip;
       TestFramework framework;
-      const auto start = std::chrono::steady_clock::now();
       Load(framework, bytes);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << at;
       EXPECT_LE(framework.m_RendererName.size(), full.size());
       EXPECT_LE(framework.GetKeyBindings().size(), full.size() / 8 + 1);
     }

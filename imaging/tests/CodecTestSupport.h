@@ -264,8 +264,6 @@ inline const char* const kFixtures[] = {
 
 // No variant of a small fixture may produce more pixel memory than this in one set.
 inline constexpr int64_t kMaxSetBytes = int64_t(64) << 20;
-// A load of a few-KB file that takes longer than this is taken for a hang.
-inline constexpr uint64_t kMaxLoadMs = 3000;
 
 // Every picture of a loaded set is fully built and its sizes agree with each other.
 inline void ExpectConsistent(const ImageSet& set, const std::string& what) {

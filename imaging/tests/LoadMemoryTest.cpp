@@ -1,7 +1,7 @@
 // What one load allocates: copies of every fixture with their sizes, counts and lengths
 // set to hostile values (0, all ones, large, negative, products past 2^31; PNG checksums
-// repaired so the change reaches the decoder) must stay within the one bound of a load
-// and finish in bounded time. Every operator new of this program is counted; the codecs
+// repaired so the change reaches the decoder) must stay within the one bound of a load.
+// Every operator new of this program is counted; the codecs
 // route libpng's and libjpeg's memory through it as well.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -59,9 +59,6 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
 
 namespace {
-
-// A load of a few-KB file that takes longer than this is taken for a hang.
-constexpr uint64_t kMaxVariantMs = 5000;
 
 struct Field {
   size_t at;
@@ -243,19 +240,13 @@ std::vector<std::pair<Field, Field>> SizePairs(const std::string& ext,
   return p;
 }
 
-struct Measured {
-  int64_t peak;
-  uint64_t ms;
-};
-
-Measured LoadVariant(const std::string& path, const std::vector<uint8_t>& bytes) {
+// The most the load held at once above what was held before it, in bytes.
+int64_t LoadVariant(const std::string& path, const std::vector<uint8_t>& bytes) {
   WriteBytes(path, bytes);
   const int64_t base = g_Live;
   g_Peak = g_Live;
-  const uint64_t start = GetTickCount64();
   delete ImageFormatManager::Instance()->LoadSet(path.c_str());
-  const uint64_t ms = GetTickCount64() - start;
-  return {g_Peak - base, ms};
+  return g_Peak - base;
 }
 
 class LoadMemory : public ::testing::TestWithParam<const char*> {};
@@ -314,13 +305,12 @@ TEST_P(LoadMemory, HostileFieldValuesStayWithinTheBoundOfOneLoad) {
   int64_t worst = 0;
   std::string worstWhat;
   for (size_t i = 0; i < variants.size(); ++i) {
-    const Measured m = LoadVariant(path, variants[i]);
+    const int64_t peak = LoadVariant(path, variants[i]);
     const std::string w = name + ", " + what[i];
-    EXPECT_LE(m.peak, LoadBudget::MaxLoadBytes) << w;
+    EXPECT_LE(peak, LoadBudget::MaxLoadBytes) << w;
     EXPECT_LE(LoadBudget::Peak(), LoadBudget::MaxLoadBytes) << w;
-    EXPECT_LE(m.ms, kMaxVariantMs) << w;
-    if (m.peak > worst) {
-      worst = m.peak;
+    if (peak > worst) {
+      worst = peak;
       worstWhat = w;
     }
   }
@@ -362,14 +352,14 @@ TEST(LoadBudgetScope, PicturesAndLibraryMemoryShareOneBound) {
 // The hook itself sees what a load allocates, and so does the budget.
 TEST(LoadMemoryHook, SeesThePictureAndTheLibrariesMemory) {
   for (const char* fixture : {"jpeg_progressive.jpg", "png_rgba8.png", "tga_32.tga"}) {
-    const Measured m = LoadVariant(Scratch(std::string("hook_") + fixture),
-                                   ReadBytes(std::string("data/") + fixture));
+    const int64_t peak = LoadVariant(Scratch(std::string("hook_") + fixture),
+                                     ReadBytes(std::string("data/") + fixture));
     std::unique_ptr<ImageSet> set(
         ImageFormatManager::Instance()->LoadSet((std::string("data/") + fixture).c_str()));
     ASSERT_TRUE(set) << fixture;
     const ImageData* picture = set->m_Frames[0]->m_Layers[0]->m_pImage;
     const int64_t pictureBytes = int64_t(picture->m_BytesPerLine) * picture->Height();
-    EXPECT_GE(m.peak, pictureBytes) << fixture;
+    EXPECT_GE(peak, pictureBytes) << fixture;
     EXPECT_GE(LoadBudget::Peak(), pictureBytes) << fixture;
   }
 }

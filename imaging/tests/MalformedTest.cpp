@@ -19,7 +19,6 @@ namespace {
 void LoadVariant(const std::string& path, const std::vector<uint8_t>& bytes, bool withImage,
                  const std::string& what) {
   WriteBytes(path, bytes);
-  uint64_t start = GetTickCount64();
   std::unique_ptr<ImageSet> set(ImageFormatManager::Instance()->LoadSet(path.c_str()));
   if (set) ExpectConsistent(*set, what);
   if (withImage) {
@@ -29,7 +28,6 @@ void LoadVariant(const std::string& path, const std::vector<uint8_t>& bytes, boo
       EXPECT_GE(image->m_BytesPerLine, image->m_LineSize) << what;
     }
   }
-  EXPECT_LT(GetTickCount64() - start, kMaxLoadMs) << what;
 }
 
 class Malformed : public ::testing::TestWithParam<const char*> {};

@@ -497,6 +497,11 @@ HRESULT CDX9RenderClass::Resize3DEnvironment() {
     AdjustWindowForMode(m_hWnd, true);
   }
   RestoreDeviceObjects();
+  // What the renderer holds, once a reset: equal counts over many resets show that nothing
+  // made again on a reset (the console's font and its page) is left behind.
+  DebugLog("Renderer: reset to %d x %d, holding %u textures, %u vertex buffers, %u fonts",
+           m_BackBufferWidth, m_BackBufferHeight, static_cast<unsigned>(m_Textures.size()),
+           static_cast<unsigned>(m_VertexBuffers.size()), static_cast<unsigned>(m_Fonts.size()));
   return S_OK;
 }
 

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "KestrunProcess.h"
@@ -139,13 +140,36 @@ bool ResizeClient(HWND window, int width, int height) {
   return GetClientRect(window, &client) && client.right == width && client.bottom == height;
 }
 
-// The game process's private memory in bytes; 0 when it cannot be read.
-size_t PrivateBytes(HANDLE process) {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  if (!K32GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
-  // The committed private bytes (Windows reports them under this name too).
-  return counters.PagefileUsage;
+// What the renderer holds after a reset, as its line after each reset says.
+const char* const kResetLine = "Renderer: reset to ";
+struct tHeld {
+  unsigned Textures = 0, Buffers = 0, Fonts = 0;
+  bool operator<(const tHeld& o) const {
+    return std::tie(Fonts, Textures, Buffers) < std::tie(o.Fonts, o.Textures, o.Buffers);
+  }
+  bool operator==(const tHeld& o) const {
+    return Textures == o.Textures && Buffers == o.Buffers && Fonts == o.Fonts;
+  }
+};
+
+std::vector<tHeld> HeldAtResets(const TestSupport::LogCapture& log) {
+  std::vector<tHeld> held;
+  for (const std::string& line : log.Lines()) {
+    const size_t at = line.find(kResetLine);
+    if (at == std::string::npos) continue;
+    int width = 0, height = 0;
+    tHeld h;
+    if (std::sscanf(line.c_str() + at,
+                    "Renderer: reset to %d x %d, holding %u textures, %u vertex buffers, %u fonts",
+                    &width, &height, &h.Textures, &h.Buffers, &h.Fonts) == 5)
+      held.push_back(h);
+  }
+  return held;
+}
+
+std::string Describe(const tHeld& h) {
+  return std::to_string(h.Textures) + " textures, " + std::to_string(h.Buffers) +
+         " vertex buffers, " + std::to_string(h.Fonts) + " fonts";
 }
 
 // Esc opens the options, Up wraps to "Back to Main Menu", Esc in the menu quits.
@@ -263,10 +287,13 @@ TEST(WindowApp, AltEnterInTheMenusIsNoEnter) {
   EXPECT_TRUE(QuitFromPlay(second, again));
 }
 
-// The console open (F11) while the window is resized 600 times: the console's font is made
-// again after every size change and the old one must go with its page, so the game's
-// memory stays flat.
-TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
+// Six hundred resizes with the console open, in the menu, counted by what the renderer
+// holds after each reset. The console's font goes back to the renderer at every resize and
+// is made again at the next frame, so a reset finds it there or not, at random; everything
+// else is the same at every reset. So each reading is one of two: the rest, or the rest and
+// that font with its one page. Anything a reset leaves behind (the old font's page, once)
+// would grow the counts hundreds of times over.
+TEST(WindowApp, SixHundredResizesWithTheConsoleOpenLeaveNothingBehind) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
@@ -275,31 +302,31 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenKeepMemoryFlat) {
   ASSERT_TRUE(game.Start(log));
   ASSERT_GT(game.Shot().Width, 0);
   ASSERT_TRUE(game.Press("F11"));
-  // Wine's and the GL driver's own pools make the figure jump between two floors some
-  // 70 MB apart (and up to 130 MB above them), at random. So the figure is read every 5
-  // resizes after a warm-up of 100, 50 readings a half, and the lowest of the resizes up to
-  // the 350th is compared with the lowest of the last 250: both halves reach the lower floor
-  // many times over, and memory left behind is never given back, so it lifts that floor
-  // too, a page per reset (256 kB) by some 64 MB between the two.
-  std::vector<size_t> first, second;
-  std::string trend;
+  ASSERT_TRUE(game.WaitForLog(log, "NorvikApp: console open")) << LogTail(log);
+  const int before = KestrunProcess::CountLines(log, kResetLine);
   for (int i = 0; i < 600; ++i) {
     const int width = i % 2 ? 800 : 760, height = i % 2 ? 600 : 570;
     ASSERT_TRUE(ResizeClient(game.Window(), width, height)) << i << LogTail(log);
-    if (i < 99 || i % 5 != 4) continue;
-    const size_t bytes = PrivateBytes(game.Process());
-    ASSERT_GT(bytes, 0u);
-    (i < 350 ? first : second).push_back(bytes);
-    if (i % 25 == 24) trend += " " + std::to_string(bytes / 1024);
   }
-  const size_t firstLow = *std::min_element(first.begin(), first.end());
-  const size_t secondLow = *std::min_element(second.begin(), second.end());
-  std::printf("private memory every 25 resizes from the 100th (kB):%s\n", trend.c_str());
-  std::printf("lowest of resizes 100-350: %zu kB, of 350-600: %zu kB\n",
-              firstLow / 1024, secondLow / 1024);
-  EXPECT_LT(secondLow, firstLow + 16u * 1024 * 1024)
-      << "the low figures grew from " << firstLow / 1024 << " kB to " << secondLow / 1024
-      << " kB";
+  ASSERT_TRUE(game.WaitForLog(log, kResetLine, before + 600)) << LogTail(log);
+  const std::vector<tHeld> held = HeldAtResets(log);
+  ASSERT_GE(held.size(), 600u);
+  std::map<tHeld, int> kinds;
+  for (const tHeld& h : held) ++kinds[h];
+  const tHeld& low = kinds.begin()->first;
+  const tHeld withFont = {low.Textures + 1, low.Buffers, low.Fonts + 1};
+  std::string seen;
+  int others = 0, listed = 0;
+  for (const auto& kind : kinds) {
+    others += !(kind.first == low) && !(kind.first == withFont);
+    if (++listed <= 8)
+      seen += "\n  " + std::to_string(kind.second) + " resets holding " + Describe(kind.first);
+  }
+  if (listed > 8) seen += "\n  and " + std::to_string(listed - 8) + " other readings";
+  std::printf("%zu resets:%s\n", held.size(), seen.c_str());
+  EXPECT_EQ(others, 0) << "readings other than the two: the first reset held "
+                       << Describe(held.front()) << ", the last " << Describe(held.back())
+                       << "; seen:" << seen;
   ASSERT_TRUE(game.Press("F11"));
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The memory soaks of the real game, outside the tests: 600 window resizes with the console
+# open, and a level played and restarted for some minutes, the game's private memory read
+# all along and judged by the slope of the least-squares line through every reading (kB per
+# resize, kB per minute), printed with the readings. A figure under Wine moves by tens of
+# megabytes for reasons outside the game, so this is a measurement, not a CI gate.
+# Usage: scripts/soak.sh [build-dir] [gtest filter]
+# KESTRUN_SOAK_MINUTES sets the minutes of play (3); KESTRUN_SOAK_LOAD busy processes load
+# the machine meanwhile (0: none); KESTRUN_SOAK_RESIZE_SLOPE_KB and
+# KESTRUN_SOAK_PLAY_SLOPE_KB the slopes that fail (128 kB per resize, half of the font page
+# a reset once left behind, and 4096 kB per minute).
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$repo/build/ci}
+filter=${2:-Soak.*}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+load=${KESTRUN_SOAK_LOAD:-0}
+
+bash "$repo/scripts/setup.sh"
+source "$repo/scripts/env.sh"
+kestrun_configure "$build"
+kestrun_prepare_prefix "$build"
+cmake --build "$build" --parallel --target game_app_Soak
+
+busy=()
+stop_all() {
+  local pid
+  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
+  kestrun_stop_display
+}
+trap stop_all EXIT
+kestrun_start_display
+kestrun_start_wine "$build"
+for ((i = 0; i < load; ++i)); do
+  (while :; do :; done) &
+  busy+=($!)
+done
+
+cd "$build/game/tests/app"
+"$build/wine-run.sh" ./game_app_Soak.exe --gtest_color=no --gtest_filter="$filter"

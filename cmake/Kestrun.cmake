@@ -19,7 +19,7 @@
 # fresh tree (with no timings of its own yet) does not leave one of them to run alone at the
 # end.
 set(KESTRUN_LONG_TESTS
-    game_app_WindowAppTest.SixHundredResizesWithTheConsoleOpenLeaveNothingBehind=230
+    game_app_WindowAppTest.ThreeHundredResizesWithTheConsoleOpenLeaveNothingBehind=130
     game_app_PlayAppTest.TheWholeChainIsPlayedToTheClosingScreen=80
     framework_StartupRecoveryTest=63
     framework_AppRunTest=52

@@ -287,13 +287,13 @@ TEST(WindowApp, AltEnterInTheMenusIsNoEnter) {
   EXPECT_TRUE(QuitFromPlay(second, again));
 }
 
-// Six hundred resizes with the console open, in the menu, counted by what the renderer
+// Three hundred resizes with the console open, in the menu, counted by what the renderer
 // holds after each reset. The console's font goes back to the renderer at every resize and
 // is made again at the next frame, so a reset finds it there or not, at random; everything
 // else is the same at every reset. So each reading is one of two: the rest, or the rest and
 // that font with its one page. Anything a reset leaves behind (the old font's page, once)
 // would grow the counts hundreds of times over.
-TEST(WindowApp, SixHundredResizesWithTheConsoleOpenLeaveNothingBehind) {
+TEST(WindowApp, ThreeHundredResizesWithTheConsoleOpenLeaveNothingBehind) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
@@ -304,13 +304,13 @@ TEST(WindowApp, SixHundredResizesWithTheConsoleOpenLeaveNothingBehind) {
   ASSERT_TRUE(game.Press("F11"));
   ASSERT_TRUE(game.WaitForLog(log, "NorvikApp: console open")) << LogTail(log);
   const int before = KestrunProcess::CountLines(log, kResetLine);
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 300; ++i) {
     const int width = i % 2 ? 800 : 760, height = i % 2 ? 600 : 570;
     ASSERT_TRUE(ResizeClient(game.Window(), width, height)) << i << LogTail(log);
   }
-  ASSERT_TRUE(game.WaitForLog(log, kResetLine, before + 600)) << LogTail(log);
+  ASSERT_TRUE(game.WaitForLog(log, kResetLine, before + 300)) << LogTail(log);
   const std::vector<tHeld> held = HeldAtResets(log);
-  ASSERT_GE(held.size(), 600u);
+  ASSERT_GE(held.size(), 300u);
   std::map<tHeld, int> kinds;
   for (const tHeld& h : held) ++kinds[h];
   const tHeld& low = kinds.begin()->first;

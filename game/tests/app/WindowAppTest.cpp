@@ -341,7 +341,8 @@ std::pair<int, int> PassesAndFrames(const TestSupport::LogCapture& log, const st
 // A window of a size that is no display mode (one small screen gave 800 x 587), saved so by
 // the last run: Alt+Enter switches to full screen all the same, in the mode the renderer
 // lists nearest it (under Xvfb the screen's own), and back to the window at the size it
-// had, which is what the configuration keeps at the end.
+// had, which is what the configuration keeps at the end. The options' "Toggle Window Mode"
+// line does the same.
 TEST(WindowApp, AltEnterGoesFullScreenFromAnyWindowSizeAndBack) {
   SKIP_WITHOUT_GAME();
   struct Size {
@@ -389,6 +390,19 @@ TEST(WindowApp, AltEnterGoesFullScreenFromAnyWindowSizeAndBack) {
     EXPECT_EQ(back.Height, height);
     EXPECT_GE(SamePicture(back, windowed), 0.9) << "not the menu as before the switch";
 
+    // The options' "Toggle Window Mode" does the same, there and back.
+    ASSERT_TRUE(game.PressFor(log, "o", "CGSOptions::Init")) << game.Failure();
+    ASSERT_TRUE(game.SelectLine(log, "Up", "Toggle Window Mode")) << game.Failure() << LogTail(log);
+    ASSERT_TRUE(game.PressFor(log, "Return", "full screen after the switch")) << game.Failure() << LogTail(log);
+    EXPECT_EQ(SwitchedSize(log), mode);
+    ASSERT_TRUE(game.PressFor(log, "Return", "in a window after the switch")) << game.Failure() << LogTail(log);
+    EXPECT_EQ(SwitchedSize(log), std::make_pair(width, height));
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, width);
+    EXPECT_EQ(client.bottom, height);
+    EXPECT_FALSE(log.Contains("Try to set invalid mode")) << LogTail(log);
+
+    // Esc closes the options, then quits from the menu.
     ASSERT_TRUE(game.PressUntilExit("Escape"));
     const std::vector<uint8_t> config = FrameworkTest::ReadBytes(KestrunTest::ConfigPath());
     ASSERT_GE(config.size(), 20u);

@@ -146,12 +146,12 @@ class GUIGameStateManager : public IGameStateManager<R> {
     // "WindowFrame" is registered through its IRenderFrame part.
     if (auto* frame = dynamic_cast<Zor::IRenderFrame*>(
             Zor::Service::Environment::Instance()->GetService("WindowFrame"))) {
-      // The GUI's own area (its virtual size, where it has one), bars left out.
-      GUI::tPoint origin, corner;
-      root->ScreenToVirtual(origin, root->GetTargetOrigin());
-      root->ScreenToVirtual(corner, GUI::tPoint{frame->GetWidth() - root->GetTargetOrigin().x,
-                                                frame->GetHeight() - root->GetTargetOrigin().y});
-      screen->SetSize(corner.x - origin.x, corner.y - origin.y);
+      // The GUI's own area: its virtual size where it has one (the bars beside a picture of
+      // another shape than the frame's are no part of it), else the frame.
+      GUI::tPoint size = root->GetVirtualSize();
+      if (size.x == 0 || size.y == 0)
+        root->ScreenToVirtual(size, GUI::tPoint{frame->GetWidth(), frame->GetHeight()});
+      screen->SetSize(size.x, size.y);
     }
     // Added also without a frame, so that the root owns it and its pop can delete it.
     root->Add(screen);

@@ -180,6 +180,7 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   void SetTargetOrigin(int32_t x, int32_t y) { m_TargetOrigin = GUI::tPoint{x, y}; }
   GUI::tPoint GetTargetOrigin() const { return m_TargetOrigin; }
   void SetVirtualSize(int32_t width, int32_t height) { m_VirtualSize = GUI::tPoint{width, height}; }
+  GUI::tPoint GetVirtualSize() const { return m_VirtualSize; }
   // The render target's size: the target size when set, else the renderer's.
   int32_t TargetWidth() const;
   int32_t TargetHeight() const;

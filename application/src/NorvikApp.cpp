@@ -214,6 +214,8 @@ void CNorvikApp::MainLoop() {
   m_MessageFailures = 0;
   for (;;) {
     MSG message;
+    // A minimised window stays the active one when no other window takes the activation
+    // (a lone window, under Wine always): minimised, the loop waits as when inactive.
     if (m_Active && !m_Minimised) {
       while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         const BOOL got = s_GetMessage(&message, nullptr, 0, 0);

@@ -183,9 +183,6 @@ class CNorvikApp : public Console,
   bool IsActive() const { return m_Active; }
   // The window is minimised: nothing is updated or drawn, the device is not touched.
   bool IsMinimised() const { return m_Minimised; }
-  // Frames drawn and main-loop passes that updated the game, since the start.
-  int GetFramesDrawn() const { return m_FramesDrawn; }
-  int GetPasses() const { return m_Passes; }
   int GetScreenshotCounter() const { return m_ScreenshotCounter; }
   DebugService& GetLogger() { return m_Logger; }
   int GetEventId(int request) const { return m_EventIds[request]; }
@@ -231,6 +228,7 @@ class CNorvikApp : public Console,
   std::string m_ConsoleLine;
   bool m_Active = false;
   bool m_Minimised = false;
+  // Frames drawn since the start (logged when the window is minimised and restored).
   int m_FramesDrawn = 0;
   // Passes of the main loop that updated the game (and drew, where the renderer could).
   int m_Passes = 0;

@@ -173,7 +173,8 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   bool IsClipEmpty() const { return m_ClipEmpty; }
   // Where drawing can show now: the clip, or the whole target while no clip is set.
   GUI::tRect VisibleArea() const;
-  // Render-target and virtual GUI sizes; 0 for unset (nothing in the game sets them).
+  // Render-target and virtual GUI sizes; 0 for unset (the application sets them for its
+  // fixed layout).
   void SetTargetSize(int32_t width, int32_t height) { m_TargetSize = GUI::tPoint{width, height}; }
   // Where the virtual area's top-left corner lies in the render target (with a virtual
   // size): a picture of another shape than the target's stands centred between bars.

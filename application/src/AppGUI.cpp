@@ -3,6 +3,7 @@
 #include "application/AppGUI.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/LocalRegistry.h"
@@ -76,21 +77,66 @@ void CAppGUI::SetSize(int width, int height) {
   m_Root->Resize(width, height);
 }
 
+CAppGUI::tPicture CAppGUI::PictureIn(int width, int height) const {
+  if (m_LayoutWidth == 0 || width <= 0 || height <= 0) return tPicture{0, 0, width, height};
+  // The largest rectangle of the layout's shape that fits, centred: bars left and right of
+  // a wide frame, above and below a tall one.
+  int w = width, h = height;
+  const int64_t wide = int64_t(width) * m_LayoutHeight, tall = int64_t(height) * m_LayoutWidth;
+  if (wide > tall)
+    w = static_cast<int>((tall + m_LayoutHeight / 2) / m_LayoutHeight);
+  else if (wide < tall)
+    h = static_cast<int>((wide + m_LayoutWidth / 2) / m_LayoutWidth);
+  w = std::max(1, std::min(w, width));
+  h = std::max(1, std::min(h, height));
+  return tPicture{(width - w) / 2, (height - h) / 2, w, h};
+}
+
 void CAppGUI::SetLayoutSize(int width, int height) {
   m_LayoutWidth = width > 0 && height > 0 ? width : 0;
   m_LayoutHeight = width > 0 && height > 0 ? height : 0;
   m_Root->SetVirtualSize(m_LayoutWidth, m_LayoutHeight);
   if (m_LayoutWidth == 0) {
     m_Root->SetTargetSize(0, 0);
+    m_Root->SetTargetOrigin(0, 0);
     m_StateManager.SetStateScale(1.0f, 1.0f);
+    m_StateManager.SetStateOrigin(0.0f, 0.0f);
   }
 }
 
 void CAppGUI::FitLayout(int width, int height) {
   if (m_LayoutWidth == 0 || width <= 0 || height <= 0) return;
-  m_Root->SetTargetSize(width, height);
-  m_StateManager.SetStateScale(static_cast<float>(width) / static_cast<float>(m_LayoutWidth),
-                               static_cast<float>(height) / static_cast<float>(m_LayoutHeight));
+  const tPicture picture = PictureIn(width, height);
+  m_Root->SetTargetSize(picture.Width, picture.Height);
+  m_Root->SetTargetOrigin(picture.X, picture.Y);
+  m_StateManager.SetStateScale(
+      static_cast<float>(picture.Width) / static_cast<float>(m_LayoutWidth),
+      static_cast<float>(picture.Height) / static_cast<float>(m_LayoutHeight));
+  m_StateManager.SetStateOrigin(static_cast<float>(picture.X), static_cast<float>(picture.Y));
+}
+
+void CAppGUI::PaintBars(XRenderer* renderer, int width, int height) const {
+  const tPicture p = PictureIn(width, height);
+  if (p.X == 0 && p.Y == 0 && p.Width == width && p.Height == height) return;
+  // The frame's clear colour is the game's (the editor's is yellow): the bars are black
+  // whatever it is. Drawn over the whole target at the nearest depth, nothing in front.
+  tViewport whole = renderer->GetViewport();
+  whole.X = 0;
+  whole.Y = 0;
+  whole.Width = static_cast<uint32_t>(width);
+  whole.Height = static_cast<uint32_t>(height);
+  renderer->SetViewport(&whole);
+  renderer->SetRenderMode(XRenderer::RM_COLORED);
+  renderer->SetTexture(0, nullptr);
+  const uint32_t black = 0xFF000000u;
+  if (p.X > 0) renderer->RenderQuad2d(0, 0, p.X, height, black, black, black, black, 0.0f);
+  if (p.X + p.Width < width)
+    renderer->RenderQuad2d(p.X + p.Width, 0, width - p.X - p.Width, height, black, black, black,
+                           black, 0.0f);
+  if (p.Y > 0) renderer->RenderQuad2d(0, 0, width, p.Y, black, black, black, black, 0.0f);
+  if (p.Y + p.Height < height)
+    renderer->RenderQuad2d(0, p.Y + p.Height, width, height - p.Y - p.Height, black, black, black,
+                           black, 0.0f);
 }
 
 void CAppGUI::DeleteAllTopLevel() { m_Root->DeleteAll(false); }
@@ -134,6 +180,7 @@ void CAppGUI::Display(XRenderer* renderer, int width, int height) {
     renderer->SetViewport(&kept);
     m_Root->DisplayTopLevelComponent(c);
   }
+  if (m_LayoutWidth != 0) PaintBars(renderer, width, height);
   renderer->SetViewport(&kept);
 }
 

@@ -214,7 +214,9 @@ void CNorvikApp::MainLoop() {
   m_MessageFailures = 0;
   for (;;) {
     MSG message;
-    if (m_Active) {
+    // A minimised window stays the active one when no other window takes the activation
+    // (a lone window, under Wine always): minimised, the loop waits as when inactive.
+    if (m_Active && !m_Minimised) {
       while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         const BOOL got = s_GetMessage(&message, nullptr, 0, 0);
         if (got == 0) return;
@@ -226,6 +228,11 @@ void CNorvikApp::MainLoop() {
         m_MessageFailures = 0;
         TranslateMessage(&message);
         DispatchMessageA(&message);
+      }
+      // Minimised by one of these messages: the rest of the pass would draw into nothing.
+      if (m_Minimised) {
+        if (m_Quit) break;
+        continue;
       }
     } else {
       const BOOL got = s_GetMessage(&message, nullptr, 0, 0);
@@ -244,6 +251,7 @@ void CNorvikApp::MainLoop() {
       continue;
     }
 
+    ++m_Passes;
     const double now = GetTime(4);
     float elapsed = static_cast<float>(GetTime(6));
     float pending = static_cast<float>(now - m_FixedStepReference);
@@ -328,6 +336,7 @@ void CNorvikApp::Shutdown() {
 }
 
 void CNorvikApp::PaintFrame() {
+  ++m_FramesDrawn;
   Display(m_Renderer);
   if (m_Input) {
     POINT position = {0, 0};

@@ -1,4 +1,7 @@
 // CNorvikApp: the renderer plug-in with its fall-back list, and the display mode.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -194,21 +197,81 @@ void CNorvikApp::SetDisplayMode(int width, int height, int depth) {
   if (m_GUI) m_GUI->SetSize(width, height);
 }
 
+tDisplayMode CNorvikApp::NearestFullScreenMode(int width, int height, uint32_t format) const {
+  tDisplayMode nearest = {};
+  nearest.Format = format;
+  nearest.FullScreen = 1;
+  std::vector<tDisplayMode> modes;
+  if (m_Renderer) {
+    const int count = m_Renderer->GetDisplayModeCount();
+    if (count > 0 && count < 65536) {
+      modes.resize(static_cast<size_t>(count));
+      if (!m_Renderer->GetDisplayModes(modes.data(), count * static_cast<int>(sizeof(tDisplayMode))))
+        modes.clear();
+    }
+  }
+  // The window's own format where the renderer lists it, else any.
+  const bool formatListed = std::any_of(modes.begin(), modes.end(),
+                                        [&](const tDisplayMode& m) { return m.Format == format; });
+  int64_t best = -1;
+  for (const tDisplayMode& m : modes) {
+    if (m.Width == 0 || m.Height == 0 || (formatListed && m.Format != format)) continue;
+    // Nearest in both sides; of two as near, the larger (nothing of the picture is lost).
+    const int64_t distance = std::llabs(int64_t(m.Width) - width) + std::llabs(int64_t(m.Height) - height);
+    const bool larger = int64_t(m.Width) * m.Height > int64_t(nearest.Width) * nearest.Height;
+    if (best < 0 || distance < best || (distance == best && larger)) {
+      best = distance;
+      nearest.Width = m.Width;
+      nearest.Height = m.Height;
+      nearest.Format = m.Format;
+    }
+  }
+  if (best < 0) {
+    // No list: the desktop's own size.
+    nearest.Width = static_cast<uint32_t>(std::max(0, GetSystemMetrics(SM_CXSCREEN)));
+    nearest.Height = static_cast<uint32_t>(std::max(0, GetSystemMetrics(SM_CYSCREEN)));
+  }
+  return nearest;
+}
+
 bool CNorvikApp::ToggleFullscreen() {
   if (!m_Renderer) return m_Frame.FullScreen;
   SendFrameworkEvent(NE_FULLSCREEN_TOGGLING);
+  const bool toFullScreen = !m_Renderer->IsFullscreen();
+  const int width = m_Renderer->Width(), height = m_Renderer->Height();
+  const uint32_t format = m_Renderer->GetBackBufferFormat();
   tDisplayMode mode = {};
-  mode.Width = static_cast<uint32_t>(m_Renderer->Width());
-  mode.Height = static_cast<uint32_t>(m_Renderer->Height());
-  mode.Format = m_Renderer->GetBackBufferFormat();
-  mode.FullScreen = m_Renderer->IsFullscreen() ? 0 : 1;
+  if (toFullScreen) {
+    // The window can have any size, full screen only a mode the display offers.
+    mode = NearestFullScreenMode(width, height, format);
+  } else {
+    mode.Width = static_cast<uint32_t>(width);
+    mode.Height = static_cast<uint32_t>(height);
+    mode.Format = format;
+    mode.FullScreen = 0;
+  }
+  DebugLog("NorvikApp: switching to %s at %dx%d", toFullScreen ? "full screen" : "the window",
+           static_cast<int>(mode.Width), static_cast<int>(mode.Height));
   if (m_Renderer->SetMode(&mode)) {
-    if (!m_Renderer->IsFullscreen())
-      SetDisplayMode(static_cast<int>(mode.Width), static_cast<int>(mode.Height),
+    if (toFullScreen && m_Renderer->IsFullscreen()) {
+      // The window's size comes back with the window.
+      m_WindowedWidth = width;
+      m_WindowedHeight = height;
+    }
+    if (!m_Renderer->IsFullscreen()) {
+      // Sizes the window (its size message resets the device to it), the frame and the GUI.
+      const bool kept = m_WindowedWidth > 0 && m_WindowedHeight > 0;
+      SetDisplayMode(kept ? m_WindowedWidth : static_cast<int>(mode.Width),
+                     kept ? m_WindowedHeight : static_cast<int>(mode.Height),
                      ImageData::DepthFromFormat(mode.Format));
+      m_WindowedWidth = m_WindowedHeight = 0;
+    } else if (TakeRendererSize() && m_GUI) {
+      m_GUI->SetSize(m_Frame.Width, m_Frame.Height);
+    }
     SendFrameworkEvent(NE_FULLSCREEN_TOGGLED);
   }
   m_Frame.FullScreen = m_Renderer->IsFullscreen();
-  DebugLog("NorvikApp: %s after the switch", m_Frame.FullScreen ? "full screen" : "in a window");
+  DebugLog("NorvikApp: %s after the switch, %dx%d", m_Frame.FullScreen ? "full screen" : "in a window",
+           m_Frame.Width, m_Frame.Height);
   return m_Frame.FullScreen;
 }

@@ -20,6 +20,9 @@ const int kStartHeight = 600;
 
 // Far more than any "[set]key=value" line.
 const size_t kMaxCopyDataText = 64 * 1024;
+// The smallest client area the window takes: below it the menus' text cannot be read.
+const int kMinClientWidth = 480;
+const int kMinClientHeight = 360;
 
 bool IsEmptyRect(const RECT& rect) { return rect.right == rect.left || rect.bottom == rect.top; }
 }  // namespace
@@ -96,25 +99,38 @@ LRESULT CNorvikApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
     case WM_SIZE:
     case WM_EXITSIZEMOVE:
-      if (m_Renderer) {
+      if (message == WM_SIZE) SetMinimised(wParam == SIZE_MINIMIZED);
+      // A minimised window has nothing to draw into: the device keeps its buffers, the
+      // mode kept (and saved) stays the last usable one and the GUI keeps its size, all
+      // for the restore.
+      if (m_Renderer && !m_Minimised) {
         m_Renderer->OnResize();
         // Made again on demand; the old one goes back to the renderer, not just forgotten.
         DropConsoleFont();
-        // A minimised window has a 0 x 0 frame: the mode kept (and saved) stays the last
-        // usable one, and the GUI keeps its size for the restore.
-        if (message != WM_SIZE || wParam != SIZE_MINIMIZED) {
-          if (TakeRendererSize()) {
-            // The GUI takes the new target size before it hears of the new frame.
-            if (m_GUI) m_GUI->SetSize(m_Frame.Width, m_Frame.Height);
-            m_Frame.Send(1, m_Frame.Width, m_Frame.Height, 0);
-          }
+        if (TakeRendererSize()) {
+          // The GUI takes the new target size before it hears of the new frame.
+          if (m_GUI) m_GUI->SetSize(m_Frame.Width, m_Frame.Height);
+          m_Frame.Send(1, m_Frame.Width, m_Frame.Height, 0);
         }
         SendFrameworkEvent(NE_DISPLAY_CHANGED);
       }
       break;
 
+    case WM_GETMINMAXINFO:
+      if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
+        RECT least = {0, 0, kMinClientWidth, kMinClientHeight};
+        AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)),
+                           GetMenu(window) != nullptr,
+                           static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+        info->ptMinTrackSize.x = least.right - least.left;
+        info->ptMinTrackSize.y = least.bottom - least.top;
+      }
+      return 0;
+
     case WM_ACTIVATE: {
       m_Active = LOWORD(wParam) != WA_INACTIVE;
+      DebugLog("NorvikApp: %s%s", m_Active ? "active" : "inactive",
+               HIWORD(wParam) ? " (minimised)" : "");
       if (!IsEmptyRect(m_ClipRect)) {
         if (m_Active)
           ClipCursorToWindow({0, 0, m_ClipRect.right - m_ClipRect.left,
@@ -133,7 +149,7 @@ LRESULT CNorvikApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
     case WM_PAINT:
       if (m_Renderer) {
-        if (m_Renderer->BeginScene()) PaintFrame();
+        if (!m_Minimised && m_Renderer->BeginScene()) PaintFrame();
         ValidateRect(window, nullptr);
         break;
       }
@@ -234,6 +250,14 @@ bool CNorvikApp::ApplyCopyData(const void* data, size_t size) {
   Set(text.substr(5, equals - 5), text.substr(equals + 1));
   if (m_Frame.Window) InvalidateRect(m_Frame.Window, nullptr, FALSE);
   return true;
+}
+
+void CNorvikApp::SetMinimised(bool minimised) {
+  if (minimised == m_Minimised) return;
+  m_Minimised = minimised;
+  // The main loop waits for messages meanwhile, as it does while the window is inactive.
+  DebugLog("NorvikApp: %s after %d passes, %d frames",
+           minimised ? "minimised, drawing stops" : "restored", m_Passes, m_FramesDrawn);
 }
 
 bool CNorvikApp::TakeRendererSize() {

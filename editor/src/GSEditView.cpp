@@ -39,7 +39,7 @@ bool CGSEdit::PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) cons
   matrix4 world, projection = LevelCamera::Projection();
   matrix4 view = LevelCamera::View(m_Level.CameraEye, m_Level.CameraTarget, m_Level.UpVector);
   world.identity();
-  const tViewport viewport = renderer->GetViewport();
+  const tViewport viewport = m_ViewDrawn ? m_ViewViewport : renderer->GetViewport();
   float nearPoint[3] = {float(mx), float(my), 0.0f};
   float farPoint[3] = {float(mx), float(my), 100.0f};
   renderer->Unproject(nearPoint, &viewport, &projection, &view, &world);
@@ -74,8 +74,11 @@ void CGSEdit::Pick(XRenderer* renderer, int mx, int my, bool ctrl) {
 
 namespace {
 
-// The dialog's left edge in window pixels: the 800-wide layout fills the back buffer.
-int ViewRight(XRenderer* renderer) {
+// The dialog's left edge in window pixels: the 800-wide layout fills the picture, which
+// the level's viewport spans.
+int ViewRight(XRenderer* renderer, const tViewport* drawn) {
+  if (drawn && drawn->Width > 0)
+    return int(drawn->X + int64_t(CGSEdit::kViewWidth) * drawn->Width / CGSEdit::kLayoutWidth);
   const int width = renderer ? renderer->Width() : 0;
   if (width <= 0) return CGSEdit::kViewWidth;
   return int(int64_t(CGSEdit::kViewWidth) * width / CGSEdit::kLayoutWidth);
@@ -91,7 +94,8 @@ void CGSEdit::Update(float elapsedSeconds) {
 
   GUIComponent* screen = GetScreen();
   const bool focused = screen && (screen->GetFlags() & CFT_FOCUSED);
-  if (!focused || input->GetMouseX() >= ViewRight(RendererService())) return;
+  if (!focused || input->GetMouseX() >= ViewRight(RendererService(), m_ViewDrawn ? &m_ViewViewport : nullptr))
+    return;
 
   if (input->IsKeyPressed(ScanCode::MouseLeft))
     Pick(RendererService(), input->GetMouseX(), input->GetMouseY(), input->IsCtrlDown());
@@ -141,6 +145,8 @@ void CGSEdit::Render(XRenderer* renderer) {
   renderer->SetState(XRenderer::RS_MAGFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_MIPFILTER, XRenderer::RSV_POINT, 0);
   renderer->SetState(XRenderer::RS_CLEARCOLOR, static_cast<XRenderer::eStateValue>(kClearColour), 0);
+  m_ViewViewport = renderer->GetViewport();
+  m_ViewDrawn = true;
   LevelMesh::Render(m_Level, renderer, &m_MeshLayout);
   matrix4 identity;
   identity.identity();

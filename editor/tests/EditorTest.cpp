@@ -492,6 +492,30 @@ TEST_F(EditorTest, APickFindsTheGroundCellAndCtrlMovesOnlyTheMark) {
   EXPECT_EQ(x, 0);
 }
 
+// A window of another shape shows the 800 x 600 picture between bars: the level is drawn
+// in the picture's viewport, and a click picks through that viewport, not the whole
+// window's (which the frame leaves set afterwards).
+TEST_F(EditorTest, APickInAPictureBetweenBarsGoesThroughTheViewportTheLevelWasDrawnIn) {
+  class LetterboxRenderer : public PickRenderer {
+   public:
+    tViewport GetViewport() override { return viewport; }
+    tViewport viewport{266, 0, 667, 500, 0.0f, 1.0f};
+  } renderer;
+  edit.Render(&renderer);
+  renderer.viewport = tViewport{0, 0, 1200, 500, 0.0f, 1.0f};
+  // Cells left and right of the middle of the picture, where the two viewports differ.
+  const int cells[][2] = {{5, 0}, {9, 0}, {10, 0}, {6, 1}};
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(std::to_string(cell[0]) + ", " + std::to_string(cell[1]));
+    int mx, my;
+    ScreenOf(edit.GetLevel(), cell[0] + 0.5f, cell[1] + 0.5f, mx, my);
+    int x = 99, y = 99;
+    ASSERT_TRUE(edit.PickCell(&renderer, 266 + mx * 667 / 800, my * 500 / 600, x, y));
+    EXPECT_EQ(x, cell[0]);
+    EXPECT_EQ(y, cell[1]);
+  }
+}
+
 TEST_F(EditorTest, KeysTurnAndPanTheCameraOnlyOverTheViewWithFocus) {
   KeyInput input;
   Zor::Service::Environment::Instance()->SetService("Input", &input);

@@ -377,3 +377,36 @@ TEST_F(Plugins, ToggleFullscreenSendsBothEventsOnlyOnSuccess) {
   EXPECT_EQ(m_Events.Count(NE_FULLSCREEN_TOGGLING), 2);
   EXPECT_EQ(m_Events.Count(NE_FULLSCREEN_TOGGLED), 1);
 }
+
+// A window of any size goes full screen in the listed mode nearest it (of its own format,
+// 16-bit here), never "an invalid mode", and comes back at the size it had.
+TEST_F(Plugins, FullScreenTakesTheNearestListedModeAndTheWindowComesBackAtItsSize) {
+  Stage("stage_nearest", With(kInputAndSound, {{"renderer", "Marrowby.dll"}}));
+  struct Case {
+    int width, height;
+    const char* mode;
+  } cases[] = {{640, 480, "640x480"},  {333, 222, "640x480"}, {800, 587, "800x600"},
+               {1200, 500, "1024x768"}, {1100, 900, "1024x768"}, {740, 560, "800x600"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    m_App.ExitPlugins();
+    m_App.m_Frame.Width = c.width;
+    m_App.m_Frame.Height = c.height;
+    m_App.m_Frame.Format = Zor::Graphic::IF_R5G6B5;
+    m_App.m_Frame.FullScreen = false;
+    ASSERT_TRUE(Start());
+    FrameworkTest::ClearFakeCalls();
+    EXPECT_TRUE(m_App.ToggleFullscreen());
+    EXPECT_EQ(CallsOf("Marrowby.dll"),
+              std::vector<std::string>{std::string("SetMode ") + c.mode + " format 4 full"});
+    EXPECT_EQ(std::to_string(m_App.m_Frame.Width) + "x" + std::to_string(m_App.m_Frame.Height),
+              c.mode);
+    FrameworkTest::ClearFakeCalls();
+    EXPECT_FALSE(m_App.ToggleFullscreen());
+    EXPECT_EQ(CallsOf("Marrowby.dll"),
+              std::vector<std::string>{std::string("SetMode ") + c.mode + " format 4 window"});
+    EXPECT_EQ(m_App.m_Frame.Width, c.width);
+    EXPECT_EQ(m_App.m_Frame.Height, c.height);
+    EXPECT_FALSE(m_App.m_Frame.FullScreen);
+  }
+}

@@ -425,10 +425,19 @@ class FontCountingRenderer : public TestSupport::NullRenderer {
         return;
       }
   }
-  bool BeginScene() override { return true; }
+  bool BeginScene() override {
+    ++Scenes;
+    return true;
+  }
+  bool OnResize() override {
+    ++Resizes;
+    return true;
+  }
   int Width() override { return W; }
   int Height() override { return H; }
   std::vector<XFont*> Live;
+  int Scenes = 0;
+  int Resizes = 0;
   int Made = 0;
   int W = 800, H = 600;
 };
@@ -451,6 +460,23 @@ TEST_F(AppWindow, ResizesGiveTheOldConsoleFontBack) {
   m_App.m_Renderer = nullptr;
 }
 
+// Below 480 x 360 the menus' text cannot be read: the window takes no smaller client area,
+// whoever sizes it.
+TEST_F(AppWindow, TheClientAreaIsNeverSmallerThan480x360) {
+  MINMAXINFO info = {};
+  SendMessageA(m_Window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  RECT least = {0, 0, 480, 360};
+  AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongA(m_Window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(m_Window, GWL_EXSTYLE)));
+  EXPECT_EQ(info.ptMinTrackSize.x, least.right - least.left);
+  EXPECT_EQ(info.ptMinTrackSize.y, least.bottom - least.top);
+  SetWindowPos(m_Window, nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOMOVE);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(m_Window, &client));
+  EXPECT_EQ(client.right, 480);
+  EXPECT_EQ(client.bottom, 360);
+}
+
 // Minimised, the frame is 0 x 0: the kept display mode (what is saved) stays the last
 // usable one, and the GUI is not sized to nothing.
 TEST_F(AppWindow, MinimisedFrameKeepsTheLastUsableSize) {
@@ -463,13 +489,21 @@ TEST_F(AppWindow, MinimisedFrameKeepsTheLastUsableSize) {
   renderer.W = renderer.H = 0;
   SendMessageA(m_Window, WM_SIZE, SIZE_MINIMIZED, 0);
   SendMessageA(m_Window, WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_TRUE(m_App.IsMinimised());
   EXPECT_EQ(m_App.m_Frame.Width, 640);
   EXPECT_EQ(m_App.m_Frame.Height, 480);
   for (const auto& event : frames) EXPECT_NE(event.Type, 1) << "sized to " << event.A;
+  // Minimised, the device is left alone: no reset to nothing, no frame for a paint.
+  InvalidateRect(m_Window, nullptr, FALSE);
+  UpdateWindow(m_Window);
+  EXPECT_EQ(renderer.Resizes, 0);
+  EXPECT_EQ(renderer.Scenes, 0);
   // Restored, the size is taken again.
   renderer.W = 1024;
   renderer.H = 768;
   SendMessageA(m_Window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 768));
+  EXPECT_FALSE(m_App.IsMinimised());
+  EXPECT_EQ(renderer.Resizes, 1);
   EXPECT_EQ(m_App.m_Frame.Width, 1024);
   EXPECT_EQ(m_App.m_Frame.Height, 768);
   m_App.m_Renderer = nullptr;

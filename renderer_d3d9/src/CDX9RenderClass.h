@@ -197,6 +197,7 @@ class CDX9RenderClass : public XBasicRenderer {
   void EmptyHook(intptr_t value) override;
   // Factors of 0 or below (or not finite) are taken as 1.
   void Set2dScale(float scaleX, float scaleY) override;
+  void Set2dOrigin(float x, float y) override;
 
   // --- Operations of this class only (DX9Device.cpp) ---
   virtual bool InitDeviceObjects();        // RestoreDeviceObjects; true
@@ -288,6 +289,8 @@ class CDX9RenderClass : public XBasicRenderer {
   // Applied to screen-space positions before the pixel offset.
   float m_Scale2dX = 1.0f;
   float m_Scale2dY = 1.0f;
+  float m_Origin2dX = 0.0f;
+  float m_Origin2dY = 0.0f;
   bool m_ScreenshotPending = false;
   std::string m_ScreenshotFile;
   std::vector<tD3DAdapterInfo> m_Adapters;

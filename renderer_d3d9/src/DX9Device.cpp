@@ -529,6 +529,8 @@ bool CDX9RenderClass::MsgProc() {
   if (m_DeviceState != DS_NONE && m_Windowed) {
     UINT w = 0, h = 0;
     ClientSize(m_hWnd, w, h);
+    // Minimised: no buffer of no size; the old ones stay for the restore.
+    if (w == 0 || h == 0) return true;
     m_BackBufferWidth = static_cast<int>(w);
     m_BackBufferHeight = static_cast<int>(h);
     m_DeviceState = DS_RESETTING;

@@ -113,12 +113,17 @@ void CDX9RenderClass::Set2dScale(float scaleX, float scaleY) {
   m_Scale2dY = std::isfinite(scaleY) && scaleY > 0.0f ? scaleY : 1.0f;
 }
 
+void CDX9RenderClass::Set2dOrigin(float x, float y) {
+  m_Origin2dX = std::isfinite(x) ? x : 0.0f;
+  m_Origin2dY = std::isfinite(y) ? y : 0.0f;
+}
+
 void CDX9RenderClass::RenderLine2d(const int p1[2], const int p2[2], uint32_t c1, uint32_t c2,
                                    float z) {
   if (!m_pd3dDevice) return;
   if (c2 == 0) c2 = c1;
   // Subtracted, where quads add it: the placement the GUI's outlines are drawn for.
-  const float ox = m_PixelOffset.X, oy = m_PixelOffset.Y;
+  const float ox = m_PixelOffset.X - m_Origin2dX, oy = m_PixelOffset.Y - m_Origin2dY;
   const float sx = m_Scale2dX, sy = m_Scale2dY;
   const tLine2dVertex v[2] = {
       {static_cast<float>(p1[0]) * sx - ox, static_cast<float>(p1[1]) * sy - oy, z, 1.0f, c1},
@@ -147,7 +152,7 @@ void CDX9RenderClass::RenderQuad2dUV(int x, int y, int width, int height, const 
   if (!m_pd3dDevice) return;
   uint32_t c[4] = {c1, c2, c3, c4};
   QuadColours(c);
-  const float ox = m_PixelOffset.X, oy = m_PixelOffset.Y;
+  const float ox = m_PixelOffset.X + m_Origin2dX, oy = m_PixelOffset.Y + m_Origin2dY;
   const float sx = m_Scale2dX, sy = m_Scale2dY;
   const float left = static_cast<float>(x) * sx + ox, top = static_cast<float>(y) * sy + oy;
   const float right = static_cast<float>(x + width) * sx + ox;
@@ -174,7 +179,9 @@ void CDX9RenderClass::RenderQuad2dFloat(float x, float y, float width, float hei
   uint32_t c[4] = {c1, c2, c3, c4};
   QuadColours(c);
   const float sx = m_Scale2dX, sy = m_Scale2dY;
-  const float left = x * sx, top = y * sy, right = (x + width) * sx, bottom = (y + height) * sy;
+  const float ox = m_Origin2dX, oy = m_Origin2dY;
+  const float left = x * sx + ox, top = y * sy + oy;
+  const float right = (x + width) * sx + ox, bottom = (y + height) * sy + oy;
   const tScreenVertex v[4] = {{left, top, z, 1.0f, c[0], uv1[0], uv1[1]},
                               {right, top, z, 1.0f, c[1], uv2[0], uv2[1]},
                               {left, bottom, z, 1.0f, c[2], uv3[0], uv3[1]},
@@ -192,10 +199,11 @@ void CDX9RenderClass::RenderQuad2dCorners(const float p1[2], const float p2[2],
   uint32_t c[4] = {c1, c2, c3, c4};
   QuadColours(c);
   const float sx = m_Scale2dX, sy = m_Scale2dY;
-  const tScreenVertex v[4] = {{p1[0] * sx, p1[1] * sy, z, 1.0f, c[0], uv1[0], uv1[1]},
-                              {p2[0] * sx, p2[1] * sy, z, 1.0f, c[1], uv2[0], uv2[1]},
-                              {p3[0] * sx, p3[1] * sy, z, 1.0f, c[2], uv3[0], uv3[1]},
-                              {p4[0] * sx, p4[1] * sy, z, 1.0f, c[3], uv4[0], uv4[1]}};
+  const float ox = m_Origin2dX, oy = m_Origin2dY;
+  const tScreenVertex v[4] = {{p1[0] * sx + ox, p1[1] * sy + oy, z, 1.0f, c[0], uv1[0], uv1[1]},
+                              {p2[0] * sx + ox, p2[1] * sy + oy, z, 1.0f, c[1], uv2[0], uv2[1]},
+                              {p3[0] * sx + ox, p3[1] * sy + oy, z, 1.0f, c[2], uv3[0], uv3[1]},
+                              {p4[0] * sx + ox, p4[1] * sy + oy, z, 1.0f, c[3], uv4[0], uv4[1]}};
   m_pd3dDevice->SetFVF(kScreenFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(tScreenVertex));
 }
@@ -207,7 +215,7 @@ void CDX9RenderClass::RenderTriangle2dUV(const int p1[2], const int p2[2], const
   if (!m_pd3dDevice) return;
   uint32_t c[3] = {c1, c2, c3};
   TriangleColours(c);
-  const float ox = m_PixelOffset.X, oy = m_PixelOffset.Y;
+  const float ox = m_PixelOffset.X + m_Origin2dX, oy = m_PixelOffset.Y + m_Origin2dY;
   const float sx = m_Scale2dX, sy = m_Scale2dY;
   auto px = [&](const int p[2]) { return static_cast<float>(p[0]) * sx + ox; };
   auto py = [&](const int p[2]) { return static_cast<float>(p[1]) * sy + oy; };

@@ -121,6 +121,33 @@ TEST_F(ResetTest, MinimisedWindowIsNotResetEveryFrame) {
   EXPECT_TRUE(device.Calls.empty());
 }
 
+// Minimising sends a size message with a 0 x 0 client area: the device is left alone (no
+// reset, no "invalid backbuffer size"), the buffer keeps its size, and the restore resets
+// to the window's size again.
+TEST_F(ResetTest, MinimisingLeavesTheDeviceAloneAndTheRestoreResets) {
+  TestSupport::LogCapture log;
+  ShowWindow(window, SW_MINIMIZE);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(window, &client));
+  ASSERT_EQ(client.right, 0) << "the window did not minimise";
+  device.Forget();
+  EXPECT_TRUE(renderer.OnResize());
+  EXPECT_TRUE(device.Calls.empty());
+  EXPECT_TRUE(renderer.IsReady());
+  EXPECT_EQ(renderer.Width(), 320);
+  EXPECT_EQ(renderer.Height(), 200);
+  EXPECT_FALSE(log.Contains("invalid backbuffer size"));
+  ShowWindow(window, SW_RESTORE);
+  SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_NOMOVE);
+  ASSERT_TRUE(GetClientRect(window, &client));
+  device.Forget();
+  EXPECT_TRUE(renderer.OnResize());
+  ASSERT_FALSE(device.Calls.empty());
+  EXPECT_EQ(device.Calls.front(), "RESET " + std::to_string(client.right) + " " +
+                                      std::to_string(client.bottom));
+  EXPECT_EQ(renderer.Width(), client.right);
+}
+
 // A device that cannot be created never reports the start as done, also not after the
 // fall-back to the reference rasteriser.
 TEST(DeviceStart, FailedCreationNotifiesNothing) {

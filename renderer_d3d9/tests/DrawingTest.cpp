@@ -247,6 +247,50 @@ TEST_F(Drawing, ScreenSpaceScaleMultipliesPositionsBeforeTheOffset) {
   renderer.Set2dScale(1.0f, 1.0f);
 }
 
+// A picture standing between bars: the origin is added after the scale to every
+// screen-space form (the lines subtract the pixel offset, the others add it); world space
+// is left alone, and 0, 0 (or a number that is none) draws from the target's corner again.
+TEST_F(Drawing, ScreenSpaceOriginIsAddedAfterTheScale) {
+  renderer.Set2dScale(2.0f, 1.5f);
+  renderer.Set2dOrigin(100.0f, 7.0f);
+  renderer.RenderQuad2d(10, 20, 30, 40, 0xFF112233, 0, 0, 0, 0.0f);
+  EXPECT_EQ(Only().Vertex<VT>(0).X, 119.5f);
+  EXPECT_EQ(Only().Vertex<VT>(3).Y, 96.5f);
+  device.Draws.clear();
+  const float f[2] = {0, 0};
+  renderer.RenderQuad2dFloat(1.0f, 2.0f, 10.0f, 20.0f, f, f, f, f, 1, 0, 0, 0, 0.0f);
+  EXPECT_EQ(Only().Vertex<VT>(3).X, 122.0f);
+  EXPECT_EQ(Only().Vertex<VT>(3).Y, 40.0f);
+  device.Draws.clear();
+  const float p1[2] = {5, 6}, p2[2] = {7, 8};
+  renderer.RenderQuad2dCorners(p1, p2, p1, p2, f, f, f, f, 1, 0, 0, 0, 0.0f);
+  EXPECT_EQ(Only().Vertex<VT>(1).X, 114.0f);
+  EXPECT_EQ(Only().Vertex<VT>(1).Y, 19.0f);
+  device.Draws.clear();
+  const int a[2] = {0, 0}, b[2] = {10, 4};
+  renderer.RenderLine2d(a, b, 1, 0, 0.0f);
+  EXPECT_EQ(Only().Vertex<V2>(1).X, 120.5f);
+  EXPECT_EQ(Only().Vertex<V2>(1).Y, 13.5f);
+  device.Draws.clear();
+  const int t[3][2] = {{10, 10}, {20, 10}, {10, 30}};
+  renderer.RenderTriangle2d(t[0], t[1], t[2], 1, 0, 0, 0.0f);
+  EXPECT_EQ(Only().Vertex<VT>(1).X, 139.5f);
+  EXPECT_EQ(Only().Vertex<VT>(2).Y, 51.5f);
+  device.Draws.clear();
+  const float w[4][3] = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {3, 3, 0}};
+  renderer.RenderQuad3dFull(w[0], w[1], w[2], w[3], 1, 0, 0, 0);
+  EXPECT_EQ(Only().Vertex<VL>(3).X, 3.0f);
+
+  renderer.Set2dScale(1.0f, 1.0f);
+  for (float origin : {0.0f, std::nanf("")}) {
+    device.Draws.clear();
+    renderer.Set2dOrigin(origin, origin);
+    renderer.RenderQuad2d(10, 20, 30, 40, 1, 0, 0, 0, 0.0f);
+    EXPECT_EQ(Only().Vertex<VT>(3).X, 39.5f) << origin;
+    EXPECT_EQ(Only().Vertex<VT>(3).Y, 59.5f) << origin;
+  }
+}
+
 TEST_F(Drawing, WorldQuadNormalsAreNormalisedExceptForTheUVForm) {
   const float p0[3] = {0, 0, 0}, p1[3] = {2, 0, 0}, p2[3] = {0, 2, 0}, p3[3] = {2, 2, 0};
   const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};

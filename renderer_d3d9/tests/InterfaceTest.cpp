@@ -156,14 +156,15 @@ TEST(RendererInterface, OperationsSitInTheirSlots) {
       {Slot(&R::GetDisplayModes), 102},
       {Slot(&R::GetPixelOffset), 103},
       {Slot(&R::Set2dScale), 104},
-      {Slot(&CDX9RenderClass::InitDeviceObjects), 105},
-      {Slot(&CDX9RenderClass::InvalidateDeviceObjects), 106},
-      {Slot(&CDX9RenderClass::RestoreDeviceObjects), 107},
-      {Slot(&CDX9RenderClass::DeleteDeviceObjects), 108},
-      {Slot(&CDX9RenderClass::ConfirmDevice), 109},
-      {Slot(&CDX9RenderClass::FindDepthStencilFormat), 110},
-      {Slot(&CDX9RenderClass::SelectDefaultMode), 111},
-      {Slot(&CDX9RenderClass::MsgProc), 112},
+      {Slot(&R::Set2dOrigin), 105},
+      {Slot(&CDX9RenderClass::InitDeviceObjects), 106},
+      {Slot(&CDX9RenderClass::InvalidateDeviceObjects), 107},
+      {Slot(&CDX9RenderClass::RestoreDeviceObjects), 108},
+      {Slot(&CDX9RenderClass::DeleteDeviceObjects), 109},
+      {Slot(&CDX9RenderClass::ConfirmDevice), 110},
+      {Slot(&CDX9RenderClass::FindDepthStencilFormat), 111},
+      {Slot(&CDX9RenderClass::SelectDefaultMode), 112},
+      {Slot(&CDX9RenderClass::MsgProc), 113},
   };
   long expected = 2;
   for (const auto& entry : slots) {

@@ -53,6 +53,13 @@ class CAppGUI : public Zor::Gamebase::IAppGUI {
   // buffer's, and the states draw scaled to fill it.
   void SetLayoutSize(int width, int height);
 
+  // Where the laid-out picture stands in a back buffer of width x height: the largest
+  // rectangle of the layout's shape, centred (the whole buffer without a layout size).
+  struct tPicture {
+    int X, Y, Width, Height;
+  };
+  tPicture PictureIn(int width, int height) const;
+
   GUIComponentDisplayer* GetRoot() const { return m_Root; }
   GUI::Loader& GetLoader() { return m_Loader; }
   StateManager& GetStateManager() { return m_StateManager; }
@@ -74,6 +81,9 @@ class CAppGUI : public Zor::Gamebase::IAppGUI {
   int m_LayoutWidth = 0;
   int m_LayoutHeight = 0;
 
-  // The root's target size and the states' 2-D scale for a back buffer of this size.
+  // The root's target rectangle and the states' 2-D scale and origin for a back buffer of
+  // this size.
   void FitLayout(int width, int height);
+  // The back buffer outside the picture, black.
+  void PaintBars(XRenderer* renderer, int width, int height) const;
 };

@@ -99,17 +99,26 @@ class GUIGameStateManager : public IGameStateManager<R> {
     if (manager) manager->End2dScale(info->Renderer);
   }
 
-  // The factors by which the states' screen-space drawing fills the back buffer (the
-  // screens are laid out for a fixed frame size).
+  // The factors by which the states' screen-space drawing fills its picture in the back
+  // buffer (the screens are laid out for a fixed frame size), and where that picture's
+  // top-left corner lies (target pixels).
   void SetStateScale(float x, float y) {
     m_ScaleX = x;
     m_ScaleY = y;
   }
+  void SetStateOrigin(float x, float y) {
+    m_OriginX = x;
+    m_OriginY = y;
+  }
   void Begin2dScale(R* renderer) const {
-    if (renderer) renderer->Set2dScale(m_ScaleX, m_ScaleY);
+    if (!renderer) return;
+    renderer->Set2dScale(m_ScaleX, m_ScaleY);
+    renderer->Set2dOrigin(m_OriginX, m_OriginY);
   }
   void End2dScale(R* renderer) const {
-    if (renderer) renderer->Set2dScale(1.0f, 1.0f);
+    if (!renderer) return;
+    renderer->Set2dScale(1.0f, 1.0f);
+    renderer->Set2dOrigin(0.0f, 0.0f);
   }
 
   // The screen a state on this stack is drawn through; null for a state without one or one
@@ -137,8 +146,11 @@ class GUIGameStateManager : public IGameStateManager<R> {
     // "WindowFrame" is registered through its IRenderFrame part.
     if (auto* frame = dynamic_cast<Zor::IRenderFrame*>(
             Zor::Service::Environment::Instance()->GetService("WindowFrame"))) {
-      GUI::tPoint size;
-      root->ScreenToVirtual(size, GUI::tPoint{frame->GetWidth(), frame->GetHeight()});
+      // The GUI's own area: its virtual size where it has one (the bars beside a picture of
+      // another shape than the frame's are no part of it), else the frame.
+      GUI::tPoint size = root->GetVirtualSize();
+      if (size.x == 0 || size.y == 0)
+        root->ScreenToVirtual(size, GUI::tPoint{frame->GetWidth(), frame->GetHeight()});
       screen->SetSize(size.x, size.y);
     }
     // Added also without a frame, so that the root owns it and its pop can delete it.
@@ -167,6 +179,8 @@ class GUIGameStateManager : public IGameStateManager<R> {
   std::map<State*, GUIComponent*> m_Screens;
   float m_ScaleX = 1.0f;
   float m_ScaleY = 1.0f;
+  float m_OriginX = 0.0f;
+  float m_OriginY = 0.0f;
 };
 
 template <class R>

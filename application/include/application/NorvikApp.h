@@ -17,6 +17,7 @@
 class CAppGUI;
 class CNorvikApp;
 class XFont;
+struct tDisplayMode;
 class XRenderer;
 namespace Zor::Database {
 class Table;
@@ -127,8 +128,12 @@ class CNorvikApp : public Console,
   void Present();
   // Applies a display mode while a renderer is loaded.
   void SetDisplayMode(int width, int height, int depth);
-  // Returns the new full-screen state.
+  // Returns the new full-screen state. Full screen takes the renderer's mode nearest the
+  // window's size; the window comes back at the size it had.
   bool ToggleFullscreen();
+  // The listed mode nearest width x height, in format where one is listed in it; the
+  // desktop's size when the renderer lists none.
+  tDisplayMode NearestFullScreenMode(int width, int height, uint32_t format) const;
   void ToggleConsole();
   void DrawConsole();
   void DrawCursor(const POINT& position);
@@ -179,6 +184,8 @@ class CNorvikApp : public Console,
   const std::string& GetConsoleLine() const { return m_ConsoleLine; }
   XFont* GetConsoleFont() const { return m_ConsoleFont; }
   bool IsActive() const { return m_Active; }
+  // The window is minimised: nothing is updated or drawn, the device is not touched.
+  bool IsMinimised() const { return m_Minimised; }
   int GetScreenshotCounter() const { return m_ScreenshotCounter; }
   DebugService& GetLogger() { return m_Logger; }
   int GetEventId(int request) const { return m_EventIds[request]; }
@@ -197,6 +204,8 @@ class CNorvikApp : public Console,
   // The number after the highest "shot%d.tga" in the application folder or of this run.
   int NextScreenshotNumber();
   void PaintFrame();
+  // Logs the change; the main loop blocks in GetMessage while minimised.
+  void SetMinimised(bool minimised);
   void ApplyLogSwitches();
   // The shutdown sequence at the end of the main loop.
   void Shutdown();
@@ -221,6 +230,14 @@ class CNorvikApp : public Console,
   int m_ScreenshotCounter = 0;
   std::string m_ConsoleLine;
   bool m_Active = false;
+  bool m_Minimised = false;
+  // Frames drawn since the start (logged when the window is minimised and restored).
+  int m_FramesDrawn = 0;
+  // Passes of the main loop that updated the game (and drew, where the renderer could).
+  int m_Passes = 0;
+  // The window's client size before the switch to full screen, for the return (0: none).
+  int m_WindowedWidth = 0;
+  int m_WindowedHeight = 0;
   int m_IconId = 106;
   int m_LoadingBitmapId = 0;
   XTextureSection m_CursorSection;

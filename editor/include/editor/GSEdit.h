@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "application/GameState.h"
+#include "interfaces/XRenderer.h"
 #include "foundation/EventListener.h"
 #include "game/Level.h"
 #include "game/LevelMesh.h"
@@ -186,6 +187,10 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   TileStack m_CellClipboard;
   std::vector<TileStack> m_RegionClipboard;
   int m_RegionWidth = 0;
+  // The viewport the level was last drawn in (the picture may stand between bars in the
+  // window): clicks are picked through it.
+  tViewport m_ViewViewport = {};
+  bool m_ViewDrawn = false;
   int m_MarkX = 0;
   int m_MarkY = 0;
   int m_ViewRotation = 0;

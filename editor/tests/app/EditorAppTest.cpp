@@ -99,6 +99,44 @@ class EditorApp : public ::testing::Test {
   }
 };
 
+// In a window of another shape the editor's 800 x 600 picture stands between black bars
+// (its own clear colour is yellow): a click on the ground and one on the dialog reach what
+// is drawn under the mouse, through the picture's rectangle.
+TEST_F(EditorApp, ClicksInAPictureBetweenBarsReachWhatIsDrawnThere) {
+  TestSupport::LogCapture log;
+  KestrunProcess game("EditorBars");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  ASSERT_TRUE(game.PressFor(log, "e", "CGSEdit::Init editor")) << game.Failure();
+  ASSERT_EQ(game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00; }).Width, 800);
+  const std::string window = std::to_string(FrameworkTest::XWindowOf(game.Window()));
+  ASSERT_EQ(FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(), "windowsize " + window + " 1200 500"), 0);
+  const Screenshot shot = game.ShotUntil([](const Screenshot& s) { return s.Width == 1200; });
+  ASSERT_EQ(shot.Width, 1200);
+  ASSERT_EQ(shot.Height, 500);
+  // The 667 x 500 picture from x 266: bars black on both sides, the view yellow inside.
+  for (int y : {10, 250, 490}) {
+    EXPECT_EQ(shot.Pixel(100, y), 0u) << y;
+    EXPECT_EQ(shot.Pixel(1100, y), 0u) << y;
+  }
+  EXPECT_EQ(shot.Pixel(266 + 300 * 667 / 800, 580 * 500 / 600), 0xFFFF00u);
+  auto frameX = [](int x) { return 266 + x * 667 / 800; };
+  auto frameY = [](int y) { return y * 500 / 600; };
+
+  int mx, my;
+  ScreenOf(5.5f, 1.5f, mx, my);
+  bool picked = false;
+  for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+    ASSERT_TRUE(Click(game, frameX(mx), frameY(my)));
+    picked = game.WaitForLog(log, "CGSEdit cell 5,1: 0 layers", 1, 20000);
+  }
+  ASSERT_TRUE(picked) << LastValue(log, "CGSEdit cell ");
+  ASSERT_TRUE(Click(game, frameX(600 + 124 + 34), frameY(224 + 10)));
+  EXPECT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
+  ASSERT_TRUE(game.PressFor(log, "Escape", "CGSMenu::Init")) << game.Failure();
+  EXPECT_TRUE(game.PressUntilExit("Escape"));
+}
+
 TEST_F(EditorApp, ADesignerEditsSavesTestPlaysAndComesBack) {
   TestSupport::LogCapture log;
   KestrunProcess game("EditorApp");

@@ -72,6 +72,17 @@ class FakeRenderer : public TestSupport::NullRenderer {
     return true;
   }
   bool IsFullscreen() override { return m_FullScreen; }
+  // A display of three 16-bit modes and one 32-bit one.
+  int GetDisplayModeCount() override { return 4; }
+  bool GetDisplayModes(tDisplayMode* buffer, int capacityBytes) override {
+    const tDisplayMode modes[4] = {{640, 480, 4, 0, {}}, {720, 576, 6, 0, {}},
+                                   {800, 600, 4, 0, {}}, {1024, 768, 4, 0, {}}};
+    for (int i = 0; i < 4; ++i) {
+      if (!buffer || capacityBytes < (i + 1) * static_cast<int>(sizeof(tDisplayMode))) return false;
+      buffer[i] = modes[i];
+    }
+    return true;
+  }
   bool SetState(eState type, eStateValue value, uint32_t stage) override {
     FakePlugin::Log("SetState " + std::to_string(type) + " " + std::to_string(value));
     return true;

@@ -251,8 +251,10 @@ class KestrunProcess {
 };
 
 // The first-run configuration the game writes: the nine default keys, volumes 100 and 80,
-// the plug-ins it ran with and its 800 x 600 16-bit window, in the file's layout.
-inline std::vector<uint8_t> FirstRunConfig(const uint32_t keys[9]) {
+// the plug-ins it ran with and its 800 x 600 16-bit window (or the window size given), in
+// the file's layout.
+inline std::vector<uint8_t> FirstRunConfig(const uint32_t keys[9], uint32_t width = 800,
+                                           uint32_t height = 600) {
   std::vector<uint8_t> payload;
   auto u32 = [&payload](uint32_t v) {
     for (int i = 0; i < 4; ++i) payload.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -272,12 +274,30 @@ inline std::vector<uint8_t> FirstRunConfig(const uint32_t keys[9]) {
   str("Tindral.dll");
   str("Vesperon.dll");
   str("Pentarch.dll");
-  for (uint32_t v : {800u, 600u, 4u, 0u, 0u}) u32(v);
+  for (uint32_t v : {width, height, 4u, 0u, 0u}) u32(v);
   std::vector<uint8_t> file = {0x00, 0xF1};
   const uint32_t n = static_cast<uint32_t>(payload.size());
   for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(n >> (8 * i)));
   file.insert(file.end(), payload.begin(), payload.end());
   return file;
+}
+
+// Writes the configuration the next start reads; false when it could not be written (the
+// game of the case before may still be writing it on its way out, so this waits a while).
+inline bool WriteConfig(const std::vector<uint8_t>& bytes) {
+  Win::Util::CreateSubDir(PathJoin(GetAppDataFolder(), "Zor Games\\Plovenda V"));
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    file = CreateFileA(ConfigPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Pump(50);
+  }
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  CloseHandle(file);
+  return ok;
 }
 
 }  // namespace KestrunTest

@@ -232,8 +232,8 @@ TEST(PlayApp, JumpReboundInTheConfigurationJumpsInPlay) {
   KestrunProcess::DeleteConfig();
 }
 
-// Under Xvfb the switch to full screen cannot succeed: the game must stay in its window,
-// drawing and playing, rather than retry the full-screen reset every frame.
+// Alt+Enter twice in play, to full screen and back: the game comes back to its window at its
+// size, drawing and playing (a switch that fails must not retry the reset every frame).
 TEST(PlayApp, AltEnterTwiceInPlayKeepsTheLevelDrawnAndPlaying) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "KestrunProcess.h"
@@ -68,16 +69,34 @@ size_t LevelColours(const Screenshot& shot) {
   return colours.size();
 }
 
+// A part of a screenshot.
+struct Area {
+  int X, Y, Width, Height;
+};
+
+Area Whole(const Screenshot& shot) { return Area{0, 0, shot.Width, shot.Height}; }
+
+// Where the 4:3 picture stands in a back buffer of width x height: the largest 4:3
+// rectangle, centred, black bars beside it or above and below.
+Area PictureIn(int width, int height) {
+  int w = width, h = height;
+  if (width * 3 > height * 4)
+    w = (height * 4 + 1) / 3;
+  else if (width * 3 < height * 4)
+    h = (width * 3 + 2) / 4;
+  return Area{(width - w) / 2, (height - h) / 2, w, h};
+}
+
 // The picture in 20 x 15 blocks, each the mean colour of its pixels: the same picture at
 // another size gives nearly the same blocks.
-std::vector<double> Blocks(const Screenshot& shot) {
+std::vector<double> Blocks(const Screenshot& shot, const Area& area) {
   const int columns = 20, rows = 15;
   std::vector<double> blocks(columns * rows * 3, 0.0);
   std::vector<int> counts(columns * rows, 0);
-  for (int y = 0; y < shot.Height; ++y)
-    for (int x = 0; x < shot.Width; ++x) {
-      const int b = (y * rows / shot.Height) * columns + x * columns / shot.Width;
-      const uint32_t p = shot.Pixel(x, y);
+  for (int y = 0; y < area.Height; ++y)
+    for (int x = 0; x < area.Width; ++x) {
+      const int b = (y * rows / area.Height) * columns + x * columns / area.Width;
+      const uint32_t p = shot.Pixel(area.X + x, area.Y + y);
       blocks[3 * b] += p >> 16 & 0xFF;
       blocks[3 * b + 1] += p >> 8 & 0xFF;
       blocks[3 * b + 2] += p & 0xFF;
@@ -88,9 +107,10 @@ std::vector<double> Blocks(const Screenshot& shot) {
   return blocks;
 }
 
-// Share of the blocks whose mean colour is within 24 of the other picture's, every channel.
-double SamePicture(const Screenshot& a, const Screenshot& b) {
-  const std::vector<double> x = Blocks(a), y = Blocks(b);
+// Share of the blocks whose mean colour is within 24 of the other picture's, every channel
+// (of the part of a given, by default all of it).
+double SamePicture(const Screenshot& a, const Area& part, const Screenshot& b) {
+  const std::vector<double> x = Blocks(a, part), y = Blocks(b, Whole(b));
   int same = 0;
   const int count = static_cast<int>(x.size() / 3);
   for (int i = 0; i < count; ++i) {
@@ -101,11 +121,28 @@ double SamePicture(const Screenshot& a, const Screenshot& b) {
   return double(same) / count;
 }
 
+double SamePicture(const Screenshot& a, const Screenshot& b) { return SamePicture(a, Whole(a), b); }
+
+// Share of the pixels outside the picture (two pixels off its edge) that are black; 1 when
+// there are none.
+double BarsBlack(const Screenshot& shot, const Area& picture) {
+  int bars = 0, black = 0;
+  for (int y = 0; y < shot.Height; ++y)
+    for (int x = 0; x < shot.Width; ++x) {
+      if (x >= picture.X - 2 && x < picture.X + picture.Width + 2 && y >= picture.Y - 2 &&
+          y < picture.Y + picture.Height + 2)
+        continue;
+      ++bars;
+      black += (shot.Pixel(x, y) & 0xF0F0F0) == 0;
+    }
+  return bars ? double(black) / bars : 1.0;
+}
+
 // Share of the blocks that are black here but not in the other picture: a picture that
 // stays in a corner leaves a black margin where the level was. (The whole black share is
 // no measure: a wider window shows more of the dark sky.)
-double NewlyBlack(const Screenshot& shot, const Screenshot& before) {
-  const std::vector<double> x = Blocks(shot), y = Blocks(before);
+double NewlyBlack(const Screenshot& shot, const Area& part, const Screenshot& before) {
+  const std::vector<double> x = Blocks(shot, part), y = Blocks(before, Whole(before));
   auto black = [](const std::vector<double>& v, int i) { return v[3 * i] + v[3 * i + 1] + v[3 * i + 2] < 6.0; };
   int count = static_cast<int>(x.size() / 3), newly = 0;
   for (int i = 0; i < count; ++i) newly += black(x, i) && !black(y, i);
@@ -192,9 +229,12 @@ void Keep(const Screenshot& shot, const std::string& name) {
 
 }  // namespace
 
-// Growing and shrinking the window scales the whole picture to it: no black margin right
-// or below, nothing cut off (the coin counter at the right stays), the same picture.
-TEST(WindowApp, TheLevelAndItsCountersFillTheWindowAtAnySize) {
+// Growing and shrinking the window scales the 800 x 600 picture to the largest 4:3
+// rectangle that fits, centred, with black bars beside it (a wide window) or above and
+// below (a tall one): the characters keep their shape, nothing is cut off (the coin counter
+// at the right stays) and no black margin is left in the picture. Below the smallest size
+// the window takes, it stays at that size.
+TEST(WindowApp, ThePictureKeepsItsShapeBetweenBlackBarsAtAnySize) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
@@ -206,20 +246,33 @@ TEST(WindowApp, TheLevelAndItsCountersFillTheWindowAtAnySize) {
   Keep(before, "window_fill_800");
   struct Size {
     int width, height;
-  } sizes[] = {{1100, 800}, {560, 420}, {960, 540}};
+  } sizes[] = {{1100, 800}, {560, 420}, {960, 540}, {1200, 500}, {500, 900}, {500, 375}};
   for (const Size& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     const Screenshot shot = ResizeAndShoot(game, size.width, size.height);
     ASSERT_EQ(shot.Width, size.width) << LogTail(log);
-    Keep(shot, "window_fill_" + std::to_string(size.width));
+    Keep(shot, "window_fill_" + std::to_string(size.width) + "x" + std::to_string(size.height));
+    const Area picture = PictureIn(shot.Width, shot.Height);
     // A picture left at 800 x 600 in a corner blackens a fifth of the blocks at 1100 x 800
     // and a twelfth at 960 x 540.
-    EXPECT_LE(NewlyBlack(shot, before), 0.04) << "a black margin around the picture";
-    std::printf("%d x %d: %.0f%% of the picture as at 800 x 600, %.1f%% of it newly black\n",
-                size.width, size.height, 100 * SamePicture(shot, before),
-                100 * NewlyBlack(shot, before));
-    EXPECT_GE(SamePicture(shot, before), 0.85) << "not the same picture scaled to the window";
+    EXPECT_LE(NewlyBlack(shot, picture, before), 0.04) << "a black margin in the picture";
+    std::printf("%d x %d: picture %d x %d at %d, %d; %.0f%% of it as at 800 x 600, %.1f%% "
+                "newly black, %.1f%% of the bars black\n",
+                size.width, size.height, picture.Width, picture.Height, picture.X, picture.Y,
+                100 * SamePicture(shot, picture, before), 100 * NewlyBlack(shot, picture, before),
+                100 * BarsBlack(shot, picture));
+    // A picture stretched to the window's shape matches the 800 x 600 one in few blocks
+    // at 1200 x 500 and 500 x 900.
+    EXPECT_GE(SamePicture(shot, picture, before), 0.85) << "not the same picture, kept in shape";
+    EXPECT_GE(BarsBlack(shot, picture), 0.99) << "the bars are not black";
   }
+  // A size below the smallest the window takes leaves it at the smallest, still 4:3.
+  const std::string window = std::to_string(FrameworkTest::XWindowOf(game.Window()));
+  ASSERT_EQ(FrameworkTest::RunXdotool(FrameworkTest::FindXdotool(), "windowsize " + window + " 320 240"), 0);
+  const Screenshot small = game.ShotUntil([](const Screenshot& s) { return s.Width != 500; });
+  Keep(small, "window_fill_smallest");
+  EXPECT_EQ(small.Width, 480) << LogTail(log);
+  EXPECT_EQ(small.Height, 360);
   EXPECT_TRUE(QuitFromPlay(game, log));
 }
 
@@ -249,9 +302,9 @@ TEST(WindowApp, TwentyResizesInPlayKeepTheLevelLit) {
   EXPECT_TRUE(QuitFromPlay(game, log));
 }
 
-// Alt+Enter switches the window mode (under Xvfb the switch to full screen fails and the
-// game stays in its window); its Enter starts no game in the main menu and changes no
-// volume in the options. A plain Enter still does.
+// Alt+Enter switches the window mode (to full screen in the menu, back in the options); its
+// Enter starts no game in the main menu and changes no volume in the options. A plain Enter
+// still does.
 TEST(WindowApp, AltEnterInTheMenusIsNoEnter) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
@@ -285,6 +338,150 @@ TEST(WindowApp, AltEnterInTheMenusIsNoEnter) {
   ASSERT_TRUE(second.Press("Return"));
   EXPECT_TRUE(second.WaitForLog(again, Started("tutdoor"))) << LogTail(again);
   EXPECT_TRUE(QuitFromPlay(second, again));
+}
+
+const uint32_t kDefaultKeys[9] = {203, 205, 200, 208, 2, 3, 29, 1, 19};
+
+// The numbers after "after the switch, " in the newest such line ("WxH"); 0, 0 without.
+std::pair<int, int> SwitchedSize(const TestSupport::LogCapture& log) {
+  const std::string line = KestrunProcess::LastLine(log, "after the switch, ");
+  int width = 0, height = 0;
+  const size_t at = line.find("after the switch, ");
+  if (at != std::string::npos)
+    std::sscanf(line.c_str() + at + 18, "%dx%d", &width, &height);
+  return {width, height};
+}
+
+// The numbers of passes and frames in the newest line holding text ("... after P passes,
+// F frames"); -1, -1 without.
+std::pair<int, int> PassesAndFrames(const TestSupport::LogCapture& log, const std::string& text) {
+  const std::string line = KestrunProcess::LastLine(log, text);
+  int passes = -1, frames = -1;
+  const size_t at = line.find(" after ");
+  if (at != std::string::npos) std::sscanf(line.c_str() + at + 7, "%d passes, %d frames", &passes, &frames);
+  return {passes, frames};
+}
+
+// A window of a size that is no display mode (one small screen gave 800 x 587), saved so by
+// the last run: Alt+Enter switches to full screen all the same, in the mode the renderer
+// lists nearest it (under Xvfb the screen's own), and back to the window at the size it
+// had, which is what the configuration keeps at the end. The options' "Toggle Window Mode"
+// line does the same.
+TEST(WindowApp, AltEnterGoesFullScreenFromAnyWindowSizeAndBack) {
+  SKIP_WITHOUT_GAME();
+  struct Size {
+    int width, height;
+  } sizes[] = {{333, 222}, {800, 587}};
+  for (const Size& size : sizes) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(KestrunTest::WriteConfig(
+        KestrunTest::FirstRunConfig(kDefaultKeys, uint32_t(size.width), uint32_t(size.height))));
+    TestSupport::LogCapture log;
+    KestrunProcess game("window_mode_" + name);
+    ASSERT_TRUE(game.Ok());
+    ASSERT_TRUE(game.Start(log));
+    HWND window = game.Window();
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    // The saved size, or the smallest the window takes.
+    const int width = client.right, height = client.bottom;
+    EXPECT_EQ(width, std::max(size.width, 480));
+    EXPECT_EQ(height, std::max(size.height, 360));
+    const Screenshot windowed = game.Shot();
+    ASSERT_EQ(windowed.Width, width) << LogTail(log);
+
+    ASSERT_TRUE(game.PressFor(log, "alt+Return", "full screen after the switch")) << game.Failure() << LogTail(log);
+    EXPECT_FALSE(log.Contains("Try to set invalid mode")) << LogTail(log);
+    const std::pair<int, int> mode = SwitchedSize(log);
+    EXPECT_GT(mode.first, 0);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP) << "no full-screen window";
+    const Screenshot full = game.ShotUntil([&](const Screenshot& s) { return s.Width == mode.first; });
+    Keep(full, "window_mode_full_" + name);
+    EXPECT_EQ(full.Width, mode.first) << LogTail(log);
+    EXPECT_EQ(full.Height, mode.second);
+    EXPECT_GE(BarsBlack(full, PictureIn(full.Width, full.Height)), 0.99);
+
+    ASSERT_TRUE(game.PressFor(log, "alt+Return", "in a window after the switch")) << game.Failure() << LogTail(log);
+    EXPECT_EQ(SwitchedSize(log), std::make_pair(width, height));
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION) << "the window has no frame again";
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, width);
+    EXPECT_EQ(client.bottom, height);
+    const Screenshot back = game.ShotUntil([&](const Screenshot& s) { return s.Width == width; });
+    Keep(back, "window_mode_back_" + name);
+    EXPECT_EQ(back.Width, width) << LogTail(log);
+    EXPECT_EQ(back.Height, height);
+    EXPECT_GE(SamePicture(back, windowed), 0.9) << "not the menu as before the switch";
+
+    // The options' "Toggle Window Mode" does the same, there and back.
+    ASSERT_TRUE(game.PressFor(log, "o", "CGSOptions::Init")) << game.Failure();
+    ASSERT_TRUE(game.SelectLine(log, "Up", "Toggle Window Mode")) << game.Failure() << LogTail(log);
+    ASSERT_TRUE(game.PressFor(log, "Return", "full screen after the switch")) << game.Failure() << LogTail(log);
+    EXPECT_EQ(SwitchedSize(log), mode);
+    ASSERT_TRUE(game.PressFor(log, "Return", "in a window after the switch")) << game.Failure() << LogTail(log);
+    EXPECT_EQ(SwitchedSize(log), std::make_pair(width, height));
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, width);
+    EXPECT_EQ(client.bottom, height);
+    EXPECT_FALSE(log.Contains("Try to set invalid mode")) << LogTail(log);
+
+    // Esc closes the options, then quits from the menu.
+    ASSERT_TRUE(game.PressUntilExit("Escape"));
+    const std::vector<uint8_t> config = FrameworkTest::ReadBytes(KestrunTest::ConfigPath());
+    ASSERT_GE(config.size(), 20u);
+    auto u32 = [&](size_t at) {
+      return int(config[at] | config[at + 1] << 8 | config[at + 2] << 16 | config[at + 3] << 24);
+    };
+    // Width, height, format, full screen and the flag close the file.
+    EXPECT_EQ(u32(config.size() - 20), width);
+    EXPECT_EQ(u32(config.size() - 16), height);
+    EXPECT_EQ(u32(config.size() - 8), 0) << "saved as full screen";
+  }
+}
+
+// Minimised (as the window's minimise command does it), the game waits for messages: no
+// pass of its main loop runs and no frame is drawn, whatever messages and paint requests
+// come meanwhile, and the device is left alone (no "invalid backbuffer size"). Restored,
+// it draws the level again.
+TEST(WindowApp, MinimisedTheGameRunsNoPassAndLeavesTheDeviceAlone) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("window_minimised");
+  ASSERT_TRUE(StartPlaying(game, log));
+  const Screenshot before = game.ShotUntil([](const Screenshot& s) { return LevelColours(s) > 8; });
+  ASSERT_EQ(before.Width, 800);
+  HWND window = game.Window();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int minimised = KestrunProcess::CountLines(log, "minimised, drawing stops");
+    const int restored = KestrunProcess::CountLines(log, "NorvikApp: restored after");
+    ASSERT_TRUE(PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0));
+    ASSERT_TRUE(game.WaitForLog(log, "minimised, drawing stops", minimised + 1)) << LogTail(log);
+    EXPECT_TRUE(IsIconic(window));
+    // Each message is handled in a pass of the loop, had it one to run; paint requests
+    // would draw a frame each.
+    DWORD_PTR result = 0;
+    for (int i = 0; i < 40; ++i) {
+      InvalidateRect(window, nullptr, FALSE);
+      ASSERT_TRUE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result));
+    }
+    const std::pair<int, int> atMinimise = PassesAndFrames(log, "minimised, drawing stops");
+    ASSERT_TRUE(PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0));
+    ASSERT_TRUE(game.WaitForLog(log, "NorvikApp: restored after", restored + 1)) << LogTail(log);
+    const std::pair<int, int> atRestore = PassesAndFrames(log, "NorvikApp: restored after");
+    ASSERT_GE(atMinimise.first, 0);
+    EXPECT_EQ(atRestore.first, atMinimise.first) << "passes ran while minimised";
+    EXPECT_EQ(atRestore.second, atMinimise.second) << "frames were drawn while minimised";
+    const Screenshot after = game.ShotUntil([](const Screenshot& s) { return LevelColours(s) > 8; });
+    Keep(after, "window_minimised_restored");
+    ASSERT_EQ(after.Width, 800) << "no frame after the restore" << LogTail(log);
+    EXPECT_GT(LevelColours(after), 8u);
+  }
+  EXPECT_FALSE(log.Contains("invalid backbuffer size")) << LogTail(log);
+  EXPECT_FALSE(log.Contains("Failed to Resize3DEnvironment")) << LogTail(log);
+  EXPECT_TRUE(QuitFromPlay(game, log));
 }
 
 // Three hundred resizes with the console open, in the menu, counted by what the renderer

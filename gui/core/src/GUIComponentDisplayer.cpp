@@ -383,9 +383,10 @@ void GUIComponentDisplayer::Update(float elapsed) {
 void GUIComponentDisplayer::Resize(int32_t width, int32_t height) {
   int32_t w = width;
   int32_t h = height;
-  if (m_VirtualSize.x != 0 && m_TargetSize.x != 0 && m_VirtualSize.y != 0 && m_TargetSize.y != 0) {
-    w = static_cast<int32_t>(static_cast<int64_t>(width) * m_VirtualSize.x / m_TargetSize.x);
-    h = static_cast<int32_t>(static_cast<int64_t>(height) * m_VirtualSize.y / m_TargetSize.y);
+  // The GUI covers its virtual area wherever that stands in the target; the rest are bars.
+  if (HasVirtualSize()) {
+    w = m_VirtualSize.x;
+    h = m_VirtualSize.y;
   }
   m_ClientRect.right = m_ClientRect.left + w;
   m_ClientRect.bottom = m_ClientRect.top + h;
@@ -418,8 +419,13 @@ void GUIComponentDisplayer::BroadcastEvent(const GUI::ComponentEvent& e) { Broad
 
 GUI::tPoint& GUIComponentDisplayer::ScreenToVirtual(GUI::tPoint& out, const GUI::tPoint& in) const {
   if (m_VirtualSize.x != 0 && m_TargetSize.x != 0 && m_TargetSize.y != 0) {
-    out = GUI::tPoint{static_cast<int32_t>(static_cast<int64_t>(in.x) * m_VirtualSize.x / m_TargetSize.x),
-                      static_cast<int32_t>(static_cast<int64_t>(in.y) * m_VirtualSize.y / m_TargetSize.y)};
+    // Rounded down, so that a point in a bar left of or above the picture stays outside it.
+    auto back = [](int32_t p, int32_t origin, int32_t virtualSize, int32_t targetSize) {
+      const int64_t n = static_cast<int64_t>(p - origin) * virtualSize;
+      return static_cast<int32_t>(n >= 0 ? n / targetSize : -((-n + targetSize - 1) / targetSize));
+    };
+    out = GUI::tPoint{back(in.x, m_TargetOrigin.x, m_VirtualSize.x, m_TargetSize.x),
+                      back(in.y, m_TargetOrigin.y, m_VirtualSize.y, m_TargetSize.y)};
   } else {
     out = in;
   }

@@ -83,8 +83,9 @@ GUI::tPoint& GUIComponentDisplayer::VirtualToScreen(GUI::tPoint& out, const GUI:
     out = in;
     return out;
   }
-  out = GUI::tPoint{static_cast<int32_t>(static_cast<int64_t>(in.x) * m_TargetSize.x / m_VirtualSize.x),
-                    static_cast<int32_t>(static_cast<int64_t>(in.y) * m_TargetSize.y / m_VirtualSize.y)};
+  out = GUI::tPoint{
+      m_TargetOrigin.x + static_cast<int32_t>(static_cast<int64_t>(in.x) * m_TargetSize.x / m_VirtualSize.x),
+      m_TargetOrigin.y + static_cast<int32_t>(static_cast<int64_t>(in.y) * m_TargetSize.y / m_VirtualSize.y)};
   return out;
 }
 
@@ -420,10 +421,9 @@ void GUIComponentDisplayer::DrawSection(int32_t x, int32_t y, const XTextureSect
 
 GUI::tRect GUIComponentDisplayer::VisibleArea() const {
   if (!m_ClipEmpty) return m_ClipRect;
-  // Outside the tree walk the clip may be unset: the whole target then.
-  int32_t x = 0, y = 0, w = TargetWidth(), h = TargetHeight();
-  ScreenToVirtualRect(x, y, w, h);
-  return GUI::tRect{x, y, x + w, y + h};
+  // Outside the tree walk the clip may be unset: the whole GUI area then.
+  if (HasVirtualSize()) return GUI::tRect{0, 0, m_VirtualSize.x, m_VirtualSize.y};
+  return GUI::tRect{0, 0, TargetWidth(), TargetHeight()};
 }
 
 void GUIComponentDisplayer::DrawSectionStripH(int32_t x, int32_t y, int32_t length,

@@ -230,6 +230,48 @@ TEST_F(GUIRootTest, InputRecordsBecomeComponentEvents) {
   EXPECT_TRUE(target->received.empty());
 }
 
+// An 800 x 600 layout shown as a 667 x 500 picture between bars in a 1200 x 500 target:
+// GUI points map into the picture's rectangle and target points (the mouse) back out of
+// it, a point in a bar outside the GUI's area; the root keeps the layout's size.
+TEST_F(GUIRootTest, APictureBetweenBarsMapsBothWaysThroughItsRectangle) {
+  Root()->SetVirtualSize(800, 600);
+  Root()->SetTargetSize(667, 500);
+  Root()->SetTargetOrigin(266, 0);
+  Root()->Resize(1200, 500);
+  EXPECT_EQ(Root()->GetClientArea().right - Root()->GetClientArea().left, 800);
+  EXPECT_EQ(Root()->GetClientArea().bottom - Root()->GetClientArea().top, 600);
+  struct Pair {
+    GUI::tPoint gui, target;
+  } out[] = {{{0, 0}, {266, 0}}, {{800, 600}, {933, 500}}, {{400, 300}, {599, 250}}};
+  for (const Pair& p : out) {
+    GUI::tPoint t;
+    EXPECT_EQ(Root()->VirtualToScreen(t, p.gui), p.target) << p.gui.x << ", " << p.gui.y;
+  }
+  const Pair back[] = {{{0, 0}, {266, 0}}, {{800, 600}, {933, 500}}, {{-2, 12}, {265, 10}},
+                       {{-320, 0}, {0, 0}}, {{1120, 0}, {1200, 0}}};
+  for (const Pair& p : back) {
+    GUI::tPoint v;
+    EXPECT_EQ(Root()->ScreenToVirtual(v, p.target), p.gui) << p.target.x << ", " << p.target.y;
+  }
+  int32_t x = 100, y = 60, w = 200, h = 120;
+  Root()->VirtualToScreenRect(x, y, w, h);
+  EXPECT_EQ(x, 266 + 83);
+  EXPECT_EQ(y, 50);
+  EXPECT_EQ(x + w, 266 + 250);
+  EXPECT_EQ(y + h, 150);
+
+  // The mouse over the picture reaches the component laid out there.
+  AttachedInput input;
+  auto* target = new Probe(1, 100, 100, 200, 200);
+  Root()->Add(target);
+  target->Focus();
+  input.device.PostEvent(Record(Trevane::IET_MOUSE, 100, 391, 0));
+  input.device.ProcessQueuedEvents();
+  const GUI::ComponentEvent* e = target->Last(CET_MOUSE_MOVE);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Position, (GUI::tPoint{48, 19}));
+}
+
 TEST_F(GUIRootTest, EachQueueWalkTakesOneRecord) {
   AttachedInput input;
   auto* target = new Probe(1, 0, 0, 800, 600);

@@ -260,8 +260,11 @@ class XRenderer : public Zor::IService {
   virtual tPixelOffset GetPixelOffset() = 0;
   // Screen-space drawing (the 2-D lines, quads, triangles, sections and text) multiplies
   // its positions and sizes by these factors from now on; 1, 1 draws in target pixels.
-  // A picture laid out for one frame size fills a back buffer of another this way.
+  // A picture laid out for one frame size is drawn at another this way.
   virtual void Set2dScale(float scaleX, float scaleY) {}
+  // Added to every screen-space position after the scale, in target pixels (0, 0 by
+  // default): a picture narrower or lower than the back buffer stands centred in it.
+  virtual void Set2dOrigin(float x, float y) {}
 };
 
 // The "Renderer" service of registry; null without a registry or a renderer.

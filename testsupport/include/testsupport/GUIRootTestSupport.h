@@ -191,6 +191,7 @@ class RootFixture : public ::testing::Test {
     root->SetDefaultFont(nullptr);
     root->ReleaseBackground();
     root->SetTargetSize(0, 0);
+    root->SetTargetOrigin(0, 0);
     root->SetVirtualSize(0, 0);
     root->SetLastButtons(0);
     root->SetOffset(0, 0);

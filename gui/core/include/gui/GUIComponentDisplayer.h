@@ -113,7 +113,8 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
 
   // The update pass: every top-level subtree, the root's queue, then the pending deletions.
   void Update(float elapsed);
-  // The client area becomes the (virtual) size; every component hears CET_SCREEN_RESIZED.
+  // The client area becomes the size (with a virtual size: the virtual size, the part of
+  // the target the GUI covers); every component hears CET_SCREEN_RESIZED.
   void Resize(int32_t width, int32_t height);
   // The handler at "WindowFrame": a size change (type 1, non-zero size) resizes.
   void OnWindowMessage(const Zor::tRenderFrameEvent& event);
@@ -172,9 +173,15 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   bool IsClipEmpty() const { return m_ClipEmpty; }
   // Where drawing can show now: the clip, or the whole target while no clip is set.
   GUI::tRect VisibleArea() const;
-  // Render-target and virtual GUI sizes; 0 for unset (nothing in the game sets them).
+  // Render-target and virtual GUI sizes; 0 for unset (the application sets them for its
+  // fixed layout).
   void SetTargetSize(int32_t width, int32_t height) { m_TargetSize = GUI::tPoint{width, height}; }
+  // Where the virtual area's top-left corner lies in the render target (with a virtual
+  // size): a picture of another shape than the target's stands centred between bars.
+  void SetTargetOrigin(int32_t x, int32_t y) { m_TargetOrigin = GUI::tPoint{x, y}; }
+  GUI::tPoint GetTargetOrigin() const { return m_TargetOrigin; }
   void SetVirtualSize(int32_t width, int32_t height) { m_VirtualSize = GUI::tPoint{width, height}; }
+  GUI::tPoint GetVirtualSize() const { return m_VirtualSize; }
   // The render target's size: the target size when set, else the renderer's.
   int32_t TargetWidth() const;
   int32_t TargetHeight() const;
@@ -199,6 +206,7 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   bool m_ClipEmpty = false;
   uint32_t m_Colours[GUI::Component::kColourCount] = {};
   GUI::tPoint m_TargetSize;
+  GUI::tPoint m_TargetOrigin;
   GUI::tPoint m_VirtualSize;
   GUI::tRect m_ClipRect;
   std::vector<XTextureSection> m_DefaultEdgeSections;

@@ -131,7 +131,7 @@ TEST_F(EditorApp, ClicksInAPictureBetweenBarsReachWhatIsDrawnThere) {
     picked = game.WaitForLog(log, "CGSEdit cell 5,1: 0 layers", 1, 20000);
   }
   ASSERT_TRUE(picked) << LastValue(log, "CGSEdit cell ");
-  ASSERT_TRUE(Click(game, frameX(600 + 124 + 34), frameY(224 + 10)));
+  ASSERT_TRUE(Click(game, frameX(600 + 124 + 34), frameY(170 + 10)));
   EXPECT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
   ASSERT_TRUE(game.PressFor(log, "Escape", "CGSMenu::Init")) << game.Failure();
   EXPECT_TRUE(game.PressUntilExit("Escape"));

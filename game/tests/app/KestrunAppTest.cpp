@@ -10,6 +10,7 @@
 #include "KestrunProcess.h"
 
 using KestrunTest::KestrunProcess;
+using KestrunTest::LogOnFailure;
 using KestrunTest::Screenshot;
 
 namespace {
@@ -118,17 +119,6 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
   }
   return out;
 }
-
-// The game's log lines, shown when a case fails.
-class LogOnFailure : public TestSupport::LogCapture {
- public:
-  ~LogOnFailure() {
-    if (!::testing::Test::HasFailure()) return;
-    std::string all;
-    for (const std::string& line : Lines()) all += line;
-    ADD_FAILURE() << "the game logged:\n" << all;
-  }
-};
 
 // Each case starts the game fresh (no configuration) in a folder of its own.
 class KestrunApp : public ::testing::Test {

@@ -2,6 +2,7 @@
 // keys pressed on its window through xdotool, its log lines and F3 screenshots waited for.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -300,4 +301,48 @@ inline bool WriteConfig(const std::vector<uint8_t>& bytes) {
   return ok;
 }
 
+// The last lines the game logged, for a failure message.
+inline std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
+  const std::vector<std::string>& lines = log.Lines();
+  std::string out = "\n--- the game's last log lines:\n";
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+    out += lines[i];
+  return out;
+}
+
+// The game's log lines, shown when a case fails.
+class LogOnFailure : public TestSupport::LogCapture {
+ public:
+  ~LogOnFailure() {
+    if (!::testing::Test::HasFailure()) return;
+    std::string all;
+    for (const std::string& line : Lines()) all += line;
+    ADD_FAILURE() << "the game logged:\n" << all;
+  }
+};
+
+// The client area resized from here: SetWindowPos on another program's window returns once
+// that program has handled it. Two messages after it come back once a pass of its main loop
+// has gone by, so a frame has been drawn at the new size.
+inline bool ResizeClient(HWND window, int width, int height) {
+  RECT area = {0, 0, width, height};
+  AdjustWindowRectEx(&area, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+  if (!SetWindowPos(window, nullptr, 0, 0, area.right - area.left, area.bottom - area.top,
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+    return false;
+  DWORD_PTR result = 0;
+  for (int i = 0; i < 2; ++i)
+    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result)) return false;
+  RECT client;
+  return GetClientRect(window, &client) && client.right == width && client.bottom == height;
+}
+
 }  // namespace KestrunTest
+
+// Skips a case when the built game folder is not there.
+#define SKIP_WITHOUT_GAME()                                            \
+  do {                                                                 \
+    const std::string missing = KestrunTest::KestrunProcess::Missing(); \
+    if (!missing.empty()) GTEST_SKIP() << missing;                     \
+  } while (0)

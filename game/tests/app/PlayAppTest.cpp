@@ -11,6 +11,7 @@
 #include "testsupport/LevelScripts.h"
 
 using KestrunTest::KestrunProcess;
+using KestrunTest::LogTail;
 using KestrunTest::Screenshot;
 
 namespace {
@@ -18,15 +19,6 @@ namespace {
 const uint32_t kDefaultKeys[9] = {203, 205, 200, 208, 2, 3, 29, 1, 19};
 
 std::string Started(const std::string& level) { return "GSGame: level " + level + " started"; }
-
-// The last lines the game logged, for a failure message.
-std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
-  const std::vector<std::string>& lines = log.Lines();
-  std::string out = "\n--- the game's last log lines:\n";
-  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
-    out += lines[i];
-  return out;
-}
 
 // Whether the player's newest line about its keys since the level last started says it is
 // ready for one.
@@ -72,12 +64,6 @@ std::string LastStarted(const TestSupport::LogCapture& log) {
   }
   return name;
 }
-
-#define SKIP_WITHOUT_GAME()                                \
-  do {                                                     \
-    const std::string missing = KestrunProcess::Missing(); \
-    if (!missing.empty()) GTEST_SKIP() << missing;         \
-  } while (0)
 
 void WriteConfig(const uint32_t keys[9]) {
   const std::vector<uint8_t> bytes = KestrunTest::FirstRunConfig(keys);

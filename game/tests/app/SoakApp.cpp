@@ -17,21 +17,10 @@
 #include "KestrunProcess.h"
 
 using KestrunTest::KestrunProcess;
+using KestrunTest::LogTail;
+using KestrunTest::ResizeClient;
 
 namespace {
-
-#define SKIP_WITHOUT_GAME()                                \
-  do {                                                     \
-    const std::string missing = KestrunProcess::Missing(); \
-    if (!missing.empty()) GTEST_SKIP() << missing;         \
-  } while (0)
-
-std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
-  const std::vector<std::string>& lines = log.Lines();
-  std::string out = "\n--- the game's last log lines:\n";
-  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += lines[i];
-  return out;
-}
 
 // The game process's committed private memory in kB; 0 when it cannot be read.
 double PrivateKB(HANDLE process) {
@@ -70,21 +59,6 @@ void Report(const char* what, const std::vector<double>& x, const std::vector<do
   for (size_t i = 0; i < y.size(); ++i) all += " " + std::to_string(long(y[i]));
   std::printf("readings (kB):%s\n", all.c_str());
   std::fflush(stdout);
-}
-
-// The client area resized from here; see WindowAppTest.
-bool ResizeClient(HWND window, int width, int height) {
-  RECT area = {0, 0, width, height};
-  AdjustWindowRectEx(&area, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
-  if (!SetWindowPos(window, nullptr, 0, 0, area.right - area.left, area.bottom - area.top,
-                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
-    return false;
-  DWORD_PTR result = 0;
-  for (int i = 0; i < 2; ++i)
-    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result)) return false;
-  RECT client;
-  return GetClientRect(window, &client) && client.right == width && client.bottom == height;
 }
 
 }  // namespace

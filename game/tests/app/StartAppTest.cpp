@@ -13,19 +13,10 @@
 #include "KestrunProcess.h"
 
 using KestrunTest::KestrunProcess;
+using KestrunTest::LogOnFailure;
 using KestrunTest::Screenshot;
 
 namespace {
-
-class LogOnFailure : public TestSupport::LogCapture {
- public:
-  ~LogOnFailure() {
-    if (!::testing::Test::HasFailure()) return;
-    std::string all;
-    for (const std::string& line : Lines()) all += line;
-    ADD_FAILURE() << "the game logged:\n" << all;
-  }
-};
 
 // The loading screen as GDI draws it on a width x height client area: black, "loading..."
 // in white in the default GUI font, centred in one line.

@@ -20,22 +20,11 @@
 #include "KestrunProcess.h"
 
 using KestrunTest::KestrunProcess;
+using KestrunTest::LogTail;
+using KestrunTest::ResizeClient;
 using KestrunTest::Screenshot;
 
 namespace {
-
-#define SKIP_WITHOUT_GAME()                                \
-  do {                                                     \
-    const std::string missing = KestrunProcess::Missing(); \
-    if (!missing.empty()) GTEST_SKIP() << missing;         \
-  } while (0)
-
-std::string LogTail(const TestSupport::LogCapture& log, size_t count = 25) {
-  const std::vector<std::string>& lines = log.Lines();
-  std::string out = "\n--- the game's last log lines:\n";
-  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += lines[i];
-  return out;
-}
 
 std::string Started(const std::string& level) { return "GSGame: level " + level + " started"; }
 
@@ -158,23 +147,6 @@ Screenshot ResizeAndShoot(KestrunProcess& game, int width, int height) {
                                                                   std::to_string(height)) != 0)
     return Screenshot();
   return game.ShotUntil([&](const Screenshot& s) { return s.Width == width && s.Height == height; });
-}
-
-// The client area resized from here: SetWindowPos on another program's window returns once
-// that program has handled it. Two messages after it come back once a pass of its main loop
-// has gone by, so a frame has been drawn at the new size.
-bool ResizeClient(HWND window, int width, int height) {
-  RECT area = {0, 0, width, height};
-  AdjustWindowRectEx(&area, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
-  if (!SetWindowPos(window, nullptr, 0, 0, area.right - area.left, area.bottom - area.top,
-                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
-    return false;
-  DWORD_PTR result = 0;
-  for (int i = 0; i < 2; ++i)
-    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result)) return false;
-  RECT client;
-  return GetClientRect(window, &client) && client.right == width && client.bottom == height;
 }
 
 // What the renderer holds after a reset, as its line after each reset says.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../../../../game/tests/app/KestrunProcess.h"
 #include "testsupport/LogCapture.h"
@@ -13,17 +14,6 @@
 using namespace KestrunTest;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::string text;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
 
 bool WriteText(const std::string& path, const std::string& text) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -35,7 +25,8 @@ bool WriteText(const std::string& path, const std::string& text) {
 // The asset project with the tooltip as the first child of the "Editor" document; false when
 // the document is not where it is looked for.
 bool AddSelfAttachedTooltip(const std::string& project) {
-  std::string text = ReadText(project);
+  const std::vector<uint8_t> bytes = FrameworkTest::ReadBytes(project);
+  std::string text(bytes.begin(), bytes.end());
   const size_t editor = text.find("<Component Name=\"Editor\"");
   if (editor == std::string::npos) return false;
   const size_t end = text.find('\n', editor);

@@ -267,6 +267,7 @@ struct Figures {
   // (before), kFrameRounds rounds each, in turns; triangles drawn in the last frame of each.
   Spread culledFrame, wholeFrame, emptyFrame;  // empty: no state, between the rounds
   int culledTriangles = 0, wholeTriangles = 0;
+  double update = 0;  // ms of the level's objects' update in a frame, after the rounds
   // Its parts, each the best of kLoadRepeats: the file read and parsed, the objects
   // spawned, the faces prepared, the mesh counted, written and sent.
   double parse = 0, spawn = 0, faces = 0, mesh = 0;
@@ -400,6 +401,13 @@ bool BenchLevel(Kestrun& app, OwnLog& log, const std::string& name, Figures& out
     out.wholeTriangles = played.MeshBuffer ? played.MeshBuffer->GetPrimitiveCount() : 0;
     LevelMesh::Release(played);
   }
+  {
+    // The rules' share of a frame: the level's objects run alone, a frame's step at a time.
+    Level& played = game->GetLevel();
+    const double from = TestSupport::NowMs();
+    for (int i = 0; i < kFrames; ++i) played.Update(GameBench::kStep);
+    out.update = (TestSupport::NowMs() - from) / kFrames;
+  }
   states.PopAllStates();
   EventQueue::Instance()->ProcessEvents();
   empty.push_back(TimeFrames(app));
@@ -508,15 +516,17 @@ int main(int argc, char** argv) {
                 "buffer built at the load and drawn every frame), in turns; min / median / max of %d loads and "
                 "of %d rounds of %d frames\n",
                 kLoadRepeats, kFrameRounds, kFrames);
-    std::printf("%-10s %24s %24s %24s %24s %24s %9s %9s %7s %7s\n", "level", "load+mesh ms now",
+    std::printf("%-10s %24s %24s %24s %24s %24s %9s %9s %7s %7s %9s\n", "level", "load+mesh ms now",
                 "load+mesh ms before", "frame ms now", "frame ms before", "empty frame ms", "tri now",
-                "tri before", "/empty", "before");
+                "tri before", "/empty", "before", "update ms");
     for (const Figures& f : figures)
-      std::printf("%-10s %24s %24s %24s %24s %24s %9d %9d %7.2f %7.2f\n", f.name.c_str(),
+      std::printf("%-10s %24s %24s %24s %24s %24s %9d %9d %7.2f %7.2f %9.3f\n", f.name.c_str(),
                   f.playLoad.Text().c_str(), f.oneBufferLoad.Text().c_str(), f.culledFrame.Text(3).c_str(),
                   f.wholeFrame.Text(3).c_str(), f.emptyFrame.Text(3).c_str(), f.culledTriangles,
                   f.wholeTriangles, f.culledFrame.median / f.emptyFrame.median,
-                  f.wholeFrame.median / f.emptyFrame.median);
+                  f.wholeFrame.median / f.emptyFrame.median, f.update);
+    std::printf("/empty, before: medians of the frames over the median empty frame; update ms: the "
+                "level's objects run alone, a share every frame of play has\n");
   }
 
   if (renderer) renderer->ReleaseAssets();

@@ -387,8 +387,10 @@ bool BenchLevel(Kestrun& app, OwnLog& log, const std::string& name, Figures& out
       states.PushState(game);
       Frame(app);
     }
-    Level& played = game->GetLevel();
     culled.push_back(TimeFrames(app));
+    // A level whose player reaches the door by itself (the menu's backdrop) has moved on.
+    if (states.GetTopActiveState() != game) break;
+    Level& played = game->GetLevel();
     {
       // What the chunks in view hold, as the last frame drew them.
       std::vector<LevelMesh::Run> runs;
@@ -402,10 +404,13 @@ bool BenchLevel(Kestrun& app, OwnLog& log, const std::string& name, Figures& out
     LevelMesh::Release(played);
   }
   {
-    // The rules' share of a frame: the level's objects run alone, a frame's step at a time.
-    Level& played = game->GetLevel();
+    // The rules' share of a frame: the level's objects run alone, a frame's step at a time,
+    // in a level of their own (the state may have gone on to another level).
+    Level alone;
+    alone.Load(name);
+    alone.SpawnObjects();
     const double from = TestSupport::NowMs();
-    for (int i = 0; i < kFrames; ++i) played.Update(GameBench::kStep);
+    for (int i = 0; i < kFrames; ++i) alone.Update(GameBench::kStep);
     out.update = (TestSupport::NowMs() - from) / kFrames;
   }
   states.PopAllStates();

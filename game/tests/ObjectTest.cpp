@@ -132,8 +132,9 @@ std::string FullSpawnOf(const Level& level) {
 // random edits of units, parameters and layers (cells, rectangles, rectangles reaching
 // outside the grid, player units moved about, unknown types, view turns between them),
 // the objects, their order, the player and the trinket total are what a full spawn gives.
-// Where a partial respawn cannot be sure (a player unit in the edit, a refused one, an
-// update ran, an object added by hand) it spawns everything.
+// Where the player may change (it is in the edit, or a player unit is and the player does
+// not come before it) or the objects may no longer be what spawning made (an update ran,
+// an object was added by hand), everything is spawned again.
 TEST(Objects, RespawningTheEditedStacksGivesWhatAFullSpawnGives) {
   World world;
   Level level;

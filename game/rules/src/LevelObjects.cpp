@@ -86,7 +86,6 @@ void Level::SpawnObjects() {
   }
   m_Spawning = false;
   m_ObjectsAsSpawned = true;
-  m_RefusedPlayers = refused;
   if (refused > 0)
     DebugWarning("Level: %d more player units refused (the first at %d,%d,%d); the player is "
                  "the one at %d,%d,%d",
@@ -102,14 +101,19 @@ bool Level::RespawnObjectsIn(int x0, int y0, int x1, int y1) {
   auto inside = [&](const GameObject* o) {
     return o->SpawnX >= x0 && o->SpawnX <= x1 && o->SpawnY >= y0 && o->SpawnY <= y1;
   };
-  // Trinket objects stand for the trinket tiles one to one only while the type is known.
+  // Trinket and player objects stand for their tiles one to one only while the types are
+  // known.
   KestrunRules* rules = KestrunRules::Current();
-  bool partial = m_ObjectsAsSpawned && m_RefusedPlayers == 0 && rules && rules->FindUnitType("trinket");
+  bool partial = m_ObjectsAsSpawned && rules && rules->FindUnitType("trinket") && rules->FindUnitType("player");
+  // The player stays the first player unit in spawn order: one outside the rectangle and
+  // before its first cell (every cell of it comes later) refuses the rectangle's own.
+  if (partial && Player && inside(Player)) partial = false;
+  const bool playerFirst =
+      Player && (Player->SpawnY < y0 || (Player->SpawnY == y0 && Player->SpawnX < x0));
   for (int y = y0; partial && y <= y1; ++y)
     for (int x = x0; partial && x <= x1; ++x)
       for (const tLevelTile& tile : *GetStack(x, y))
-        if (tile.UnitType == "player") partial = false;
-  if (partial && Player && inside(Player)) partial = false;
+        if (tile.UnitType == "player" && !playerFirst) partial = false;
   // An object put in the list by hand has no place in spawn order.
   for (auto it = Objects.begin(); partial && it != Objects.end(); ++it)
     if ((*it)->SpawnX < 0) partial = false;
@@ -138,7 +142,7 @@ bool Level::RespawnObjectsIn(int x0, int y0, int x1, int y1) {
       const TileStack& stack = *GetStack(x, y);
       for (size_t k = 0; k < stack.size(); ++k) {
         const tLevelTile& tile = stack[k];
-        if (tile.UnitType.empty()) continue;
+        if (tile.UnitType.empty() || tile.UnitType == "player") continue;
         if (GameObject* object = MakeObject(tile.UnitType, x, y, static_cast<int>(k), tile.UnitParameter)) {
           Objects.insert(at, object);
           object->OnSpawned();

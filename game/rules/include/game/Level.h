@@ -79,8 +79,9 @@ class Level {
   // their order, the player and the trinket total become what SpawnObjects would give, with
   // only those stacks' objects made again (the others are kept, view rotation and all).
   // While the objects may differ from what the last spawn made (an update or a move ran,
-  // an object was spawned by hand, the grid was resized), a player unit was refused, or a
-  // player unit is in or leaves the rectangle, it is SpawnObjects itself: false then.
+  // an object was spawned by hand, the grid was resized), or the player may change (it is
+  // in the rectangle, or a player unit is and the player does not come before it), it is
+  // SpawnObjects itself: false then. Player units a partial respawn refuses are not logged.
   bool RespawnObjectsIn(int x0, int y0, int x1, int y1);
   void DeleteObjects();
   // The per-frame entry: call it once per frame with the frame's time. It counts the
@@ -168,5 +169,4 @@ class Level {
   // The objects are exactly what spawning from the tiles made (see RespawnObjectsIn).
   bool m_ObjectsAsSpawned = false;
   bool m_Spawning = false;
-  int m_RefusedPlayers = 0;  // player units the last full spawn refused
 };

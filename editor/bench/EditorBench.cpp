@@ -153,12 +153,24 @@ T* AddControl(GUI::Component* dialog, int id) {
   return control;
 }
 
+// Minimum, median and maximum of a few timings, as text.
+std::string Spread(std::vector<double> v) {
+  if (v.empty()) return "-";
+  std::sort(v.begin(), v.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f / %.2f / %.2f", v.front(), v[v.size() / 2], v.back());
+  return text;
+}
+
 struct tFigures {
-  double LoadAndMesh = 0, Edit[4] = {0, 0, 0, 0}, HeldFrame = 0, HeldWork = 0, IdleFrame = 0;
+  double LoadAndMesh = 0, HeldFrame = 0, HeldWork = 0, IdleFrame = 0;
+  // Each edit with the frame that shows it (drawn and presented), milliseconds.
+  std::vector<double> Edit[4];
 };
 
-// One editor over the bench level, with today's builds or the new ones.
-tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
+// One editor over the bench level, with today's builds or the new ones; respawnAll: every
+// edit spawns all objects again.
+tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder, bool respawnAll) {
   tFigures figures;
   auto* dialog = new GUI::Component();
   AddControl<GUIEdit>(dialog, CGSEdit::ID_LEVEL_NAME)->SetCaption(kLevelName);
@@ -173,6 +185,19 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
   edit.SetScreen(&screen);
   edit.SetupDialog(dialog);
   edit.SetMeshBuilder(builder);
+  edit.SetRespawnAll(respawnAll);
+  HeldKeys keys;
+  Zor::Service::Environment::Instance()->SetService("Input", &keys);
+  // One pass of the editor's loop, drawn and presented.
+  auto frame = [&] {
+    TestSupport::PumpMessages();
+    edit.Update(1.0f / 60.0f);
+    if (!renderer->BeginScene()) return;
+    renderer->Clear(true, true);
+    edit.Render(renderer);
+    renderer->EndScene();
+    renderer->Present(nullptr, nullptr);
+  };
   x->SetCaption("128");
   y->SetCaption("128");
 
@@ -187,25 +212,27 @@ tFigures Run(XRenderer* renderer, CGSEdit::MeshBuilder builder) {
   const int faces = face->DropDownList->GetItemCount(), units = unit->DropDownList->GetItemCount();
   const int presets = preset->DropDownList->GetItemCount();
   // Each kind of edit kEdits times on cells round the middle: add a layer, a face, a unit,
-  // a preset.
+  // a preset; each timed with the frame that shows it, so the wait for the frames still in
+  // flight on a buffer the edit writes again is in the figure.
+  for (int i = 0; i < 3; ++i) frame();
   for (int kind = 0; kind < 4; ++kind) {
-    start = TestSupport::NowMs();
     for (int i = 0; i < kEdits; ++i) {
       x->SetCaption(std::to_string(100 + i * 3));
       edit.OnSelectCell(GUI::OutputEvent());
+      frame();
+      start = TestSupport::NowMs();
       switch (kind) {
         case 0: edit.OnAddLayer(GUI::OutputEvent()); break;
         case 1: face->SetSelection(1 + i % std::max(1, faces - 1)); break;
         case 2: unit->SetSelection(i % std::max(1, units)); break;
         default: preset->SetSelection(1 + i % std::max(1, presets - 1)); break;
       }
+      frame();
+      figures.Edit[kind].push_back(TestSupport::NowMs() - start);
     }
-    figures.Edit[kind] = (TestSupport::NowMs() - start) / kEdits;
   }
 
   // V held over a 3 x 3 rectangle: it is filled again every frame, and drawn.
-  HeldKeys keys;
-  Zor::Service::Environment::Instance()->SetService("Input", &keys);
   x->SetCaption("130");
   y->SetCaption("130");
   edit.OnCopyCell(GUI::OutputEvent());
@@ -309,17 +336,23 @@ int main(int argc, char** argv) {
   }
 
   std::printf("bench: the editor with today's builds...\n");
-  const tFigures today = newOnly ? tFigures() : Run(renderer, &TodaysBuild);
+  const tFigures today = newOnly ? tFigures() : Run(renderer, &TodaysBuild, true);
+  std::printf("bench: the editor with its stacks rewritten, every object respawned...\n");
+  const tFigures respawnAll = newOnly ? tFigures() : Run(renderer, nullptr, true);
   std::printf("bench: the editor with the new ones...\n");
-  const tFigures now = Run(renderer, nullptr);
+  const tFigures now = Run(renderer, nullptr, false);
 
   std::printf("level %s: %d x %d, %d tiles, %d triangles\n", kLevelName, kSide, kSide, tiles, triangles);
   std::printf("%-44s %12s %12s\n", "", "today", "new");
   std::printf("%-44s %9.1f ms %9.1f ms (%.1f ms with room for edits)\n", "full mesh build", todaysBuild, newBuild,
               layoutBuild);
   std::printf("%-44s %9.1f ms %9.1f ms\n", "editor load + mesh + objects", today.LoadAndMesh, now.LoadAndMesh);
-  const char* kinds[4] = {"one edit: add a layer", "one edit: a face", "one edit: a unit", "one edit: a preset"};
-  for (int k = 0; k < 4; ++k) std::printf("%-44s %9.2f ms %9.2f ms\n", kinds[k], today.Edit[k], now.Edit[k]);
+  const char* kinds[4] = {"add a layer", "a face", "a unit", "a preset"};
+  std::printf("one edit with the frame that shows it, ms, min / median / max of %d:\n", kEdits);
+  std::printf("%-16s %24s %24s %24s\n", "", "today (whole mesh)", "stacks, all respawned", "new");
+  for (int k = 0; k < 4; ++k)
+    std::printf("%-16s %24s %24s %24s\n", kinds[k], Spread(today.Edit[k]).c_str(),
+                Spread(respawnAll.Edit[k]).c_str(), Spread(now.Edit[k]).c_str());
   std::printf("%-44s %9.1f fps %8.1f fps (%.1f / %.1f ms a frame)\n", "V held (3 x 3 filled every frame), drawn",
               1000.0 / today.HeldFrame, 1000.0 / now.HeldFrame, today.HeldFrame, now.HeldFrame);
   std::printf("%-44s %9.1f fps %8.1f fps (%.1f / %.1f ms a frame)\n", "V held, the editor's work alone",

@@ -54,7 +54,13 @@ void CGSEdit::Respawn() {
 
 void CGSEdit::Rebuild(int x0, int y0, int x1, int y1) {
   BuildMesh(x0, y0, x1, y1);
-  Respawn();
+  // Only the edited stacks' objects are made again; the reference builder respawns all.
+  if (m_MeshBuilder || m_RespawnAll) {
+    Respawn();
+    return;
+  }
+  m_Level.RespawnObjectsIn(x0, y0, x1, y1);
+  ++m_Spawns;
 }
 
 std::string CGSEdit::ShownName(const std::string& name) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -1196,6 +1197,66 @@ TEST_F(EditorTest, LayerEditsOfAUnitRespawnTheObjects) {
   const int spawns = edit.GetSpawns();
   Type(31, "x");
   EXPECT_EQ(edit.GetSpawns(), spawns + 1);
+}
+
+// Unit edits, presets, layer edits, fills and pastes make again only the objects of the
+// cells they changed; the objects, their order and the player stay those a full spawn of the
+// edited level gives, and objects of other cells are kept as they were.
+TEST_F(EditorTest, UnitEditsKeepTheObjectsOfOtherCellsAndMatchAFullSpawn) {
+  auto describe = [](const Level& level) {
+    std::string out = std::to_string(level.TrinketTotal) + ":";
+    for (const GameObject* o : level.Objects)
+      out += (o == level.Player ? "*" : "") + o->Type + "(" + o->Parameter + ")@" + std::to_string(o->TileX) + "," +
+             std::to_string(o->TileY) + "," + std::to_string(o->TileZ) + " ";
+    return out;
+  };
+  auto full = [&](const Level& level) {
+    Level fresh(level);
+    fresh.SpawnObjects();
+    return describe(fresh);
+  };
+  auto unitAt = [&](int x, int y, const char* type) {
+    SelectCell(x, y);
+    Press(CGSEdit::ID_ADD_LAYER);
+    Choose(60, "Brick.Wall");
+    Choose(30, type);
+  };
+  unitAt(1, 1, "player");
+  unitAt(4, 2, "guard");
+  unitAt(7, 2, "trinket");
+  unitAt(2, 6, "door");
+  ASSERT_EQ(edit.GetLevel().Objects.size(), 4u);
+  GameObject* guard = *std::next(edit.GetLevel().Objects.begin());
+  ASSERT_EQ(guard->Type, "guard");
+  // A mark no spawn gives: it stays only on the object that was kept.
+  guard->Colour = 0x12345678u;
+
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+    bool keepsOthers;  // a player unit in the edit spawns everything again
+  } edits[] = {
+      {"a trinket before the guard", [&] { unitAt(3, 2, "trinket"); }, true},
+      {"a parameter", [&] { SelectCell(7, 2); Layers()->SetSelection(0); Type(31, "p"); }, true},
+      {"a preset", [&] { SelectCell(2, 6); Layers()->SetSelection(0); Choose(60, "Hedge"); }, true},
+      {"a duplicated layer", [&] { SelectCell(7, 2); Layers()->SetSelection(0); Press(CGSEdit::ID_DUPLICATE_LAYER); }, true},
+      {"a deleted layer", [&] { SelectCell(3, 2); Layers()->SetSelection(0); Press(CGSEdit::ID_DELETE_LAYER); }, true},
+      {"a fill", [&] { SelectCell(7, 2); Press(CGSEdit::ID_COPY_CELL); SelectCell(8, 3); edit.SetMark(9, 5); Press(CGSEdit::ID_FILL_REGION); }, true},
+      {"a paste", [&] { SelectCell(6, 2); edit.SetMark(8, 4); Press(CGSEdit::ID_COPY_REGION); SelectCell(0, 7); Press(CGSEdit::ID_PASTE_REGION); }, true},
+      {"the player moved", [&] { SelectCell(1, 1); Layers()->SetSelection(0); Choose(30, "door"); unitAt(5, 5, "player"); }, false},
+  };
+  for (const auto& e : edits) {
+    const int spawns = edit.GetSpawns();
+    e.edit();
+    EXPECT_GT(edit.GetSpawns(), spawns) << e.what;
+    EXPECT_EQ(describe(edit.GetLevel()), full(edit.GetLevel())) << e.what;
+    // The guard's cell was never edited: it is the same object.
+    bool kept = false;
+    for (const GameObject* o : edit.GetLevel().Objects) kept |= o->Colour == 0x12345678u;
+    EXPECT_EQ(kept, e.keepsOthers) << e.what;
+  }
+  ASSERT_NE(edit.GetLevel().Player, nullptr);
+  EXPECT_EQ(edit.GetLevel().Player->TileX, 5);
 }
 
 // A preset that differs from the tile only in its barrier flag is still applied.

@@ -28,6 +28,7 @@
 #include "game/GameObject.h"
 #include "game/Kestrun.h"
 #include "game/Level.h"
+#include "game/LevelCamera.h"
 #include "game/LevelMesh.h"
 #include "interfaces/IAssetLoader.h"
 #include "interfaces/XAsset.h"
@@ -41,8 +42,28 @@
 namespace {
 
 constexpr int kFrames = 300;
-constexpr int kLoadRepeats = 5;  // the best load + mesh build of these counts
+constexpr int kLoadRepeats = 7;  // load + mesh builds of each kind, taken in turns
+constexpr int kFrameRounds = 3;  // rounds of kFrames frames of each kind, taken in turns
 using GameBench::Frame;
+
+// Minimum, median and maximum of a few timings.
+struct Spread {
+  double min = 0, median = 0, max = 0;
+  static Spread Of(std::vector<double> v) {
+    Spread s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.min = v.front();
+    s.median = v[v.size() / 2];
+    s.max = v.back();
+    return s;
+  }
+  std::string Text(int decimals = 2) const {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f / %.*f / %.*f", decimals, min, decimals, median, decimals, max);
+    return text;
+  }
+};
 
 double TimeFrames(Kestrun& app) { return GameBench::TimeFrames(app, kFrames); }
 
@@ -239,6 +260,14 @@ struct Figures {
   int width = 0, height = 0, tiles = 0, triangles = 0, objects = 0;
   double loadAndMesh = 0;  // best of kLoadRepeats
   double oldLoadAndMesh = 0;  // the same with the old mesh build
+  // Load, spawn and mesh as play does it now (the mesh in chunks, one buffer) and as it did
+  // before (the whole level's one buffer); each kLoadRepeats times, in turns.
+  Spread playLoad, oneBufferLoad;
+  // Frames of the play state drawing the chunks in view (now) and the whole level's buffer
+  // (before), kFrameRounds rounds each, in turns; triangles drawn in the last frame of each.
+  Spread culledFrame, wholeFrame, emptyFrame;  // empty: no state, between the rounds
+  int culledTriangles = 0, wholeTriangles = 0;
+  double update = 0;  // ms of the level's objects' update in a frame, after the rounds
   // Its parts, each the best of kLoadRepeats: the file read and parsed, the objects
   // spawned, the faces prepared, the mesh counted, written and sent.
   double parse = 0, spawn = 0, faces = 0, mesh = 0;
@@ -300,6 +329,33 @@ bool BenchLevel(Kestrun& app, OwnLog& log, const std::string& name, Figures& out
     }
     LevelMesh::Release(level);
   }
+  std::vector<double> playLoads, oneBufferLoads;
+  for (int i = 0; i < 2 * kLoadRepeats; ++i) {
+    Level level;
+    LevelMesh::Layout layout;
+    layout.OnSight = true;
+    const double start = TestSupport::NowMs();
+    level.Load(name);
+    level.SpawnObjects();
+    if (i % 2 == 0) {
+      // As play loads: the chunks set out, the camera on the player, the chunks in view built.
+      LevelMesh::Build(level, layout);
+      if (level.Player) {
+        LevelCamera camera(level);
+        camera.Turn(0.0f);
+        camera.Target(*level.Player);
+        camera.PlaceEye();
+      }
+      LevelMesh::BuildInView(level, layout);
+    } else {
+      LevelMesh::Build(level);
+    }
+    (i % 2 == 0 ? playLoads : oneBufferLoads).push_back(TestSupport::NowMs() - start);
+    LevelMesh::Release(layout);
+    LevelMesh::Release(level);
+  }
+  out.playLoad = Spread::Of(playLoads);
+  out.oneBufferLoad = Spread::Of(oneBufferLoads);
 
   // The play state as the editor's test play starts it.
   auto* game = new CGSGame();
@@ -317,9 +373,53 @@ bool BenchLevel(Kestrun& app, OwnLog& log, const std::string& name, Figures& out
   log.capture.Clear();
   out.frame = TimeFrames(app);
   out.logLines = log.Lines().size();
-  const std::vector<std::string> faults = log.Faults();
+  // The same frames with the level's own buffer of the whole level, which the drawing uses
+  // instead of the chunks while the level holds one: frames as play drew them before. And
+  // empty frames (no state) between the rounds, each round with a play state of its own.
+  std::vector<double> culled, whole, empty;
+  for (int round = 0; round < kFrameRounds; ++round) {
+    if (round > 0) {
+      states.PopAllStates();
+      EventQueue::Instance()->ProcessEvents();
+      empty.push_back(TimeFrames(app));
+      game = new CGSGame();
+      game->GetParams()["level"] = name;
+      states.PushState(game);
+      Frame(app);
+    }
+    culled.push_back(TimeFrames(app));
+    // A level whose player reaches the door by itself (the menu's backdrop) has moved on.
+    if (states.GetTopActiveState() != game) break;
+    Level& played = game->GetLevel();
+    {
+      // What the chunks in view hold, as the last frame drew them.
+      std::vector<LevelMesh::Run> runs;
+      LevelMesh::RunsInView(played, game->Mesh(), runs);
+      out.culledTriangles = 0;
+      for (const LevelMesh::Run& run : runs) out.culledTriangles += run.Quads * 2;
+    }
+    LevelMesh::Build(played);
+    whole.push_back(TimeFrames(app));
+    out.wholeTriangles = played.MeshBuffer ? played.MeshBuffer->GetPrimitiveCount() : 0;
+    LevelMesh::Release(played);
+  }
+  {
+    // The rules' share of a frame: the level's objects run alone, a frame's step at a time,
+    // in a level of their own (the state may have gone on to another level).
+    Level alone;
+    alone.Load(name);
+    alone.SpawnObjects();
+    const double from = TestSupport::NowMs();
+    for (int i = 0; i < kFrames; ++i) alone.Update(GameBench::kStep);
+    out.update = (TestSupport::NowMs() - from) / kFrames;
+  }
   states.PopAllStates();
   EventQueue::Instance()->ProcessEvents();
+  empty.push_back(TimeFrames(app));
+  out.culledFrame = Spread::Of(culled);
+  out.wholeFrame = Spread::Of(whole);
+  out.emptyFrame = Spread::Of(empty);
+  const std::vector<std::string> faults = log.Faults();
   if (!faults.empty()) {
     std::printf("bench: level %s logged %zu faults in %d frames, the first: %s", name.c_str(),
                 faults.size(), kFrames, faults[0].c_str());
@@ -417,6 +517,21 @@ int main(int argc, char** argv) {
     std::printf("empty frame: %.3f ms before the levels, %.3f ms after; lines: the play "
                 "events the rules logged in the timed frames\n",
                 emptyBefore, emptyAfter);
+    std::printf("\nplay now (chunks built and drawn as they come into view) beside before (the whole level's "
+                "buffer built at the load and drawn every frame), in turns; min / median / max of %d loads and "
+                "of %d rounds of %d frames\n",
+                kLoadRepeats, kFrameRounds, kFrames);
+    std::printf("%-10s %24s %24s %24s %24s %24s %9s %9s %7s %7s %9s\n", "level", "load+mesh ms now",
+                "load+mesh ms before", "frame ms now", "frame ms before", "empty frame ms", "tri now",
+                "tri before", "/empty", "before", "update ms");
+    for (const Figures& f : figures)
+      std::printf("%-10s %24s %24s %24s %24s %24s %9d %9d %7.2f %7.2f %9.3f\n", f.name.c_str(),
+                  f.playLoad.Text().c_str(), f.oneBufferLoad.Text().c_str(), f.culledFrame.Text(3).c_str(),
+                  f.wholeFrame.Text(3).c_str(), f.emptyFrame.Text(3).c_str(), f.culledTriangles,
+                  f.wholeTriangles, f.culledFrame.median / f.emptyFrame.median,
+                  f.wholeFrame.median / f.emptyFrame.median, f.update);
+    std::printf("/empty, before: medians of the frames over the median empty frame; update ms: the "
+                "level's objects run alone, a share every frame of play has\n");
   }
 
   if (renderer) renderer->ReleaseAssets();

@@ -2,6 +2,7 @@
 // drawing (one mesh call, shadows, sprites in y order facing the camera or at a fixed angle).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "PlayTestSupport.h"
 #include "framework/AppAssets.h"
+#include "game/LevelCamera.h"
 #include "game/LevelMesh.h"
 
 using namespace GameTest;
@@ -731,6 +733,123 @@ TEST(LevelMesh, TheEditorDrawsEveryChunkInViewAndLeavesFarOnesOut) {
   for (size_t c = 0; c < layout.Chunks.size(); ++c) withFaces += layout.Chunks[c] && layout.Used[c] > 0;
   EXPECT_EQ(renderer.Drawn.size(), withFaces);
   LevelMesh::Release(layout);
+}
+
+namespace {
+
+// The triangles of a buffer's stretch (first triangle, count) that have a point in view.
+Triangles InViewOf(const MemoryBuffer& buffer, int first, int count, const matrix4& view) {
+  MemoryBuffer part(0);
+  for (int t = first; t < first + count; ++t) {
+    const MemoryBuffer::tVertex* v = &buffer.Vertices[size_t(t) * 3];
+    float mid[3] = {0, 0, 0};
+    bool seen = false;
+    for (int i = 0; i < 3; ++i) {
+      seen |= InView(view, v[i].Position);
+      for (int j = 0; j < 3; ++j) mid[j] += v[i].Position[j] / 3.0f;
+    }
+    if (seen || InView(view, mid)) part.Vertices.insert(part.Vertices.end(), v, v + 3);
+  }
+  return FromBuffer(part);
+}
+
+}  // namespace
+
+// Play keeps a big level in chunks that are built when they first come into view: a load
+// sets out the chunks and builds none until the camera is placed. From the cameras of play
+// (every quarter turn, raised and lowered, in the middle, at the edges and in the corners)
+// the triangles drawn that land in the view are exactly those of the whole level's mesh
+// that land in it, with a part of the level's triangles; once every chunk was in view they
+// are the whole level's mesh.
+TEST(LevelMesh, PlayBuildsAndDrawsWhatTheWholeMeshShowsInView) {
+  DrawWorld w;
+  BufferRenderer renderer;
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  AddNamedSections(w.Sections);
+  Level level;
+  level.Resize(70, 70);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 70; ++x) {
+      TileStack& stack = *level.GetStack(x, y);
+      stack.push_back(NamedTile());
+      if ((x * 7 + y * 3) % 11 == 0)
+        for (int k = 0; k < 4; ++k) stack.push_back(NamedTile());
+      if ((x + y * 5) % 13 == 0) stack.clear();
+      // A Top darkened by a tile two above it.
+      if (x % 9 == 4 && y % 6 == 1) {
+        stack.push_back(tLevelTile());
+        stack.push_back(NamedTile());
+      }
+    }
+  // The whole level's one buffer, as play drew it before.
+  LevelMesh::Build(level, &renderer);
+  ASSERT_EQ(renderer.Buffers.size(), 1u);
+  MemoryBuffer& whole = *renderer.Buffers[0];
+  renderer.Buffers.clear();  // kept by the test from here on
+  level.MeshBuffer = nullptr;
+
+  LevelMesh::Layout layout;
+  layout.OnSight = true;
+  LevelMesh::Build(level, layout, &renderer);
+  ASSERT_EQ(layout.ChunksX * layout.ChunksY, 25);
+  EXPECT_TRUE(renderer.Buffers.empty());
+
+  const float kTargets[][3] = {{35, 35, 1}, {0.5f, 0.5f, 1}, {69.5f, 69.5f, 1}, {0.5f, 40, 1},
+                               {40, 69.5f, 1}, {16.02f, 15.98f, 1}, {35, 35, 5}, {35, 35, -1}};
+  int64_t drawnAll = 0;
+  int cameras = 0;
+  for (const auto& target : kTargets)
+    for (int r = 0; r < 4; ++r) {
+      LevelCamera camera(level);
+      camera.Turn(r * 90.0f);
+      for (int i = 0; i < 3; ++i) level.CameraTarget[i] = target[i];
+      camera.PlaceEye();
+      if (cameras == 0) {
+        // The first view builds only what it shows, each chunk sized to its faces.
+        EXPECT_GT(LevelMesh::BuildInView(level, layout, &renderer), 0);
+        EXPECT_LT(renderer.Buffers.size(), 25u);
+        for (size_t c = 0; c < layout.Chunks.size(); ++c)
+          if (layout.Chunks[c]) {
+            EXPECT_EQ(layout.Room[c], layout.Used[c]);
+            EXPECT_EQ(layout.Chunks[c]->GetPrimitiveCount(), layout.Used[c] * 2);
+          }
+        EXPECT_EQ(LevelMesh::BuildInView(level, layout, &renderer), 0);
+      }
+      renderer.Drawn.clear();
+      renderer.DrawnRanges.clear();
+      LevelMesh::Render(level, &renderer, &layout);
+      const std::string where = std::to_string(target[0]) + "," + std::to_string(target[1]) + "," +
+                                std::to_string(target[2]) + " turn " + std::to_string(r);
+      Triangles drawn;
+      int triangles = 0;
+      for (size_t d = 0; d < renderer.Drawn.size(); ++d) {
+        auto* buffer = static_cast<MemoryBuffer*>(renderer.Drawn[d]);
+        ASSERT_NE(std::find(renderer.Buffers.begin(), renderer.Buffers.end(), buffer), renderer.Buffers.end());
+        const auto [first, count] = renderer.DrawnRanges[d];
+        ASSERT_EQ(first, 0);
+        ASSERT_GT(count, 0);
+        ASSERT_LE(count, buffer->GetPrimitiveCount());
+        const Triangles part = InViewOf(*buffer, first, count, renderer.View);
+        drawn.insert(part.begin(), part.end());
+        triangles += count;
+      }
+      EXPECT_EQ(drawn, InViewOf(whole, 0, whole.GetPrimitiveCount(), renderer.View)) << where;
+      EXPECT_LT(triangles, whole.GetPrimitiveCount()) << where;
+      drawnAll += triangles;
+      ++cameras;
+    }
+  // Most of the level lies behind or beside the eye, or beyond the far plane.
+  EXPECT_LT(drawnAll * 2, int64_t(cameras) * whole.GetPrimitiveCount());
+
+  // Eye on the target: no view to cull against; every chunk is built and drawn.
+  for (int i = 0; i < 3; ++i) level.CameraEye[i] = level.CameraTarget[i] = 20;
+  LevelMesh::Render(level, &renderer, &layout);
+  EXPECT_EQ(FromChunks(layout), FromBuffer(whole));
+  delete &whole;
+  LevelMesh::Release(layout);
+  EXPECT_TRUE(renderer.Buffers.empty());
+  EXPECT_EQ(renderer.Unknown, 0);
 }
 
 namespace {

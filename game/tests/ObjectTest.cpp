@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "Door.h"
 #include "framework/AppAssets.h"
@@ -92,6 +94,114 @@ TEST(Objects, TheFirstPlayerUnitIsThePlayer) {
   EXPECT_EQ(level.Player, level.Objects.front());
   ASSERT_EQ(level.Objects.size(), 2u);
   EXPECT_EQ(level.Objects.back()->Type, "trinket");
+}
+
+namespace {
+
+// Everything spawning and the view rotation give an object, in list order, with the player
+// marked and the trinket total.
+std::string SpawnedObjects(const Level& level) {
+  std::string out = "trinkets " + std::to_string(level.TrinketTotal) + "\n";
+  for (const GameObject* o : level.Objects) {
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "%s%s '%s' tile %d,%d,%d px %d,%d,%d %s|%s box %d,%d,%d,%d,%d,%d %d%d%d%d%d angle %d "
+                  "turn %d anim '%s' %08X\n",
+                  o == level.Player ? "* " : "", o->Type.c_str(), o->Parameter.c_str(), o->TileX, o->TileY,
+                  o->TileZ, o->PixelX, o->PixelY, o->PixelZ, o->Section.c_str(), o->Overlay.c_str(), o->Box.x,
+                  o->Box.y, o->Box.z, o->Box.Width, o->Box.Height, o->Box.Depth, o->CastsShadow, o->Floating,
+                  o->HasOverlay, o->Airborne, o->Removed, o->FixedAngle, o->ViewRotation,
+                  o->AnimationName.c_str(), o->Colour);
+    out += line;
+  }
+  return out;
+}
+
+// The level's tiles spawned afresh in a level of their own, turned as the level is.
+std::string FullSpawnOf(const Level& level) {
+  Level fresh(level);
+  fresh.SpawnObjects();
+  fresh.ViewRotation = level.ViewRotation;
+  fresh.ApplyViewRotation();
+  return SpawnedObjects(fresh);
+}
+
+}  // namespace
+
+// An edit makes again only the objects of the stacks it changed. After a long run of
+// random edits of units, parameters and layers (cells, rectangles, rectangles reaching
+// outside the grid, player units moved about, unknown types, view turns between them),
+// the objects, their order, the player and the trinket total are what a full spawn gives.
+// Where the player may change (it is in the edit, or a player unit is and the player does
+// not come before it) or the objects may no longer be what spawning made (an update ran,
+// an object was added by hand), everything is spawned again.
+TEST(Objects, RespawningTheEditedStacksGivesWhatAFullSpawnGives) {
+  World world;
+  Level level;
+  level.Resize(13, 9);
+  uint32_t seed = 2024;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) % uint32_t(n));
+  };
+  const char* const kUnits[] = {"", "", "", "guard", "door", "trinket", "trinket", "dragon"};
+  auto randomTile = [&](tLevelTile& tile) {
+    tile = tLevelTile();
+    if (next(3) != 0) tile.Top = tile.South = tile.North = "Tile.Grass";
+    tile.UnitType = kUnits[next(8)];
+    if (tile.UnitType == "door") tile.UnitParameter = std::to_string(next(4) * 90);
+    if (tile.UnitType == "guard") tile.UnitParameter = next(2) ? "EW" : "nN.";
+  };
+  for (TileStack& stack : level.Cells) {
+    stack.resize(size_t(next(4)));
+    for (tLevelTile& tile : stack) randomTile(tile);
+  }
+  PlaceUnit(level, 6, 4, 0, "player");
+  level.SpawnObjects();
+  ASSERT_EQ(SpawnedObjects(level), FullSpawnOf(level));
+
+  int partial = 0, full = 0;
+  for (int step = 0; step < 400; ++step) {
+    int x0 = next(15) - 1, y0 = next(11) - 1, x1 = x0, y1 = y0;
+    if (next(4) == 0) {
+      x1 = x0 + next(4);
+      y1 = y0 + next(3);
+    }
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        TileStack* stack = level.GetStack(x, y);
+        if (!stack) continue;
+        switch (next(5)) {
+          case 0: stack->emplace_back(); randomTile(stack->back()); break;
+          case 1: if (!stack->empty()) stack->pop_back(); break;
+          case 2: if (!stack->empty()) stack->front().UnitParameter = std::to_string(next(360)); break;
+          default:
+            for (tLevelTile& tile : *stack) {
+              if (next(2)) continue;
+              // Now and then the player unit goes elsewhere, or a second one turns up.
+              tile.UnitType = next(25) == 0 ? "player" : kUnits[next(8)];
+            }
+        }
+      }
+    const bool madeOnlyThose = level.RespawnObjectsIn(x0, y0, x1, y1);
+    (madeOnlyThose ? partial : full)++;
+    // The editor turns its objects with the view on every frame.
+    if (next(10) == 0) level.ViewRotation = next(4);
+    level.ApplyViewRotation();
+    ASSERT_EQ(SpawnedObjects(level), FullSpawnOf(level)) << "step " << step;
+  }
+  EXPECT_GT(partial, 100);
+  EXPECT_GT(full, 0);
+
+  // After the objects ran, or with one added by hand, everything is spawned again.
+  level.Update(0.5f);
+  EXPECT_FALSE(level.RespawnObjectsIn(2, 2, 2, 2));
+  level.ApplyViewRotation();
+  EXPECT_EQ(SpawnedObjects(level), FullSpawnOf(level));
+  level.Objects.push_back(new GameObject());
+  EXPECT_FALSE(level.RespawnObjectsIn(3, 3, 3, 3));
+  level.ApplyViewRotation();
+  EXPECT_EQ(SpawnedObjects(level), FullSpawnOf(level));
 }
 
 TEST(Objects, DoorAngleFromItsParameter) {

@@ -357,7 +357,9 @@ TEST(PlayState, OneMeshPerLoadAndNoneLeftAfterwards) {
     }
     EXPECT_EQ(w.Renderer.Meshes.size(), 6u);
     ASSERT_EQ(w.Renderer.Drawn.size(), 10u);
-    EXPECT_EQ(w.Renderer.Drawn[9], game->GetLevel().MeshBuffer);
+    ASSERT_EQ(game->Mesh().Chunks.size(), 1u);
+    EXPECT_NE(game->Mesh().Chunks[0], nullptr);
+    EXPECT_EQ(w.Renderer.Drawn[9], game->Mesh().Chunks[0]);
   }
   EXPECT_TRUE(w.Renderer.Alive.empty());
   EXPECT_EQ(w.Renderer.Unknown, 0);

@@ -172,8 +172,9 @@ class MeshRenderer : public TestSupport::NullRenderer {
       }
     ++Unknown;
   }
-  bool RenderVertexBuffer(XVertexBuffer* buffer, int, int) override {
+  bool RenderVertexBuffer(XVertexBuffer* buffer, int start, int count) override {
     Drawn.push_back(buffer);
+    DrawnRanges.push_back({start, count});
     Order.push_back("mesh");
     return true;
   }
@@ -215,6 +216,7 @@ class MeshRenderer : public TestSupport::NullRenderer {
   std::vector<uint32_t> Formats;
   std::vector<XVertexBuffer*> Alive;
   std::vector<XVertexBuffer*> Drawn;
+  std::vector<std::pair<int, int>> DrawnRanges;  // first triangle and count of each draw
   std::vector<tSpriteQuad> Quads;
   std::vector<std::string> Order;
   matrix4 View;

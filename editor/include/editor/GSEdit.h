@@ -146,10 +146,14 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   static int CountPlayers(const Level& level);
   // What the status label says, without the line breaks it is laid out with.
   std::string GetStatus() const { return m_Status; }
-  // With a builder, every edit builds the whole mesh with it, as edits did before they
-  // rewrote only their stacks (the benchmark's reference); null: stacks rewritten in place.
+  // With a builder, every edit builds the whole mesh with it and spawns every object again,
+  // as edits did before they rewrote only their stacks (the benchmark's reference); null:
+  // stacks rewritten in place.
   using MeshBuilder = void (*)(Level& level);
   void SetMeshBuilder(MeshBuilder builder) { m_MeshBuilder = builder; }
+  // True: every edit spawns all objects again, as edits did before they made only their
+  // stacks' objects again (the benchmark's reference).
+  void SetRespawnAll(bool all) { m_RespawnAll = all; }
 
  private:
   GUI::Component* Control(int32_t id) const;
@@ -198,6 +202,7 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   int m_Spawns = 0;
   LevelMesh::Layout m_MeshLayout;
   MeshBuilder m_MeshBuilder = nullptr;
+  bool m_RespawnAll = false;
   // While the dialog is set from the level: the combo boxes' events are not edits.
   bool m_ShowingTile = false;
   std::string m_Status;

@@ -341,6 +341,8 @@ void Level::Resize(int newWidth, int newHeight) {
   Cells.swap(cells);
   Width = newWidth;
   Height = newHeight;
+  // Objects outside the new grid stay until the next spawn.
+  m_ObjectsAsSpawned = false;
   BuildMesh();
 }
 

@@ -74,6 +74,7 @@ bool RestsSettled(const GameObject* o) {
 }  // namespace
 
 bool Level::MoveObject(GameObject* object, float dx, float dy, float dz) {
+  m_ObjectsAsSpawned = false;
   object->RestX += dx;
   object->RestY += dy;
   object->RestZ += dz;
@@ -87,6 +88,7 @@ bool Level::MoveObject(GameObject* object, float dx, float dy, float dz) {
 }
 
 void Level::ShiftObject(GameObject* object, float dx, float dy, float dz) {
+  m_ObjectsAsSpawned = false;
   object->RestX += dx;
   object->RestY += dy;
   object->RestZ += dz;

@@ -12,6 +12,16 @@
 
 GameObject* Level::SpawnObject(const std::string& type, int x, int y, int k,
                                const std::string& parameter) {
+  GameObject* object = MakeObject(type, x, y, k, parameter);
+  if (!object) return nullptr;
+  if (!m_Spawning) m_ObjectsAsSpawned = false;
+  Objects.push_back(object);
+  AddToObjectIndex(object);
+  return object;
+}
+
+GameObject* Level::MakeObject(const std::string& type, int x, int y, int k,
+                              const std::string& parameter) {
   KestrunRules* rules = KestrunRules::Current();
   const tUnitType* unit = rules ? rules->FindUnitType(type) : nullptr;
   if (!unit) return nullptr;
@@ -39,14 +49,15 @@ GameObject* Level::SpawnObject(const std::string& type, int x, int y, int k,
   object->PixelX = x * 32 + 15;
   object->PixelY = y * 32 + 15;
   object->PixelZ = k * 32;
-  Objects.push_back(object);
-  AddToObjectIndex(object);
+  object->SpawnX = x;
+  object->SpawnY = y;
   return object;
 }
 
 void Level::SpawnObjects() {
   DeleteObjects();
   Player = nullptr;
+  m_Spawning = true;
   int refused = 0;
   int firstRefused[3] = {0, 0, 0};
   for (int y = 0; y < Height; ++y) {
@@ -73,11 +84,76 @@ void Level::SpawnObjects() {
       }
     }
   }
+  m_Spawning = false;
+  m_ObjectsAsSpawned = true;
   if (refused > 0)
     DebugWarning("Level: %d more player units refused (the first at %d,%d,%d); the player is "
                  "the one at %d,%d,%d",
                  refused, firstRefused[0], firstRefused[1], firstRefused[2], Player->TileX,
                  Player->TileY, Player->TileZ - 1);
+}
+
+bool Level::RespawnObjectsIn(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, Width - 1);
+  y1 = std::min(y1, Height - 1);
+  auto inside = [&](const GameObject* o) {
+    return o->SpawnX >= x0 && o->SpawnX <= x1 && o->SpawnY >= y0 && o->SpawnY <= y1;
+  };
+  // Trinket and player objects stand for their tiles one to one only while the types are
+  // known.
+  KestrunRules* rules = KestrunRules::Current();
+  bool partial = m_ObjectsAsSpawned && rules && rules->FindUnitType("trinket") && rules->FindUnitType("player");
+  // The player stays the first player unit in spawn order: one outside the rectangle and
+  // before its first cell (every cell of it comes later) refuses the rectangle's own.
+  if (partial && Player && inside(Player)) partial = false;
+  const bool playerFirst =
+      Player && (Player->SpawnY < y0 || (Player->SpawnY == y0 && Player->SpawnX < x0));
+  for (int y = y0; partial && y <= y1; ++y)
+    for (int x = x0; partial && x <= x1; ++x)
+      for (const tLevelTile& tile : *GetStack(x, y))
+        if (tile.UnitType == "player" && !playerFirst) partial = false;
+  // An object put in the list by hand has no place in spawn order.
+  for (auto it = Objects.begin(); partial && it != Objects.end(); ++it)
+    if ((*it)->SpawnX < 0) partial = false;
+  if (!partial) {
+    SpawnObjects();
+    return false;
+  }
+  if (x0 > x1 || y0 > y1) return true;
+  for (auto it = Objects.begin(); it != Objects.end();) {
+    GameObject* object = *it;
+    if (!inside(object)) {
+      ++it;
+      continue;
+    }
+    if (object->Type == "trinket") --TrinketTotal;
+    it = Objects.erase(it);
+    DestroyObject(object);
+  }
+  // The list runs in spawn order (rows, then columns, then heights): each cell's new objects
+  // go before the first object of a later cell.
+  auto at = Objects.begin();
+  m_Spawning = true;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      while (at != Objects.end() && ((*at)->SpawnY < y || ((*at)->SpawnY == y && (*at)->SpawnX < x))) ++at;
+      const TileStack& stack = *GetStack(x, y);
+      for (size_t k = 0; k < stack.size(); ++k) {
+        const tLevelTile& tile = stack[k];
+        if (tile.UnitType.empty() || tile.UnitType == "player") continue;
+        if (GameObject* object = MakeObject(tile.UnitType, x, y, static_cast<int>(k), tile.UnitParameter)) {
+          Objects.insert(at, object);
+          object->OnSpawned();
+        }
+        if (tile.UnitType == "trinket") ++TrinketTotal;
+      }
+    }
+  m_Spawning = false;
+  // Objects went in between others: the index is made again in list order at its next use.
+  ResetObjectIndex();
+  return true;
 }
 
 void Level::DestroyObject(GameObject* object) {
@@ -98,6 +174,7 @@ void Level::DeleteObjects() {
   ResetObjectIndex();
   Player = nullptr;
   TrinketTotal = 0;
+  m_ObjectsAsSpawned = false;
 }
 
 void Level::Update(float seconds) {
@@ -117,6 +194,7 @@ void Level::Update(float seconds) {
 }
 
 void Level::UpdateObjects(float seconds) {
+  m_ObjectsAsSpawned = false;
   // Objects may have been added or moved from outside since the last pass.
   SyncObjectIndex();
   m_InUpdatePass = true;
@@ -138,6 +216,7 @@ void Level::UpdateObjects(float seconds) {
 }
 
 void Level::ThinkObjects() {
+  m_ObjectsAsSpawned = false;
   for (auto it = Objects.begin(); it != Objects.end();) {
     GameObject* object = *it;
     if (object->Removed) {

@@ -23,6 +23,7 @@ void Level::CheckTouches(GameObject* toucher) {
 }
 
 void Level::HandleTouch(GameObject* toucher, GameObject* other) {
+  m_ObjectsAsSpawned = false;
   if (toucher->Type != "player") return;
   if (other->Type == "trinket") {
     other->Removed = true;

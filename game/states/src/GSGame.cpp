@@ -62,7 +62,12 @@ void CGSGame::Init() {
   LoadLevel();
 }
 
-void CGSGame::Exit() { LevelMesh::Release(m_Level); }
+CGSGame::~CGSGame() { LevelMesh::Release(m_Mesh); }
+
+void CGSGame::Exit() {
+  LevelMesh::Release(m_Mesh);
+  LevelMesh::Release(m_Level);
+}
 
 void CGSGame::OnResume() {
   BuildRestartHint();
@@ -103,7 +108,8 @@ void CGSGame::LoadLevel() {
   GameServices::StopSound("Climb");
   m_Level.Load(m_LevelName);
   m_Level.SpawnObjects();
-  LevelMesh::Build(m_Level);
+  m_Mesh.OnSight = true;
+  LevelMesh::Build(m_Level, m_Mesh);
   if (!m_Level.Player) {
     const char* fault = CGSMenu::FaultNoPlayer;
     if (m_Level.Width == 0) {
@@ -133,6 +139,8 @@ void CGSGame::LoadLevel() {
   camera.Turn(0.0f);
   camera.Target(player);
   camera.PlaceEye();
+  // What can be seen from the start is built with the load; the rest as it comes into view.
+  LevelMesh::BuildInView(m_Level, m_Mesh);
   m_TitleBanner = CaptionBanner(m_Level.Title, 484, true, true, CaptionBanner::Centred, 2.0f);
   m_CoinBanner = CaptionBanner(Number(m_Coins), "Unit.Coin", 602);
   RebuildTrinketBanner();
@@ -293,7 +301,7 @@ void CGSGame::OnMessage(void* userData, GameObject* object, const char* text) {
 
 void CGSGame::Render(XRenderer* renderer) {
   if (!renderer) return;
-  LevelMesh::Render(m_Level, renderer);
+  LevelMesh::Render(m_Level, renderer, &m_Mesh);
   if (m_TitleShown) m_TitleBanner.Draw(renderer);
   if (m_Level.TrinketsCollected > 0) m_TrinketBanner.Draw(renderer);
   m_CoinBanner.Draw(renderer);

@@ -9,6 +9,7 @@
 #include "foundation/MathIterator.h"
 #include "game/CaptionBanner.h"
 #include "game/Level.h"
+#include "game/LevelMesh.h"
 #include "gui/OutputEvent.h"
 
 class XRenderer;
@@ -21,6 +22,7 @@ class CGSGame : public GUIGameState<XRenderer>, public EventListener<GUI::Output
 
   CGSGame();
   CGSGame(const CGSGame& other);
+  ~CGSGame() override;
 
   ICloneAble* Clone() const override;
   // Plays the level of the "level" parameter (a test play from the editor) or the first.
@@ -29,7 +31,7 @@ class CGSGame : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   void Update(float seconds) override;
   // The restart hint follows the Restart binding as it is now.
   void OnResume() override;
-  // The level's mesh buffer goes back to the renderer.
+  // The level's mesh buffers go back to the renderer.
   void Exit() override;
   // Play reads the keys itself; GUI output events are not used.
   bool ProcessEvent(const GUI::OutputEvent& event) override { return false; }
@@ -41,6 +43,7 @@ class CGSGame : public GUIGameState<XRenderer>, public EventListener<GUI::Output
 
   // Read-outs for the drawing and for tests.
   const Level& GetLevel() const { return m_Level; }
+  const LevelMesh::Layout& Mesh() const { return m_Mesh; }
   Level& GetLevel() { return m_Level; }
   const std::string& LevelName() const { return m_LevelName; }
   int Coins() const { return m_Coins; }
@@ -70,6 +73,9 @@ class CGSGame : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   void RebuildTrinketBanner();
 
   Level m_Level;
+  // The level's mesh in chunks, built as they come into view: a frame draws only what may be
+  // seen of a big level, and a load builds only that.
+  LevelMesh::Layout m_Mesh;
   float m_CameraHeight = 0.0f;
   bool m_Completed = false;
   bool m_TitleShown = false;

@@ -342,10 +342,14 @@ void BuildChunk(const Level& level, Layout& layout, int i, int j, XRenderer* ren
     buffer = nullptr;
   }
   layout.Used[index] = 0;
-  if (quads == 0) return;
+  if (quads == 0) {
+    layout.Room[index] = 0;
+    return;
+  }
   bool fresh = false;
   if (!buffer) {
-    const int64_t room = quads + quads / 4 + 16;
+    // Play never edits: its chunks get no room to grow.
+    const int64_t room = layout.OnSight ? quads : quads + quads / 4 + 16;
     if (room * 2 >= INT32_MAX / 3) return;
     buffer = renderer->CreateVertexBuffer(int(room * 2), VertexFormat);
     if (!buffer) {
@@ -375,12 +379,15 @@ void BuildChunk(const Level& level, Layout& layout, int i, int j, XRenderer* ren
 
 void Release(Layout& layout, XRenderer* renderer) {
   renderer = layout.Renderer ? layout.Renderer : RendererOrService(renderer);
-  if (layout.Generation == NorvikApp::RendererGeneration())
+  if (layout.Generation == NorvikApp::RendererGeneration() && renderer) {
     for (XVertexBuffer* chunk : layout.Chunks)
-      if (chunk && renderer) renderer->DestroyVertexBuffer(chunk);
+      if (chunk) renderer->DestroyVertexBuffer(chunk);
+  }
   const int side = layout.ChunkSide;
+  const bool onSight = layout.OnSight;
   layout = Layout();
   layout.ChunkSide = side;
+  layout.OnSight = onSight;
 }
 
 void Build(Level& level, Layout& layout, XRenderer* renderer) {
@@ -402,13 +409,27 @@ void Build(Level& level, Layout& layout, XRenderer* renderer) {
   layout.Room.assign(chunks, 0);
   layout.Tallest.assign(chunks, 0);
   SectionCache sections;
+  if (layout.OnSight) {
+    // Only the chunks' heights now, for culling; each is built when it first comes into view.
+    std::fill(layout.Room.begin(), layout.Room.end(), -1);
+    for (int j = 0; j < layout.ChunksY; ++j)
+      for (int i = 0; i < layout.ChunksX; ++i) {
+        int tallest = 0;
+        const int x0 = i * layout.ChunkSide, x1 = std::min(level.Width, x0 + layout.ChunkSide);
+        const int y0 = j * layout.ChunkSide, y1 = std::min(level.Height, y0 + layout.ChunkSide);
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) tallest = std::max(tallest, int(level.GetStack(x, y)->size()));
+        layout.Tallest[size_t(i) + size_t(layout.ChunksX) * size_t(j)] = tallest;
+      }
+    return;
+  }
   for (int i = 0; i < layout.ChunksX; ++i)
     for (int j = 0; j < layout.ChunksY; ++j) BuildChunk(level, layout, i, j, renderer, sections);
 }
 
 bool UpdateStacks(Level& level, Layout& layout, int x0, int y0, int x1, int y1, XRenderer* renderer) {
   renderer = RendererOrService(renderer);
-  if (!renderer || !layout.Describes(level, renderer)) {
+  if (!renderer || !layout.Describes(level, renderer) || layout.OnSight) {
     Build(level, layout, renderer);
     return false;
   }
@@ -502,6 +523,60 @@ const bool kHandedIn = [] {
 
 }  // namespace
 
+namespace {
+
+// Calls visit(chunk index) for every chunk whose box may reach into the view. A camera
+// without a direction (eye on the target, or up along the view) has no view to cull
+// against: every chunk is visited.
+template <class Visit>
+void ForEachChunkInView(const Level& level, const Layout& layout, const matrix4& view, Visit visit) {
+  const size_t chunks = size_t(layout.ChunksX) * size_t(layout.ChunksY);
+  if (layout.Chunks.size() < chunks || layout.Used.size() < chunks || layout.Room.size() < chunks ||
+      layout.Tallest.size() < chunks)
+    return;
+  const float side = float(layout.ChunkSide);
+  const Vector3 eye(level.CameraEye[0], level.CameraEye[1], level.CameraEye[2]);
+  const Vector3 target(level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]);
+  const Vector3 up(level.UpVector[0], level.UpVector[1], level.UpVector[2]);
+  const Vector3 forward = target - eye;
+  const bool cull = forward.Length() > 0.0f && forward.Cross(up).Length() > 0.0f;
+  for (int j = 0; j < layout.ChunksY; ++j)
+    for (int i = 0; i < layout.ChunksX; ++i) {
+      const size_t c = size_t(i) + size_t(layout.ChunksX) * size_t(j);
+      const float x0 = i * side, y0 = j * side;
+      const float x1 = std::min(float(level.Width), x0 + side), y1 = std::min(float(level.Height), y0 + side);
+      if (cull && !BoxMayBeSeen(view, x0, y0, -1.0f, x1, y1, float(layout.Tallest[c]) - 1.0f)) continue;
+      visit(c);
+    }
+}
+
+}  // namespace
+
+void RunsInView(const Level& level, const Layout& layout, const matrix4& view, std::vector<Run>& out) {
+  out.clear();
+  ForEachChunkInView(level, layout, view, [&](size_t c) {
+    if (layout.Chunks[c] && layout.Used[c] > 0) out.push_back(Run{layout.Chunks[c], 0, layout.Used[c]});
+  });
+}
+
+int BuildInView(Level& level, Layout& layout, XRenderer* renderer) {
+  renderer = RendererOrService(renderer);
+  if (!renderer || !layout.Describes(level, renderer)) return 0;
+  const matrix4 view = LevelCamera(level).View();
+  SectionCache sections;
+  int built = 0;
+  ForEachChunkInView(level, layout, view, [&](size_t c) {
+    if (layout.Room[c] >= 0) return;
+    BuildChunk(level, layout, int(c % size_t(layout.ChunksX)), int(c / size_t(layout.ChunksX)), renderer, sections);
+    ++built;
+  });
+  return built;
+}
+
+void RunsInView(const Level& level, const Layout& layout, std::vector<Run>& out) {
+  RunsInView(level, layout, LevelCamera(const_cast<Level&>(level)).View(), out);
+}
+
 void Render(Level& level, XRenderer* renderer) { Render(level, renderer, nullptr); }
 
 void Render(Level& level, XRenderer* renderer, Layout* layout) {
@@ -531,24 +606,11 @@ void Render(Level& level, XRenderer* renderer, Layout* layout) {
   renderer->SetTexture(0, NorvikApp::Texture("Tiles.1"));
   if (layout && layout->Describes(level, renderer)) {
     // Only the triangles a chunk fills, its spare room left out, and only the chunks that
-    // reach into the view: the editor looks at a part of a big level.
-    const float side = float(layout->ChunkSide);
-    // A camera without a direction (eye on the target, or up along the view) has no view
-    // to cull against: everything is drawn.
-    const Vector3 eye(level.CameraEye[0], level.CameraEye[1], level.CameraEye[2]);
-    const Vector3 target(level.CameraTarget[0], level.CameraTarget[1], level.CameraTarget[2]);
-    const Vector3 up(level.UpVector[0], level.UpVector[1], level.UpVector[2]);
-    const Vector3 forward = target - eye;
-    const bool cull = forward.Length() > 0.0f && forward.Cross(up).Length() > 0.0f;
-    for (int j = 0; j < layout->ChunksY; ++j)
-      for (int i = 0; i < layout->ChunksX; ++i) {
-        const size_t c = size_t(i) + size_t(layout->ChunksX) * size_t(j);
-        if (!layout->Chunks[c] || layout->Used[c] <= 0) continue;
-        const float x0 = i * side, y0 = j * side;
-        const float x1 = std::min(float(level.Width), x0 + side), y1 = std::min(float(level.Height), y0 + side);
-        if (cull && !BoxMayBeSeen(view, x0, y0, -1.0f, x1, y1, float(layout->Tallest[c]) - 1.0f)) continue;
-        renderer->RenderVertexBuffer(layout->Chunks[c], 0, layout->Used[c] * 2);
-      }
+    // reach into the view: the editor and play look at a part of a big level.
+    if (layout->OnSight) BuildInView(level, *layout, renderer);
+    std::vector<Run> runs;
+    RunsInView(level, *layout, view, runs);
+    for (const Run& run : runs) renderer->RenderVertexBuffer(run.Buffer, run.First * 2, run.Quads * 2);
   } else if (level.MeshBuffer) {
     renderer->RenderVertexBuffer(level.MeshBuffer, 0, 0);
   }

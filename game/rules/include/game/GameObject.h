@@ -94,6 +94,8 @@ class GameObject {
   void* MessageUserData = nullptr;
   MessageCallback OnMessage = nullptr;
   int LevelsFallen = 0;
+  // The cell of the tile the level spawned this object from; -1 for none.
+  int SpawnX = -1, SpawnY = -1;
 
   // Where the level's object index keeps this object; only the level reads or writes it.
   struct tIndexEntry {

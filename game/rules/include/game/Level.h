@@ -75,6 +75,14 @@ class Level {
   // A level has one player: the first "player" unit in spawn order is spawned, later ones
   // are refused with a log line.
   void SpawnObjects();
+  // After an edit that changed units only in the stacks of x0..x1, y0..y1: the objects,
+  // their order, the player and the trinket total become what SpawnObjects would give, with
+  // only those stacks' objects made again (the others are kept, view rotation and all).
+  // While the objects may differ from what the last spawn made (an update or a move ran,
+  // an object was spawned by hand, the grid was resized), or the player may change (it is
+  // in the rectangle, or a player unit is and the player does not come before it), it is
+  // SpawnObjects itself: false then. Player units a partial respawn refuses are not logged.
+  bool RespawnObjectsIn(int x0, int y0, int x1, int y1);
   void DeleteObjects();
   // The per-frame entry: call it once per frame with the frame's time. It counts the
   // frame (FrameNumber), so a key press is acted on in one slice of the frame only.
@@ -121,6 +129,8 @@ class Level {
 
  private:
   void CopyFrom(const Level& other);
+  // A new object of that unit, not yet in the list; null for a type not registered.
+  GameObject* MakeObject(const std::string& type, int x, int y, int k, const std::string& parameter);
   void ReleaseMesh();
   // Deletes a removed object's links and the object; it must be unlinked by the caller.
   void DestroyObject(GameObject* object);
@@ -155,4 +165,8 @@ class Level {
   unsigned int m_IndexOrder = 0;
   bool m_InUpdatePass = false;
   std::vector<GameObject*> m_Near;  // scratch of TestCollision
+
+  // The objects are exactly what spawning from the tiles made (see RespawnObjectsIn).
+  bool m_ObjectsAsSpawned = false;
+  bool m_Spawning = false;
 };

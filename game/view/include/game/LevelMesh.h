@@ -30,12 +30,18 @@ void FillMesh(const Level& level, XMesh& mesh);
 // BuildMesh and ReleaseMesh go through these.
 void Build(Level& level, XRenderer* renderer = nullptr);
 
-// The level's mesh in square chunks of cells, one vertex buffer each, for the editor: an
-// edit writes again only the chunks of the stacks it touched, in place while they fit. A
-// level of up to ChunkSide cells a side is one buffer drawn in one call. The layout owns
-// its buffers; the level's own buffer is released while a layout describes it.
+// The level's mesh in square chunks of cells, one vertex buffer each, so that a frame draws
+// only the chunks that reach into the view. In the editor an edit writes again only the
+// chunks of the stacks it touched, in place while they fit. In play (OnSight) a chunk is
+// built, its buffer sized to its faces, when it first comes into view: a load of a big
+// level builds the few chunks that can be seen, not all of them. A level of up to ChunkSide
+// cells a side is one buffer drawn in one call. The layout owns its buffers; the level's
+// own buffer is released while a layout describes it.
 struct Layout {
   int ChunkSide = 16;
+  // Set before Build: chunks built when first in view, without room for edits (an edit
+  // builds the layout again).
+  bool OnSight = false;
   XRenderer* Renderer = nullptr;  // the buffers' renderer; null: describes nothing
   // NorvikApp::RendererGeneration when the buffers were made: a switched renderer may sit
   // at the old one's address, and the old buffers went with the old renderer.
@@ -46,7 +52,8 @@ struct Layout {
   int ChunksY = 0;
   std::vector<XVertexBuffer*> Chunks;  // chunk (i, j) at i + ChunksX * j; null: no faces
   std::vector<int> Used;  // quads a chunk's buffer holds, from its start
-  std::vector<int> Room;  // quads it has room for; the rest are degenerate and not drawn
+  // Quads it has room for; the rest are degenerate and not drawn. -1: not built yet.
+  std::vector<int> Room;
   // Tiles in the chunk's highest stack: its faces lie between heights -1 and Tallest - 1,
   // so a chunk whose box is wholly outside the view is not drawn.
   std::vector<int> Tallest;
@@ -63,8 +70,12 @@ void PrepareFacesIn(Level& level, int x0, int y0, int x1, int y1);
 // Number of quads the stack at (x, y) adds to the mesh; the level's flags must be current.
 int CountQuads(const Level& level, int x, int y);
 
-// PrepareFaces, the level's own buffer released, and every chunk built.
+// PrepareFaces, the level's own buffer released, and every chunk built (OnSight: none yet).
 void Build(Level& level, Layout& layout, XRenderer* renderer = nullptr);
+
+// OnSight: the chunks in view of the level's camera that are not built yet are built; the
+// number built. The drawing calls it; a load calls it once its camera is placed.
+int BuildInView(Level& level, Layout& layout, XRenderer* renderer = nullptr);
 
 // After an edit that changed only stacks inside x0..x1, y0..y1 (clipped to the grid; the
 // caller includes the neighbours whose hidden faces the edit may change): their faces
@@ -85,8 +96,19 @@ void Release(Level& level, XRenderer* renderer = nullptr);
 // off.
 void Render(Level& level, XRenderer* renderer);
 // The same with the mesh of layout's chunks while it describes the level: only the chunks
-// whose boxes reach into the view are drawn.
+// whose boxes reach into the view are drawn (OnSight: built first where they are new).
 void Render(Level& level, XRenderer* renderer, Layout* layout);
+
+// A stretch of quads of one buffer that a frame draws in one call.
+struct Run {
+  XVertexBuffer* Buffer = nullptr;
+  int First = 0;  // first quad
+  int Quads = 0;
+};
+// The runs of the layout a frame draws with the level's camera: the built chunks whose
+// boxes reach into the view, one run each.
+void RunsInView(const Level& level, const Layout& layout, std::vector<Run>& out);
+void RunsInView(const Level& level, const Layout& layout, const matrix4& view, std::vector<Run>& out);
 
 // False only when the box x0..x1, y0..y1, z0..z1 (tiles) lies wholly outside the view of
 // the level's projection with that view matrix. Non-finite figures count as seen.

@@ -134,7 +134,9 @@ TEST(OptionsScreen, RebindingTakesTheNextNewKeyEvenEscape) {
 // the input device hides the Enter but not the Alt. The switch is no binding; an Alt on its
 // own is.
 TEST(OptionsScreen, AltIsBoundButTheWindowSwitchIsNot) {
-  enum Step { PressAlt, Switch, HoldAlt, ReleaseAlt, PressX };
+  enum Step { PressAlt, Switch, HoldAlt, ReleaseAlt, PressX, PressAltAndKey, ReleaseAltPressKey };
+  // Pressed in one pass with an Alt, the Alt comes first (the fake reports the lowest code).
+  const int key = ScanCode::Down;
   struct Case {
     const char* Name;
     int Alt;
@@ -149,6 +151,19 @@ TEST(OptionsScreen, AltIsBoundButTheWindowSwitchIsNot) {
       {"Alt alone", ScanCode::LeftAlt, {PressAlt, HoldAlt, ReleaseAlt}, 56, false},
       {"right Alt alone", ScanCode::RightAlt, {PressAlt, ReleaseAlt}, 184, false},
       {"Alt then another key", ScanCode::LeftAlt, {PressAlt, PressX}, 56, false},
+      // A busy pass: both switches' Alts and the key pressed after them.
+      {"two switches and the key in one pass", ScanCode::LeftAlt,
+       {Switch, Switch, PressAltAndKey}, 208, false},
+      {"right Alt, two switches and the key in one pass", ScanCode::RightAlt,
+       {Switch, Switch, PressAltAndKey}, 208, false},
+      {"one switch and the key in one pass", ScanCode::LeftAlt, {Switch, PressAltAndKey}, 208,
+       false},
+      // The Alt held back, then its switch, its key-up and the next key in one pass.
+      {"held Alt, then the switch and the key", ScanCode::LeftAlt,
+       {PressAlt, HoldAlt, Switch, ReleaseAltPressKey}, 208, false},
+      // No switch: the Alt came first and is the key.
+      {"Alt and another key in one pass", ScanCode::LeftAlt, {PressAltAndKey, ReleaseAlt}, 56,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -158,17 +173,18 @@ TEST(OptionsScreen, AltIsBoundButTheWindowSwitchIsNot) {
     app.Pass({ScanCode::Return});
     app.Pass();
     ASSERT_TRUE(app.Screen->IsWaitingForKey());
-    bool switchNow = false;
+    int switches = 0;
     for (Step step : c.Steps) {
       switch (step) {
-        case Switch: switchNow = true; continue;
+        case Switch: ++switches; continue;
         case PressAlt: app.Input.Pressed = {c.Alt}; break;
         case HoldAlt: app.Input.Held = {c.Alt}; break;
         case ReleaseAlt: app.Input.Held.clear(); break;
         case PressX: app.Input.Pressed = {ScanCode::X}, app.Input.Held = {c.Alt}; break;
+        case PressAltAndKey: app.Input.Pressed = {c.Alt, key}; break;
+        case ReleaseAltPressKey: app.Input.Held.clear(), app.Input.Pressed = {key}; break;
       }
-      if (switchNow) app.Game.ToggleFullscreen();
-      switchNow = false;
+      for (; switches > 0; --switches) app.Game.ToggleFullscreen();
       app.Stack().UpdateStates(0.05f);
       app.Input.Held.insert(app.Input.Pressed.begin(), app.Input.Pressed.end());
       app.Input.Pressed.clear();

@@ -24,6 +24,8 @@ const char* VolumeKey(int logical) {
   return logical == CGSOptions::ItemSoundVolume ? "FX.Volume" : "Music.Volume";
 }
 
+bool IsAlt(int code) { return code == ScanCode::LeftAlt || code == ScanCode::RightAlt; }
+
 bool PressedAny(XInputDevice* input, int key, int padKey, int control) {
   return input->IsKeyPressed(key) || input->IsKeyPressed(padKey) ||
          input->IsButtonPressed(input->GetControllerCode(control));
@@ -123,19 +125,26 @@ void CGSOptions::WaitForKey(XInputDevice* input, int selected) {
   // that Enter, but not the Alt.
   const bool switched = m_Switches.Count() != m_SwitchesSeen;
   m_SwitchesSeen = m_Switches.Count();
-  const int code = input->GetPressedKey();
+  int code = input->GetPressedKey();
   if (m_HeldAlt != 0) {
     if (!switched) {
       if ((code != 0 && code != m_HeldAlt) || !input->IsKeyDown(m_HeldAlt))
         Bind(input, selected, m_HeldAlt);
       return;
     }
-    // The Alt was the switch's: a key pressed in this pass is still taken.
     DebugLog("CGSOptions: the window mode switched, still waiting for a key");
     m_HeldAlt = 0;
   }
+  if (switched) {
+    // A busy pass can hold the Alts of several switches and the key pressed after them:
+    // the Alts are the switches', the key is still taken.
+    for (int i = 0; i < 2 && IsAlt(code); ++i) {
+      input->ClearButton(code);
+      code = input->GetPressedKey();
+    }
+  }
   if (code == 0 || !input->IsButtonReleased(code)) return;
-  if (code == ScanCode::LeftAlt || code == ScanCode::RightAlt) {
+  if (IsAlt(code)) {
     input->ClearButton(code);
     // Pressed and the switch already made within the same pass: nothing to bind.
     if (!switched) m_HeldAlt = code;

@@ -198,3 +198,20 @@ kestrun_ctest() {
   ctest --test-dir "$build" --output-on-failure --parallel "${KESTRUN_TEST_JOBS:-$(nproc)}" \
     --resource-spec-file "$build/testslots/resources.json" "$@"
 }
+
+# Loads the machine with $1 busy processes, as a busy CI machine would be (scripts/stress.sh,
+# scripts/soak.sh); kestrun_stop_load ends them.
+KESTRUN_BUSY=()
+kestrun_start_load() {
+  local i
+  for ((i = 0; i < $1; ++i)); do
+    (while :; do :; done) &
+    KESTRUN_BUSY+=($!)
+  done
+}
+
+kestrun_stop_load() {
+  local pid
+  for pid in "${KESTRUN_BUSY[@]}"; do kill "$pid" 2>/dev/null || true; done
+  KESTRUN_BUSY=()
+}

@@ -24,19 +24,10 @@ kestrun_configure "$build"
 kestrun_prepare_prefix "$build"
 cmake --build "$build" --parallel --target game_app_Soak
 
-busy=()
-stop_all() {
-  local pid
-  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
-  kestrun_stop_display
-}
-trap stop_all EXIT
+trap 'kestrun_stop_load; kestrun_stop_display' EXIT
 kestrun_start_display
 kestrun_start_wine "$build"
-for ((i = 0; i < load; ++i)); do
-  (while :; do :; done) &
-  busy+=($!)
-done
+kestrun_start_load "$load"
 
 cd "$build/game/tests/app"
 "$build/wine-run.sh" ./game_app_Soak.exe --gtest_color=no --gtest_filter="$filter"

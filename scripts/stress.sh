@@ -23,19 +23,10 @@ kestrun_configure "$build"
 kestrun_prepare_prefix "$build"
 cmake --build "$build" --parallel
 
-busy=()
-stop_all() {
-  local pid
-  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
-  kestrun_stop_display
-}
-trap stop_all EXIT
+trap 'kestrun_stop_load; kestrun_stop_display' EXIT
 kestrun_start_tests "$build"
 
-for ((i = 0; i < load; ++i)); do
-  (while :; do :; done) &
-  busy+=($!)
-done
+kestrun_start_load "$load"
 
 logs=$build/stress
 mkdir -p "$logs"

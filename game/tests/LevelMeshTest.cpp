@@ -665,6 +665,25 @@ bool ChunkHasPointInView(MemoryBuffer& buffer, int used, const matrix4& view) {
   return false;
 }
 
+// A side x side level of one tile a cell, with towers of tower more tiles and empty cells
+// here and there, so chunks have different heights; shaded: some Tops darkened by a tile
+// two above them.
+void FillWithTowers(Level& level, int side, int tower, bool shaded) {
+  level.Resize(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      TileStack& stack = *level.GetStack(x, y);
+      stack.push_back(NamedTile());
+      if ((x * 7 + y * 3) % 11 == 0)
+        for (int k = 0; k < tower; ++k) stack.push_back(NamedTile());
+      if ((x + y * 5) % 13 == 0) stack.clear();
+      if (shaded && x % 9 == 4 && y % 6 == 1) {
+        stack.push_back(tLevelTile());
+        stack.push_back(NamedTile());
+      }
+    }
+}
+
 }  // namespace
 
 // The editor draws only the chunks that reach into its view. For cameras a designer uses
@@ -678,16 +697,7 @@ TEST(LevelMesh, TheEditorDrawsEveryChunkInViewAndLeavesFarOnesOut) {
   Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
   AddNamedSections(w.Sections);
   Level level;
-  level.Resize(40, 40);
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 40; ++x) {
-      TileStack& stack = *level.GetStack(x, y);
-      stack.push_back(NamedTile());
-      // Towers and empty cells here and there, so chunks have different heights.
-      if ((x * 7 + y * 3) % 11 == 0)
-        for (int k = 0; k < 5; ++k) stack.push_back(NamedTile());
-      if ((x + y * 5) % 13 == 0) stack.clear();
-    }
+  FillWithTowers(level, 40, 5, false);
   LevelMesh::Layout layout;
   layout.ChunkSide = 4;
   LevelMesh::Build(level, layout, &renderer);
@@ -768,20 +778,7 @@ TEST(LevelMesh, PlayBuildsAndDrawsWhatTheWholeMeshShowsInView) {
   Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
   AddNamedSections(w.Sections);
   Level level;
-  level.Resize(70, 70);
-  for (int y = 0; y < 70; ++y)
-    for (int x = 0; x < 70; ++x) {
-      TileStack& stack = *level.GetStack(x, y);
-      stack.push_back(NamedTile());
-      if ((x * 7 + y * 3) % 11 == 0)
-        for (int k = 0; k < 4; ++k) stack.push_back(NamedTile());
-      if ((x + y * 5) % 13 == 0) stack.clear();
-      // A Top darkened by a tile two above it.
-      if (x % 9 == 4 && y % 6 == 1) {
-        stack.push_back(tLevelTile());
-        stack.push_back(NamedTile());
-      }
-    }
+  FillWithTowers(level, 70, 4, true);
   // The whole level's one buffer, as play drew it before.
   LevelMesh::Build(level, &renderer);
   ASSERT_EQ(renderer.Buffers.size(), 1u);

@@ -11,6 +11,16 @@ namespace WidgetClipboard {
 
 namespace {
 
+// Another program (under Wine, the desktop's thread that hands the clipboard to X) may hold
+// the clipboard open for a moment: a few tries before giving up.
+bool OpenClipboardSoon(HWND owner) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (OpenClipboard(owner)) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
 class WindowsClipboard : public IClipboard {
  public:
   ~WindowsClipboard() override {
@@ -19,7 +29,7 @@ class WindowsClipboard : public IClipboard {
 
   bool SetText(const std::string& text) override {
     HWND owner = Owner();
-    if (!OpenClipboard(owner)) return false;
+    if (!OpenClipboardSoon(owner)) return false;
     EmptyClipboard();
     bool ok = false;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
@@ -38,7 +48,7 @@ class WindowsClipboard : public IClipboard {
 
   bool GetText(std::string& out) override {
     if (!IsClipboardFormatAvailable(CF_TEXT)) return false;
-    if (!OpenClipboard(Owner())) return false;
+    if (!OpenClipboardSoon(Owner())) return false;
     bool ok = false;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
       if (const char* p = static_cast<const char*>(GlobalLock(data))) {

@@ -17,7 +17,17 @@ namespace {
 bool PutRaw(UINT format, const void* bytes, size_t size) {
   HWND owner = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
                                nullptr);
-  if (!owner || !OpenClipboard(owner)) return false;
+  if (!owner) return false;
+  // The desktop's thread may hold the clipboard for a moment after each change.
+  bool open = false;
+  for (int attempt = 0; attempt < 20 && !open; ++attempt) {
+    open = OpenClipboard(owner);
+    if (!open) Sleep(10);
+  }
+  if (!open) {
+    DestroyWindow(owner);
+    return false;
+  }
   EmptyClipboard();
   bool ok = false;
   if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size)) {

@@ -250,8 +250,11 @@ bool CNorvikApp::ToggleFullscreen() {
     mode.Format = format;
     mode.FullScreen = 0;
   }
+  // Back in the window, the size it had before full screen.
+  const bool kept = !toFullScreen && m_WindowedWidth > 0 && m_WindowedHeight > 0;
   DebugLog("NorvikApp: switching to %s at %dx%d", toFullScreen ? "full screen" : "the window",
-           static_cast<int>(mode.Width), static_cast<int>(mode.Height));
+           kept ? m_WindowedWidth : static_cast<int>(mode.Width),
+           kept ? m_WindowedHeight : static_cast<int>(mode.Height));
   if (m_Renderer->SetMode(&mode)) {
     if (toFullScreen && m_Renderer->IsFullscreen()) {
       // The window's size comes back with the window.
@@ -260,9 +263,9 @@ bool CNorvikApp::ToggleFullscreen() {
     }
     if (!m_Renderer->IsFullscreen()) {
       // Sizes the window (its size message resets the device to it), the frame and the GUI.
-      const bool kept = m_WindowedWidth > 0 && m_WindowedHeight > 0;
-      SetDisplayMode(kept ? m_WindowedWidth : static_cast<int>(mode.Width),
-                     kept ? m_WindowedHeight : static_cast<int>(mode.Height),
+      const bool back = m_WindowedWidth > 0 && m_WindowedHeight > 0;
+      SetDisplayMode(back ? m_WindowedWidth : static_cast<int>(mode.Width),
+                     back ? m_WindowedHeight : static_cast<int>(mode.Height),
                      ImageData::DepthFromFormat(mode.Format));
       m_WindowedWidth = m_WindowedHeight = 0;
     } else if (TakeRendererSize() && m_GUI) {

@@ -24,8 +24,13 @@ namespace Zor::Graphic::ConvertRows {
 
 namespace detail {
 
+// Each load is made once, into a register: the compiler would otherwise fold the same load
+// into every instruction that uses the pixels, and three loads a step bind a loop that
+// should be bound by one load and one store.
 inline __m128i Load(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  asm("" : "+x"(v));
+  return v;
 }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
@@ -118,7 +123,9 @@ inline bool Available() { return detail::Cpu().avx2; }
 #define ZOR_AVX2 __attribute__((target("avx2")))
 
 ZOR_AVX2 inline __m256i Load(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  asm("" : "+x"(v));  // once, into a register (see detail::Load)
+  return v;
 }
 ZOR_AVX2 inline void Store(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
@@ -587,7 +594,8 @@ inline int X555ToRgbKeepFourth(const uint8_t* s, uint8_t* d, int n) {
 
 // 3 to 4.
 inline int X555To565(const uint8_t* s, uint8_t* d, int n) {
-  int i = avx2::Available() ? avx2::X555To565(s, d, n, false, 0) : 0;
+  int i = avx512::Available() ? avx512::Map16<avx512::Op16::XTo565>(s, d, n, 0xFFFF) : 0;
+  if (avx2::Available()) i += avx2::X555To565(s + 2 * i, d + 2 * i, n - i, false, 0);
   for (; i + 8 <= n; i += 8) detail::Store(d + 2 * i, detail::X555To565(detail::Load(s + 2 * i)));
   return i;
 }
@@ -616,7 +624,14 @@ inline int R565To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, bool us
   const __m128i b = _mm_set1_epi16(0x001F);
   const __m128i bit = _mm_set1_epi16(alphaBit ? int16_t(0x8000) : 0);
   const __m128i key = _mm_set1_epi16(int16_t(key565));
-  int i = avx2::Available() ? avx2::R565To555(s, d, n, alphaBit, useKey, key565) : 0;
+  int i = 0;
+  if (avx512::Available()) {
+    i = !alphaBit ? avx512::Map16<avx512::Op16::R565ToX>(s, d, n, 0)
+        : useKey  ? avx512::Map16<avx512::Op16::R565ToAKeyed>(s, d, n, key565)
+                  : avx512::Map16<avx512::Op16::R565ToA>(s, d, n, 0);
+  }
+  if (avx2::Available())
+    i += avx2::R565To555(s + 2 * i, d + 2 * i, n - i, alphaBit, useKey, key565);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     __m128i v = _mm_or_si128(
@@ -1059,29 +1074,39 @@ inline int SwapRedBlue32(uint8_t* p, int n) {
 #define ZOR_WIDE(...) 0
 #endif
 
+#ifdef ZOR_CONVERT_SSE2
+// The 5-5-5 pairs among themselves and to 4-4-4-4: the AVX-512 loop where the processor
+// has it, then the AVX2 one.
+template <avx512::Op16 Wide, avx2::R555 Op>
+inline int Rgb555Row16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  const int i = avx512::Available() ? avx512::Map16<Wide>(s, d, n, key555) : 0;
+  return i + ZOR_WIDE(Rgb555To16<Op>(s + 2 * i, d + 2 * i, n - i, key555));
+}
+
 // 2 to 2 with a key, and to 3.
 inline int A555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-  return ZOR_WIDE(Rgb555To16<avx2::R555::AKeyed>(s, d, n, key555));
+  return Rgb555Row16<avx512::Op16::AKeyed, avx2::R555::AKeyed>(s, d, n, key555);
 }
 inline int A555ToX555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-  return ZOR_WIDE(Rgb555To16<avx2::R555::AToX>(s, d, n, key555));
+  return Rgb555Row16<avx512::Op16::AToX, avx2::R555::AToX>(s, d, n, key555);
 }
 // 3 to 2, to 3 with a key, and to 9.
 inline int X555ToA555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-#ifdef ZOR_CONVERT_SSE2
-  if (avx512::Available()) {
-    const int i = avx512::Map16<avx512::Op16::XToA>(s, d, n, key555);
-    return i + ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s + 2 * i, d + 2 * i, n - i, key555));
-  }
-#endif
-  return ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s, d, n, key555));
+  return Rgb555Row16<avx512::Op16::XToA, avx2::R555::XToA>(s, d, n, key555);
 }
 inline int X555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-  return ZOR_WIDE(Rgb555To16<avx2::R555::XKeyed>(s, d, n, key555));
+  return Rgb555Row16<avx512::Op16::XKeyed, avx2::R555::XKeyed>(s, d, n, key555);
 }
 inline int X555To4444(const uint8_t* s, uint8_t* d, int n) {
-  return ZOR_WIDE(Rgb555To16<avx2::R555::XTo4444>(s, d, n, 0));
+  return Rgb555Row16<avx512::Op16::XTo4444, avx2::R555::XTo4444>(s, d, n, 0);
 }
+#else
+inline int A555Keyed(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
+inline int A555ToX555(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
+inline int X555ToA555(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
+inline int X555Keyed(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
+inline int X555To4444(const uint8_t*, uint8_t*, int) { return 0; }
+#endif
 // 3 to 5.
 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
 #ifdef ZOR_CONVERT_SSE2

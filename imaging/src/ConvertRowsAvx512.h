@@ -201,15 +201,30 @@ ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n,
 // The 16- and 32-bit pairs, thirty-two pixels a step, on the same processors.
 ZOR_AVX512 inline __m512i Set16(int v) { return _mm512_set1_epi16(int16_t(v)); }
 ZOR_AVX512 inline __m512i Set32(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
-ZOR_AVX512 inline __m512i Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+ZOR_AVX512 inline __m512i Load(const uint8_t* p) {
+  __m512i v = _mm512_loadu_si512(p);
+  asm("" : "+v"(v));  // once, into a register (see detail::Load)
+  return v;
+}
 ZOR_AVX512 inline void Store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
 ZOR_AVX512 inline __m512i Up5(__m512i c) {
   return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(1053)), 7);
 }
 
-// 3 to 2 and 2 to 4: op(pixels) gives the target pixels. (The other 16-bit pairs ran no
-// faster, or slower, in 512-bit registers than in the AVX2 loops, here at least.)
-enum class Op16 { XToA, ATo565 };
+// The 16-bit pairs: op(pixels) gives the target pixels. k is key555, or key565 for the
+// 5-6-5 sources (a key the pixels never match when the key flag is clear).
+enum class Op16 { XToA, ATo565, AKeyed, AToX, XKeyed, XTo565, XTo4444, R565ToA, R565ToAKeyed, R565ToX };
+// 5-5-5 to 5-6-5, green (g * 63 + 15) / 31 being (g << 1) | (g >> 4), and back.
+ZOR_AVX512 inline __m512i To565(__m512i x) {
+  return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, Set16(0x7FE0)), 1),
+                                         _mm512_and_si512(_mm512_srli_epi16(x, 4), Set16(0x0020))),
+                         _mm512_and_si512(x, Set16(0x001F)));
+}
+ZOR_AVX512 inline __m512i To555(__m512i x) {
+  return _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(x, 1), Set16(0x7FE0)),
+                         _mm512_and_si512(x, Set16(0x001F)));
+}
+
 template <Op16 Op>
 ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, __m512i k) {
   const __m512i low15 = Set16(0x7FFF), zero = _mm512_setzero_si512();
@@ -218,15 +233,23 @@ ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, _
     case Op16::XToA:
       return _mm512_or_si512(_mm512_and_si512(p, low15),
                              _mm512_mask_blend_epi16(keyed, Set16(0x8000), zero));
-    default: {
-      // 0 where bit 15 is clear or the pixel is keyed; green (g * 63 + 15) / 31 is
-      // (g << 1) | (g >> 4).
-      const __m512i to565 =
-          _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(p, Set16(0x7FE0)), 1),
-                                          _mm512_and_si512(_mm512_srli_epi16(p, 4), Set16(0x0020))),
-                          _mm512_and_si512(p, Set16(0x001F)));
-      return _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, to565);
-    }
+    case Op16::ATo565:
+      // 0 where bit 15 is clear or the pixel is keyed.
+      return _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, To565(p));
+    case Op16::AKeyed: return _mm512_maskz_mov_epi16(~keyed, _mm512_or_si512(p, Set16(0x8000)));
+    case Op16::AToX:
+    case Op16::XKeyed: return _mm512_maskz_mov_epi16(~keyed, p);
+    case Op16::XTo565: return To565(p);
+    case Op16::XTo4444:
+      return _mm512_or_si512(
+          _mm512_or_si512(Set16(0xF000), _mm512_and_si512(_mm512_srli_epi16(p, 3), Set16(0x0F00))),
+          _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(p, 2), Set16(0x00F0)),
+                          _mm512_and_si512(_mm512_srli_epi16(p, 1), Set16(0x000F))));
+    case Op16::R565ToA: return _mm512_or_si512(To555(p), Set16(0x8000));
+    case Op16::R565ToAKeyed:
+      return _mm512_maskz_mov_epi16(~_mm512_cmpeq_epi16_mask(p, k),
+                                    _mm512_or_si512(To555(p), Set16(0x8000)));
+    default: return To555(p);
   }
 }
 

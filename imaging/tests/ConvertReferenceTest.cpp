@@ -47,6 +47,15 @@ const Shape kShapes[] = {
     {257, 3, 0, 9, 0, 0, 0, 257, 2, 11},  {1031, 2, 7, 1, 0, 0, 0, 1031, 2, 1},
 };
 
+// Only compared with the reference (the recorded hashes cover kShapes): pictures without
+// padding, which the converter takes as one long row, with row ends inside a vector step;
+// 37 is no whole number of 4- or 1-bit source bytes, so those rows stay apart.
+const Shape kJoinedShapes[] = {
+    {40, 7, 0, 0, 0, 0, 0, 40, 7, 0},
+    {37, 9, 0, 0, 0, 0, 0, 37, 9, 0},
+    {250, 3, 0, 0, 0, 0, 0, 250, 3, 0},
+};
+
 // Keys: magenta, black, a key with its high byte set (matches in 5-5-5 and 5-6-5 form and
 // in the 32-bit sources' colour bits, never in a 24-bit compare), and one in no picture.
 const uint32_t kKeys[] = {0x00FF00FF, 0x00000000, 0xFF10C830, 0x00123457};
@@ -140,12 +149,14 @@ void ForEveryPair(Fn fn) {
 
 // Every pair against the reference; the count of pairs accepted.
 int CompareEveryPair() {
+  std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+  shapes.insert(shapes.end(), std::begin(kJoinedShapes), std::end(kJoinedShapes));
   int accepted = 0;
   ForEveryPair([&](uint32_t from, uint32_t to, int useKey) {
     SCOPED_TRACE(testing::Message() << from << " -> " << to << (useKey ? " key" : ""));
     bool any = false;
     Random rnd{from * 131u + to * 7u + uint32_t(useKey)};
-    for (const Shape& s : kShapes) {
+    for (const Shape& s : shapes) {
       for (uint32_t key : kKeys) {
         for (bool shortPalette : {false, true}) {
           if (shortPalette && from != 1 && from != 11 && from != 12) continue;
@@ -191,6 +202,55 @@ TEST(ConvertMatchesReference, EveryPairShapeAndKeyAtEveryProcessorLevel) {
     SCOPED_TRACE(level.name);
     Rows::detail::Cpu() = level.features;
     EXPECT_EQ(CompareEveryPair(), 112);
+    Rows::detail::Cpu() = have;
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The wide loops align their stores to the target: a target starting at every byte of a
+// cache line, for a picture that is one long row and for one whose rows stay apart, at
+// every processor level. Bytes before and after the target's rows must stay as they were.
+TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
+  TestSupport::LogCapture log;
+  namespace Rows = Zor::Graphic::ConvertRows;
+  const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
+  const Rows::detail::CpuFeatures levels[] = {
+      have, {have.ssse3, have.avx2, false}, {have.ssse3, false, false}, {false, false, false}};
+  const Shape shapes[] = {{200, 2, 0, 0, 0, 0, 0, 200, 2, 0}, {150, 2, 0, 0, 0, 0, 0, 150, 2, 2}};
+  const uint32_t key = kKeys[0];
+  for (const auto& level : levels) {
+    Rows::detail::Cpu() = level;
+    ForEveryPair([&](uint32_t from, uint32_t to, int useKey) {
+      Random rnd{from * 977u + to * 13u + uint32_t(useKey)};
+      for (const Shape& s : shapes) {
+        ImageData source;
+        MakeSource(source, from, s, key, rnd, false);
+        const int pitch = ImageData::LineSizeFor(to, s.tw) + s.dstPad;
+        const size_t bytes = size_t(pitch) * s.th;
+        for (int offset = 0; offset < 64; ++offset) {
+          SCOPED_TRACE(testing::Message() << from << " -> " << to << (useKey ? " key" : "")
+                                          << ", width " << s.w << ", target at byte "
+                                          << offset << " of a line, level "
+                                          << (&level - levels));
+          // 64-byte aligned blocks with room around the target.
+          std::vector<uint8_t> gotBlock(bytes + 192), wantBlock;
+          for (uint8_t& b : gotBlock) b = uint8_t(rnd.Next() >> 24);
+          wantBlock = gotBlock;
+          uint8_t* gotBase = gotBlock.data() + (64 - uintptr_t(gotBlock.data()) % 64) % 64;
+          uint8_t* wantBase = wantBlock.data() + (64 - uintptr_t(wantBlock.data()) % 64) % 64;
+          std::memcpy(wantBase, gotBase, bytes + 128);
+          ImageData got, want;
+          got.SetData(s.tw, s.th, pitch, to, gotBase + 64 + offset);
+          want.SetData(s.tw, s.th, pitch, to, wantBase + 64 + offset);
+          const bool ok = source.ConvertInto(&got, uint8_t(useKey), key);
+          ASSERT_EQ(ok, ConvertReference::ConvertInto(source, &want, uint8_t(useKey), key, 0, 0,
+                                                      0, 0));
+          if (!ok) break;
+          ASSERT_EQ(std::vector<uint8_t>(gotBase, gotBase + bytes + 128),
+                    std::vector<uint8_t>(wantBase, wantBase + bytes + 128));
+        }
+      }
+    });
     Rows::detail::Cpu() = have;
     if (HasFatalFailure()) return;
   }

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #include <immintrin.h>
+#include <cpuid.h>
 #define ZOR_CONVERT_SSE2 1
 #endif
 
@@ -100,18 +101,33 @@ struct CpuFeatures {
   bool ssse3;
   bool avx2;
   bool avx512vbmi;  // with AVX-512 BW
+  bool fastStrings;  // "rep movsb" copies at full speed (ERMS)
 };
 inline CpuFeatures& Cpu() {
   static CpuFeatures features = [] {
     __builtin_cpu_init();
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool erms = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 9));
     return CpuFeatures{__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0,
                        __builtin_cpu_supports("avx512vbmi") != 0 &&
-                           __builtin_cpu_supports("avx512bw") != 0};
+                           __builtin_cpu_supports("avx512bw") != 0,
+                       erms};
   }();
   return features;
 }
 
 }  // namespace detail
+
+// A raw copy of a whole picture (the two blocks apart): "rep movsb" where the processor
+// has fast strings, which ran well ahead of the C library's memcpy here, from cache and
+// from memory alike.
+inline void CopyBlock(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n >= 4096 && detail::Cpu().fastStrings) {
+    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+    return;
+  }
+  std::memcpy(d, s, n);
+}
 
 // AVX2 forms of the busiest loops, sixteen pixels a step where the processor has AVX2
 // (checked once at run time). Each returns the pixels it did and the SSE2 loop below it
@@ -1024,6 +1040,7 @@ inline int Rgb24To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
 
 #ifndef ZOR_CONVERT_SSE2
 
+inline void CopyBlock(uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n); }
 inline int X555ToArgb(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
 inline int A555ToArgb(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
 inline int X555ToRgbKeepFourth(const uint8_t*, uint8_t*, int) { return 0; }

@@ -214,11 +214,14 @@ ZOR_AVX512 inline __m512i Up5(__m512i c) {
 // The 16-bit pairs: op(pixels) gives the target pixels. k is key555, or key565 for the
 // 5-6-5 sources (a key the pixels never match when the key flag is clear).
 enum class Op16 { XToA, ATo565, AKeyed, AToX, XKeyed, XTo565, XTo4444, R565ToA, R565ToAKeyed, R565ToX };
-// 5-5-5 to 5-6-5, green (g * 63 + 15) / 31 being (g << 1) | (g >> 4), and back.
-ZOR_AVX512 inline __m512i To565(__m512i x) {
-  return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, Set16(0x7FE0)), 1),
-                                         _mm512_and_si512(_mm512_srli_epi16(x, 4), Set16(0x0020))),
-                         _mm512_and_si512(x, Set16(0x001F)));
+// 5-5-5 to 5-6-5 from the pixels and the pixels shifted left by one: bits 6-15 from the
+// shifted pixels, bit 5 (green (g * 63 + 15) / 31 is (g << 1) | (g >> 4)) from green's top
+// bit and bits 0-4 as they are; two bit selects.
+ZOR_AVX512 inline __m512i To565(__m512i x, __m512i twice) {
+  // 0xE4: c ? a : b; 0xD8: c ? b : a (the masks last, so no register copy of them).
+  const __m512i upper =
+      _mm512_ternarylogic_epi32(twice, _mm512_srli_epi16(x, 4), Set16(0xFFC0), 0xE4);
+  return _mm512_ternarylogic_epi32(upper, x, Set16(0x001F), 0xD8);
 }
 ZOR_AVX512 inline __m512i To555(__m512i x) {
   return _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(x, 1), Set16(0x7FE0)),
@@ -233,13 +236,17 @@ ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, _
     case Op16::XToA:
       return _mm512_or_si512(_mm512_and_si512(p, low15),
                              _mm512_mask_blend_epi16(keyed, Set16(0x8000), zero));
-    case Op16::ATo565:
-      // 0 where bit 15 is clear or the pixel is keyed.
-      return _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, To565(p));
+    case Op16::ATo565: {
+      // 0 where bit 15 is clear or the pixel is keyed: kept where p is negative as a signed
+      // value and unequal to k, the key with bit 15 set.
+      const __mmask32 keep =
+          _mm512_mask_cmpneq_epi16_mask(_mm512_movepi16_mask(p), p, k);
+      return _mm512_maskz_mov_epi16(keep, To565(p, _mm512_slli_epi16(p, 1)));
+    }
     case Op16::AKeyed: return _mm512_maskz_mov_epi16(~keyed, _mm512_or_si512(p, Set16(0x8000)));
     case Op16::AToX:
     case Op16::XKeyed: return _mm512_maskz_mov_epi16(~keyed, p);
-    case Op16::XTo565: return To565(p);
+    case Op16::XTo565: return To565(p, _mm512_slli_epi16(p, 1));
     case Op16::XTo4444:
       return _mm512_or_si512(
           _mm512_or_si512(Set16(0xF000), _mm512_and_si512(_mm512_srli_epi16(p, 3), Set16(0x0F00))),
@@ -255,7 +262,10 @@ ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, _
 
 template <Op16 Op>
 ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
-  const __m512i k = Set16(int(key));
+  // 2 to 4 compares whole pixels with bit 15 set: the key with that bit, or for no key 0,
+  // which no such pixel equals.
+  const __m512i k =
+      Set16(Op != Op16::ATo565 ? int(key) : key <= 0x7FFF ? int(key | 0x8000) : 0);
   int i = 0;
   // The pixels up to the target's next 64-byte boundary first, through a masked store, so
   // that no store of the loop crosses a cache line.

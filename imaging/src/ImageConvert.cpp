@@ -635,7 +635,7 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t useColorKey, uint32_t col
     // Whole rows without padding on both sides are one block, unless the two overlap.
     if (bytes > 0 && bytes == m_BytesPerLine && bytes == target->m_BytesPerLine &&
         (uintptr_t(dst) + block <= uintptr_t(src) || uintptr_t(src) + block <= uintptr_t(dst))) {
-      std::memcpy(dst, src, block);
+      ConvertRows::CopyBlock(dst, src, block);
       return true;
     }
     for (int i = 0; i < h && bytes > 0; ++i) {

@@ -48,12 +48,14 @@ const Shape kShapes[] = {
 };
 
 // Only compared with the reference (the recorded hashes cover kShapes): pictures without
-// padding, which the converter takes as one long row, with row ends inside a vector step;
-// 37 is no whole number of 4- or 1-bit source bytes, so those rows stay apart.
+// padding, which the converter takes as one long row, with row ends inside a vector step
+// (37 is no whole number of 4- or 1-bit source bytes, so those rows stay apart), and one
+// large enough for the block copy of the same-format pairs.
 const Shape kJoinedShapes[] = {
     {40, 7, 0, 0, 0, 0, 0, 40, 7, 0},
     {37, 9, 0, 0, 0, 0, 0, 37, 9, 0},
     {250, 3, 0, 0, 0, 0, 0, 250, 3, 0},
+    {1100, 4, 0, 0, 0, 0, 0, 1100, 4, 0},
 };
 
 // Keys: magenta, black, a key with its high byte set (matches in 5-5-5 and 5-6-5 form and
@@ -194,9 +196,9 @@ TEST(ConvertMatchesReference, EveryPairShapeAndKeyAtEveryProcessorLevel) {
     Rows::detail::CpuFeatures features;
   } levels[] = {
       {"this processor", have},
-      {"without AVX-512", {have.ssse3, have.avx2, false}},
-      {"without AVX2", {have.ssse3, false, false}},
-      {"SSE2 only", {false, false, false}},
+      {"without AVX-512", {have.ssse3, have.avx2, false, have.fastStrings}},
+      {"without AVX2", {have.ssse3, false, false, have.fastStrings}},
+      {"SSE2 only", {false, false, false, false}},
   };
   for (const auto& level : levels) {
     SCOPED_TRACE(level.name);
@@ -215,8 +217,11 @@ TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
   namespace Rows = Zor::Graphic::ConvertRows;
   const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
   const Rows::detail::CpuFeatures levels[] = {
-      have, {have.ssse3, have.avx2, false}, {have.ssse3, false, false}, {false, false, false}};
-  const Shape shapes[] = {{200, 2, 0, 0, 0, 0, 0, 200, 2, 0}, {150, 2, 0, 0, 0, 0, 0, 150, 2, 2}};
+      have,
+      {have.ssse3, have.avx2, false, have.fastStrings},
+      {have.ssse3, false, false, have.fastStrings},
+      {false, false, false, false}};
+  const Shape shapes[] = {{1030, 2, 0, 0, 0, 0, 0, 1030, 2, 0}, {150, 2, 0, 0, 0, 0, 0, 150, 2, 2}};
   const uint32_t key = kKeys[0];
   for (const auto& level : levels) {
     Rows::detail::Cpu() = level;

@@ -740,9 +740,14 @@ inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, bool fromX, uint32_t k
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
   const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
-  int i = avx2::Available() ? (fromX ? avx2::Argb32Key<true>(s, d, n, keyRgb)
-                                     : avx2::Argb32Key<false>(s, d, n, keyRgb))
-                            : 0;
+  int i = 0;
+  if (avx512::Available()) {
+    i = fromX ? avx512::Argb32Key<true>(s, d, n, keyRgb) : avx512::Argb32Key<false>(s, d, n, keyRgb);
+  }
+  if (avx2::Available()) {
+    i += fromX ? avx2::Argb32Key<true>(s + 4 * i, d + 4 * i, n - i, keyRgb)
+               : avx2::Argb32Key<false>(s + 4 * i, d + 4 * i, n - i, keyRgb);
+  }
   for (; i + 4 <= n; i += 4) {
     const __m128i v = Load(s + 4 * i);
     const __m128i keyed = Keyed32(v, key);

@@ -279,6 +279,30 @@ ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
   return i;
 }
 
+// 6 to 7 (FromX: alpha 255 unless keyed) and 7 to 7 with a key: a keyed pixel keeps only
+// its colour. Sixteen pixels a step, the stores aligned as in Map16.
+template <bool FromX>
+ZOR_AVX512 __attribute__((always_inline)) inline __m512i KeyArgb(__m512i v, __m512i key) {
+  const __m512i rgb = Set32(0x00FFFFFF);
+  const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(v, rgb), key);
+  const __m512i kept = FromX ? _mm512_or_si512(v, Set32(0xFF000000u)) : v;
+  return _mm512_mask_and_epi32(kept, keyed, v, rgb);
+}
+
+template <bool FromX>
+ZOR_AVX512 inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m512i key = Set32(keyRgb);
+  int i = 0;
+  const int head = (uintptr_t(d) & 3) ? 0 : int((64 - (uintptr_t(d) & 63)) & 63) / 4;
+  if (head > 0 && n >= head + 16) {
+    const __mmask16 first = __mmask16((1u << head) - 1);
+    _mm512_mask_storeu_epi32(d, first, KeyArgb<FromX>(_mm512_maskz_loadu_epi32(first, s), key));
+    i = head;
+  }
+  for (; i + 16 <= n; i += 16) Store(d + 4 * i, KeyArgb<FromX>(Load(s + 4 * i), key));
+  return i;
+}
+
 // 2 and 3 to 7 and 6: the channels to 8 bits, in pixel order through two-register
 // permutes of the 16-bit halves (blue | green << 8 and red | alpha << 8).
 enum class To32 { XKeyed, AKeyed, KeepFourth };
@@ -366,26 +390,53 @@ ZOR_AVX512 inline int Rgb32Row16(const uint8_t* s, uint8_t* d, int n, uint32_t k
   return i;
 }
 
-// 5 to 2, 3 and 4: thirty-two 24-bit pixels spread to 32-bit lanes by byte permutes.
+// Byte indices that gather thirty-two 24-bit pixels (96 bytes) into 16-bit lanes: rb
+// holds red << 8 | blue, g green << 8 (its low byte unused).
+struct Index24To16 {
+  alignas(64) uint8_t rb[64];
+  alignas(64) uint8_t g[64];
+};
+inline const Index24To16& Rgb24Lanes() {
+  static const Index24To16 t = [] {
+    Index24To16 x{};
+    for (int j = 0; j < 32; ++j) {
+      x.rb[2 * j] = uint8_t(3 * j), x.rb[2 * j + 1] = uint8_t(3 * j + 2);
+      x.g[2 * j] = uint8_t(3 * j), x.g[2 * j + 1] = uint8_t(3 * j + 1);
+    }
+    return x;
+  }();
+  return t;
+}
+
+// 5 to 2, 3 and 4: thirty-two pixels a step, the channels put in place by shifts of the
+// gathered lanes and two bit selects (0xE4: c ? a : b).
 template <avx2::To16 To, Key16 K>
 ZOR_AVX512 inline int Rgb24Row16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-  alignas(64) static const uint8_t spread[2][64] = {
-      {0,  1,  2,  0,  3,  4,  5,  0,  6,  7,  8,  0,  9,  10, 11, 0,  12, 13, 14, 0,  15, 16,
-       17, 0,  18, 19, 20, 0,  21, 22, 23, 0,  24, 25, 26, 0,  27, 28, 29, 0,  30, 31, 32, 0,
-       33, 34, 35, 0,  36, 37, 38, 0,  39, 40, 41, 0,  42, 43, 44, 0,  45, 46, 47, 0},
-      {48, 49, 50, 0,  51, 52, 53, 0,  54, 55, 56, 0,  57, 58, 59, 0,  60, 61, 62, 0,  63, 64,
-       65, 0,  66, 67, 68, 0,  69, 70, 71, 0,  72, 73, 74, 0,  75, 76, 77, 0,  78, 79, 80, 0,
-       81, 82, 83, 0,  84, 85, 86, 0,  87, 88, 89, 0,  90, 91, 92, 0,  93, 94, 95, 0}};
-  const __m512i first = _mm512_load_si512(spread[0]), second = _mm512_load_si512(spread[1]);
-  const __m512i key = Set32(key555);
+  static_assert(To != avx2::To16::R4444, "no 24-bit source goes to 4-4-4-4");
+  const Index24To16& index = Rgb24Lanes();
+  const __m512i rbAt = _mm512_load_si512(index.rb), gAt = _mm512_load_si512(index.g);
+  const __m512i key = Set16(int(key555));
   int i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m512i lo = Load(s + 3 * i);
     const __m512i hi = _mm512_castsi256_si512(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3 * i + 64)));
-    const __m256i a = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, first, hi), key);
-    const __m256i b = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, second, hi), key);
-    Store(d + 2 * i, _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
+    const __m512i rb = _mm512_permutex2var_epi8(lo, rbAt, hi);
+    const __m512i g = _mm512_permutex2var_epi8(lo, gAt, hi);
+    const __m512i blue = _mm512_srli_epi16(rb, 3);  // bits 0-4: blue >> 3
+    __m512i x;
+    if (To == avx2::To16::R555) {
+      x = _mm512_ternarylogic_epi32(_mm512_srli_epi16(rb, 1), blue, Set16(0x7C00), 0xE4);
+      x = _mm512_ternarylogic_epi32(_mm512_srli_epi16(g, 6), x, Set16(0x03E0), 0xE4);
+      if (K == Key16::K555) {
+        // Bit 15 is clear here, so adding it sets it.
+        x = _mm512_mask_add_epi16(x, ~_mm512_cmpeq_epi16_mask(x, key), x, Set16(0x8000));
+      }
+    } else {
+      x = _mm512_ternarylogic_epi32(rb, blue, Set16(0xF800), 0xE4);
+      x = _mm512_ternarylogic_epi32(_mm512_srli_epi16(g, 5), x, Set16(0x07E0), 0xE4);
+    }
+    Store(d + 2 * i, x);
   }
   return i;
 }

@@ -1150,10 +1150,11 @@ inline int Rgb32ToA8(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint32
 template <int Bits, int DstBytes>
 inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
 #ifdef ZOR_CONVERT_SSE2
-  if (DstBytes == 3 && avx512::Available()) return avx512::SubByteTo24<Bits>(s, d, n, planes);
-  if (DstBytes == 1 && avx512::Available()) {
-    const int i = avx512::SubByteTo8<Bits>(s, d, n);
-    return i + ZOR_WIDE(SubByteRow<Bits, DstBytes>(s + i * Bits / 8, d + i, n - i, planes));
+  if ((DstBytes == 3 || DstBytes == 1) && avx512::Available()) {
+    const int i = DstBytes == 3 ? avx512::SubByteTo24<Bits>(s, d, n, planes)
+                                : avx512::SubByteTo8<Bits>(s, d, n);
+    return i + ZOR_WIDE(SubByteRow<Bits, DstBytes>(s + i * Bits / 8, d + DstBytes * i, n - i,
+                                                   planes));
   }
 #endif
   return ZOR_WIDE(SubByteRow<Bits, DstBytes>(s, d, n, planes));

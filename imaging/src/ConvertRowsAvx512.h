@@ -176,28 +176,6 @@ ZOR_AVX512 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
   return i;
 }
 
-// 11 and 12 to 5, thirty-two pixels a step (see avx2::SubByteRow).
-template <int Bits>
-ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n,
-                                  const uint8_t (*planes)[16]) {
-  const __m256i t0 =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
-  const __m256i t1 =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
-  const __m256i t2 =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
-  int i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i idx = avx2::Indices32<Bits>(s + i * Bits / 8);
-    // Blue | green << 8 and red as 16-bit lanes, as the 5-5-5 row above has them.
-    const __m512i b = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t0, idx));
-    const __m512i g = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t1, idx));
-    const __m512i r = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t2, idx));
-    StoreLanes24(d + 3 * i, _mm512_or_si512(b, _mm512_slli_epi16(g, 8)), r);
-  }
-  return i;
-}
-
 // The 16- and 32-bit pairs, thirty-two pixels a step, on the same processors.
 ZOR_AVX512 inline __m512i Set16(int v) { return _mm512_set1_epi16(int16_t(v)); }
 ZOR_AVX512 inline __m512i Set32(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
@@ -441,33 +419,51 @@ ZOR_AVX512 inline int Rgb24Row16(const uint8_t* s, uint8_t* d, int n, uint32_t k
   return i;
 }
 
+// Sixty-four palette indices in order, as bytes, from the 4- or 1-bit source bytes at p
+// (the first pixel in the high bits of p[0]).
+template <int Bits>
+ZOR_AVX512 inline __m512i Indices64(const uint8_t* p) {
+  if (Bits == 4) {
+    const __m512i x = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    return _mm512_or_si512(_mm512_srli_epi16(x, 4),
+                           _mm512_slli_epi16(_mm512_and_si512(x, Set16(15)), 8));
+  }
+  uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  // Byte j takes source byte j / 8 and tests its bit 7 - j % 8.
+  alignas(64) static const uint8_t spread[64] = {
+      0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+      2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5,
+      5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
+  const __m512i bytes =
+      _mm512_permutexvar_epi8(_mm512_load_si512(spread), _mm512_set1_epi64(int64_t(eight)));
+  const __mmask64 set =
+      _mm512_test_epi8_mask(bytes, _mm512_set1_epi64(int64_t(0x0102040810204080ull)));
+  return _mm512_maskz_mov_epi8(set, _mm512_set1_epi8(1));
+}
+
 // 11 and 12 to 1: sixty-four indices a step, as bytes.
 template <int Bits>
 ZOR_AVX512 inline int SubByteTo8(const uint8_t* s, uint8_t* d, int n) {
   int i = 0;
+  for (; i + 64 <= n; i += 64) Store(d + i, Indices64<Bits>(s + i * Bits / 8));
+  return i;
+}
+
+// 11 and 12 to 5, sixty-four pixels a step: each byte plane by an in-lane table look-up of
+// the indices (below 16), then the three planes interleaved.
+template <int Bits>
+ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n,
+                                  const uint8_t (*planes)[16]) {
+  auto table = [planes](int k) ZOR_AVX512 {
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[k])));
+  };
+  const __m512i t0 = table(0), t1 = table(1), t2 = table(2);
+  int i = 0;
   for (; i + 64 <= n; i += 64) {
-    const uint8_t* p = s + i * Bits / 8;
-    __m512i idx;
-    if (Bits == 4) {
-      const __m512i x =
-          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-      idx = _mm512_or_si512(_mm512_srli_epi16(x, 4),
-                            _mm512_slli_epi16(_mm512_and_si512(x, Set16(15)), 8));
-    } else {
-      uint64_t eight;
-      std::memcpy(&eight, p, 8);
-      // Byte j takes source byte j / 8 and tests its bit 7 - j % 8.
-      alignas(64) static const uint8_t spread[64] = {
-          0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
-          2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5,
-          5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
-      const __m512i bytes =
-          _mm512_permutexvar_epi8(_mm512_load_si512(spread), _mm512_set1_epi64(int64_t(eight)));
-      const __mmask64 set =
-          _mm512_test_epi8_mask(bytes, _mm512_set1_epi64(int64_t(0x0102040810204080ull)));
-      idx = _mm512_maskz_mov_epi8(set, _mm512_set1_epi8(1));
-    }
-    Store(d + i, idx);
+    const __m512i idx = Indices64<Bits>(s + i * Bits / 8);
+    StorePlanes24(d + 3 * i, _mm512_shuffle_epi8(t0, idx), _mm512_shuffle_epi8(t1, idx),
+                  _mm512_shuffle_epi8(t2, idx));
   }
   return i;
 }

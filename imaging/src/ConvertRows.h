@@ -1150,9 +1150,15 @@ inline int Rgb32ToA8(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint32
 template <int Bits, int DstBytes>
 inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
 #ifdef ZOR_CONVERT_SSE2
-  if ((DstBytes == 3 || DstBytes == 1) && avx512::Available()) {
-    const int i = DstBytes == 3 ? avx512::SubByteTo24<Bits>(s, d, n, planes)
-                                : avx512::SubByteTo8<Bits>(s, d, n);
+  if (avx512::Available()) {
+    int i;
+    if constexpr (DstBytes == 1) {
+      i = avx512::SubByteTo8<Bits>(s, d, n);
+    } else if constexpr (DstBytes == 3) {
+      i = avx512::SubByteTo24<Bits>(s, d, n, planes);
+    } else {
+      i = avx512::SubByteTo16Or32<Bits, DstBytes>(s, d, n, planes);
+    }
     return i + ZOR_WIDE(SubByteRow<Bits, DstBytes>(s + i * Bits / 8, d + DstBytes * i, n - i,
                                                    planes));
   }

@@ -450,6 +450,37 @@ ZOR_AVX512 inline int SubByteTo8(const uint8_t* s, uint8_t* d, int n) {
   return i;
 }
 
+// 11 and 12 to 3 and 4 (DstBytes 2) and to 6 (4, fourth byte 255), sixty-four pixels a
+// step: the indices put in the order of Indexed8Row, then the same in-lane unpacks.
+template <int Bits, int DstBytes>
+ZOR_AVX512 inline int SubByteTo16Or32(const uint8_t* s, uint8_t* d, int n,
+                                      const uint8_t (*planes)[16]) {
+  auto table = [planes](int k) ZOR_AVX512 {
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[k])));
+  };
+  const __m512i order = _mm512_load_si512(Order(DstBytes));
+  const __m512i t0 = table(0), t1 = table(1), t2 = table(2), ff = _mm512_set1_epi8(-1);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i idx = _mm512_permutexvar_epi8(order, Indices64<Bits>(s + i * Bits / 8));
+    const __m512i b0 = _mm512_shuffle_epi8(t0, idx), b1 = _mm512_shuffle_epi8(t1, idx);
+    const __m512i lo = _mm512_unpacklo_epi8(b0, b1), hi = _mm512_unpackhi_epi8(b0, b1);
+    uint8_t* t = d + ptrdiff_t(i) * DstBytes;
+    if constexpr (DstBytes == 2) {
+      Store(t, lo);
+      Store(t + 64, hi);
+    } else {
+      const __m512i b2 = _mm512_shuffle_epi8(t2, idx);
+      const __m512i ra0 = _mm512_unpacklo_epi8(b2, ff), ra1 = _mm512_unpackhi_epi8(b2, ff);
+      Store(t, _mm512_unpacklo_epi16(lo, ra0));
+      Store(t + 64, _mm512_unpackhi_epi16(lo, ra0));
+      Store(t + 128, _mm512_unpacklo_epi16(hi, ra1));
+      Store(t + 192, _mm512_unpackhi_epi16(hi, ra1));
+    }
+  }
+  return i;
+}
+
 // 11 and 12 to 5, sixty-four pixels a step: each byte plane by an in-lane table look-up of
 // the indices (below 16), then the three planes interleaved.
 template <int Bits>

@@ -5,9 +5,10 @@
 //   imaging_convert_bench.exe [runs] [from]
 //
 // Each run takes the best of several repeats of every pair and of memcpy, alternating, so
-// a busy moment of the machine hits both alike (after one untimed round of each); the ratio (memcpy time / conversion time,
-// higher is faster) is shown as the minimum, median and maximum over the runs. With a
-// source format as second argument only the pairs from that format are timed.
+// a busy moment of the machine hits both alike (after one untimed round of each, which
+// touches the target's pages; small pictures get more repeats); the ratio (memcpy time /
+// conversion time, higher is faster) is shown as the minimum, median and maximum over the
+// runs. With a source format as second argument only the pairs from that format are timed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

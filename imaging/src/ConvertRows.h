@@ -742,7 +742,8 @@ inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, bool fromX, uint32_t k
   const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
   int i = 0;
   if (avx512::Available()) {
-    i = fromX ? avx512::Argb32Key<true>(s, d, n, keyRgb) : avx512::Argb32Key<false>(s, d, n, keyRgb);
+    i = fromX ? avx512::Argb32Key<true>(s, d, n, keyRgb)
+              : avx512::Argb32Key<false>(s, d, n, keyRgb);
   }
   if (avx2::Available()) {
     i += fromX ? avx2::Argb32Key<true>(s + 4 * i, d + 4 * i, n - i, keyRgb)
@@ -1063,7 +1064,8 @@ inline int A8ToArgb(const uint8_t*, uint8_t*, int) { return 0; }
 // 6 and 7 to 5.
 inline int Argb32ToRgb24(const uint8_t* s, uint8_t* d, int n) {
 #ifdef ZOR_CONVERT_SSE2
-  if (ssse3::Available()) return ssse3::Argb32ToRgb24(s, d, n);
+  const int i = avx512::Available() ? avx512::Argb32ToRgb24(s, d, n) : 0;
+  if (ssse3::Available()) return i + ssse3::Argb32ToRgb24(s + 4 * i, d + 3 * i, n - i);
 #endif
   return 0;
 }

@@ -191,7 +191,18 @@ ZOR_AVX512 inline __m512i Up5(__m512i c) {
 
 // The 16-bit pairs: op(pixels) gives the target pixels. k is key555, or key565 for the
 // 5-6-5 sources (a key the pixels never match when the key flag is clear).
-enum class Op16 { XToA, ATo565, AKeyed, AToX, XKeyed, XTo565, XTo4444, R565ToA, R565ToAKeyed, R565ToX };
+enum class Op16 {
+  XToA,          // 3 to 2
+  ATo565,        // 2 to 4
+  AKeyed,        // 2 to 2 with a key
+  AToX,          // 2 to 3
+  XKeyed,        // 3 to 3 with a key
+  XTo565,        // 3 to 4
+  XTo4444,       // 3 to 9
+  R565ToA,       // 4 to 2
+  R565ToAKeyed,  // 4 to 2 with a key
+  R565ToX,       // 4 to 3
+};
 // 5-5-5 to 5-6-5 from the pixels and the pixels shifted left by one: bits 6-15 from the
 // shifted pixels, bit 5 (green (g * 63 + 15) / 31 is (g << 1) | (g >> 4)) from green's top
 // bit and bits 0-4 as they are; two bit selects.
@@ -278,6 +289,34 @@ ZOR_AVX512 inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, uint32_t ke
     i = head;
   }
   for (; i + 16 <= n; i += 16) Store(d + 4 * i, KeyArgb<FromX>(Load(s + 4 * i), key));
+  return i;
+}
+
+// 6 and 7 to 5, sixty-four pixels a step: each 64-byte piece of the target takes its bytes
+// from two neighbouring 64-byte pieces of the source by one two-register byte permute.
+inline const Index24& Pixels32To24() {
+  static const Index24 t = [] {
+    Index24 x{};
+    for (int j = 0; j < 192; ++j)
+      x.at[j / 64][j % 64] = uint8_t(4 * (j / 3) + j % 3 - 64 * (j / 64));
+    return x;
+  }();
+  return t;
+}
+
+ZOR_AVX512 inline int Argb32ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+  const Index24& index = Pixels32To24();
+  const __m512i at0 = _mm512_load_si512(index.at[0]), at1 = _mm512_load_si512(index.at[1]);
+  const __m512i at2 = _mm512_load_si512(index.at[2]);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const uint8_t* p = s + 4 * i;
+    const __m512i v0 = Load(p), v1 = Load(p + 64), v2 = Load(p + 128), v3 = Load(p + 192);
+    uint8_t* t = d + 3 * i;
+    Store(t, _mm512_permutex2var_epi8(v0, at0, v1));
+    Store(t + 64, _mm512_permutex2var_epi8(v1, at1, v2));
+    Store(t + 128, _mm512_permutex2var_epi8(v2, at2, v3));
+  }
   return i;
 }
 

@@ -542,6 +542,31 @@ ZOR_AVX2 inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_
   return i;
 }
 
+// 1 to 5 (DstBytes 3) and 6 (4: the fourth byte of every target pixel is kept), sixteen
+// pixels a step by gathers from the 256-entry table of target values. (For the 2- and
+// 4-byte targets the gathers ran no faster than LookUp4's plain loads, here at least.)
+template <int DstBytes>
+ZOR_AVX2 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const uint32_t* table) {
+  static_assert(DstBytes == 3 || DstBytes == 4, "2-byte targets take LookUp4");
+  const int* t = reinterpret_cast<const int*>(table);
+  const __m256i fourth = Set32(0xFF000000u);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i idx = detail::Load(s + i);
+    const __m256i a = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(idx), 4);
+    const __m256i b = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(_mm_srli_si128(idx, 8)), 4);
+    uint8_t* o = d + ptrdiff_t(i) * DstBytes;
+    if constexpr (DstBytes == 3) {
+      Store24From32(o, _mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1),
+                    _mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
+    } else {
+      Store(o, _mm256_or_si256(a, _mm256_and_si256(Load(o), fourth)));
+      Store(o + 32, _mm256_or_si256(b, _mm256_and_si256(Load(o + 32), fourth)));
+    }
+  }
+  return i;
+}
+
 #undef ZOR_AVX2
 
 }  // namespace avx2
@@ -1172,10 +1197,11 @@ inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*plane
 
 // Byte planes of a 256-entry table of target values, for the palette rows.
 struct PalettePlanes {
+  const uint32_t* table;
 #ifdef ZOR_CONVERT_SSE2
   avx512::Planes planes;
 #endif
-  explicit PalettePlanes(const uint32_t* table) {
+  explicit PalettePlanes(const uint32_t* t) : table(t) {
 #ifdef ZOR_CONVERT_SSE2
     if (avx512::Available()) avx512::MakePlanes(table, planes);
 #endif
@@ -1186,9 +1212,15 @@ struct PalettePlanes {
 template <int DstBytes, bool KeepFourth>
 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const PalettePlanes& p) {
 #ifdef ZOR_CONVERT_SSE2
-  if (avx512::Available()) return avx512::Indexed8Row<DstBytes, KeepFourth>(s, d, n, p.planes);
-#endif
+  int i = avx512::Available() ? avx512::Indexed8Row<DstBytes, KeepFourth>(s, d, n, p.planes) : 0;
+  if constexpr (DstBytes == 3 || KeepFourth) {
+    if (avx2::Available())
+      i += avx2::Indexed8Row<DstBytes>(s + i, d + ptrdiff_t(i) * DstBytes, n - i, p.table);
+  }
+  return i;
+#else
   return 0;
+#endif
 }
 
 }  // namespace Zor::Graphic::ConvertRows

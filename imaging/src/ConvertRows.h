@@ -158,11 +158,10 @@ ZOR_AVX2 inline __m256i X555To565(__m256i p) {
                       _mm256_and_si256(_mm256_srli_epi16(p, 4), Set16(0x0020))),
       _mm256_and_si256(p, Set16(0x001F)));
 }
-// Sixteen 32-bit values below 0x10000 in two registers to sixteen u16, in order.
+// Sixteen 32-bit values below 0x10000 in two registers to sixteen u16, in order (the
+// unsigned pack passes every such value as it is).
 ZOR_AVX2 inline __m256i Pack16(__m256i a, __m256i b) {
-  a = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
-  b = _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16);
-  return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
 }
 ZOR_AVX2 inline __m256i Keyed32(__m256i v, __m256i key) {
   return _mm256_cmpeq_epi32(_mm256_and_si256(v, Set32(0x00FFFFFF)), key);
@@ -257,25 +256,26 @@ ZOR_AVX2 inline int R565To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit
 // 6 and 7 to 3, 2 (AlphaBit), 4 and 9 (FromAlpha, or alpha 0xF unless keyed).
 enum class To16 { R555, R565, R4444 };
 template <To16 To, bool AlphaBit, bool FromAlpha>
+ZOR_AVX2 __attribute__((always_inline)) inline __m256i Rgb32To16Lanes(__m256i c, __m256i key) {
+  if (To == To16::R555) {
+    const __m256i x = Rgb32To555(c);
+    return AlphaBit ? _mm256_or_si256(x, _mm256_andnot_si256(Keyed32(c, key), Set32(0x8000))) : x;
+  }
+  if (To == To16::R565) return Rgb32To565(c);
+  return _mm256_or_si256(Rgb32To444(c),
+                         FromAlpha ? _mm256_and_si256(_mm256_srli_epi32(c, 16), Set32(0xF000))
+                                   : _mm256_andnot_si256(Keyed32(c, key), Set32(0xF000)));
+}
+
+// Two registers a step written out (a loop over an array of them went through the stack).
+template <To16 To, bool AlphaBit, bool FromAlpha>
 ZOR_AVX2 inline int Rgb32To16(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
   const __m256i key = Set32(keyRgb);
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    __m256i v[2] = {Load(s + 4 * i), Load(s + 4 * i + 32)};
-    for (__m256i& x : v) {
-      const __m256i c = x;
-      if (To == To16::R555) {
-        x = Rgb32To555(c);
-        if (AlphaBit) x = _mm256_or_si256(x, _mm256_andnot_si256(Keyed32(c, key), Set32(0x8000)));
-      } else if (To == To16::R565) {
-        x = Rgb32To565(c);
-      } else {
-        x = _mm256_or_si256(Rgb32To444(c),
-                            FromAlpha ? _mm256_and_si256(_mm256_srli_epi32(c, 16), Set32(0xF000))
-                                      : _mm256_andnot_si256(Keyed32(c, key), Set32(0xF000)));
-      }
-    }
-    Store(d + 2 * i, Pack16(v[0], v[1]));
+    const __m256i a = Rgb32To16Lanes<To, AlphaBit, FromAlpha>(Load(s + 4 * i), key);
+    const __m256i b = Rgb32To16Lanes<To, AlphaBit, FromAlpha>(Load(s + 4 * i + 32), key);
+    Store(d + 2 * i, Pack16(a, b));
   }
   return i;
 }

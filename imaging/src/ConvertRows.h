@@ -118,17 +118,6 @@ inline CpuFeatures& Cpu() {
 
 }  // namespace detail
 
-// A raw copy of a whole picture (the two blocks apart): "rep movsb" where the processor
-// has fast strings, which ran well ahead of the C library's memcpy here, from cache and
-// from memory alike.
-inline void CopyBlock(uint8_t* d, const uint8_t* s, size_t n) {
-  if (n >= 4096 && detail::Cpu().fastStrings) {
-    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
-    return;
-  }
-  std::memcpy(d, s, n);
-}
-
 // AVX2 forms of the busiest loops, sixteen pixels a step where the processor has AVX2
 // (checked once at run time). Each returns the pixels it did and the SSE2 loop below it
 // goes on from there, so the two give the same bytes.
@@ -567,9 +556,39 @@ ZOR_AVX2 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const uint3
   return i;
 }
 
+// A copy whose stores bypass the cache, for blocks too large to stay there anyway.
+ZOR_AVX2 inline void CopyStreaming(uint8_t* d, const uint8_t* s, size_t n) {
+  const size_t head = std::min(n, size_t((32 - (uintptr_t(d) & 31)) & 31));
+  std::memcpy(d, s, head);
+  size_t i = head;
+  for (; i + 32 <= n; i += 32) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), Load(s + i));
+  }
+  _mm_sfence();
+  std::memcpy(d + i, s + i, n - i);
+}
+
 #undef ZOR_AVX2
 
 }  // namespace avx2
+
+// Raw copies of whole pictures (the two blocks apart). "rep movsb", where the processor has
+// fast strings, ran well ahead of the C library's memcpy here for blocks of up to several
+// megabytes, and fell behind it above kStreamAbove, where source and target together fill
+// the cache; there stores that bypass the cache ran fastest.
+constexpr size_t kStreamAbove = size_t(8) << 20;
+
+inline void CopyBlock(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n > kStreamAbove && avx2::Available()) {
+    avx2::CopyStreaming(d, s, n);
+    return;
+  }
+  if (n >= 4096 && n <= kStreamAbove && detail::Cpu().fastStrings) {
+    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+    return;
+  }
+  std::memcpy(d, s, n);
+}
 
 }  // namespace Zor::Graphic::ConvertRows
 

@@ -4,6 +4,7 @@
 // match, keys with high bits, and every byte of the target (padding and unwritten bytes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -258,6 +259,47 @@ TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
     });
     Rows::detail::Cpu() = have;
     if (HasFatalFailure()) return;
+  }
+}
+
+// Same-format copies of pictures larger than the block the cache-bypassing copy starts
+// above, into targets at several byte offsets: every byte arrives, none beside the target
+// changes, with and without the wide loops.
+TEST(ConvertMatchesReference, LargeRawCopiesAtEveryLevel) {
+  namespace Rows = Zor::Graphic::ConvertRows;
+  const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
+  const Rows::detail::CpuFeatures levels[] = {have, {false, false, false, false}};
+  struct Restore {
+    Rows::detail::CpuFeatures features;
+    ~Restore() { Rows::detail::Cpu() = features; }
+  } restore{have};
+  const struct {
+    uint32_t format;
+    int side;
+  } pictures[] = {{6, 1500}, {2, 2100}};
+  for (const auto& level : levels) {
+    Rows::detail::Cpu() = level;
+    for (const auto& p : pictures) {
+      Random rnd{p.format * 31u + uint32_t(p.side)};
+      ImageData source;
+      ASSERT_TRUE(source.CreateData(p.side, p.side, p.format));
+      const size_t bytes = size_t(source.m_BytesPerLine) * p.side;
+      ASSERT_GT(bytes, Rows::kStreamAbove);
+      for (size_t i = 0; i < bytes; ++i) source.m_pData[i] = uint8_t(rnd.Next() >> 24);
+      for (int offset : {0, 1, 6, 31}) {
+        SCOPED_TRACE(testing::Message() << "format " << p.format << ", target at byte "
+                                        << offset << ", level " << (&level - levels));
+        std::vector<uint8_t> block(bytes + 128, 0xA5);
+        ImageData target;
+        target.SetData(p.side, p.side, source.m_BytesPerLine, p.format, block.data() + 64 + offset);
+        ASSERT_TRUE(source.ConvertInto(&target, 0, 0));
+        EXPECT_TRUE(std::equal(source.m_pData, source.m_pData + bytes, block.data() + 64 + offset));
+        EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 64 + offset,
+                                [](uint8_t b) { return b == 0xA5; }));
+        EXPECT_TRUE(std::all_of(block.begin() + 64 + offset + bytes, block.end(),
+                                [](uint8_t b) { return b == 0xA5; }));
+      }
+    }
   }
 }
 

@@ -572,18 +572,20 @@ ZOR_AVX2 inline void CopyStreaming(uint8_t* d, const uint8_t* s, size_t n) {
 
 }  // namespace avx2
 
-// Raw copies of whole pictures (the two blocks apart). "rep movsb", where the processor has
-// fast strings, ran well ahead of the C library's memcpy here for blocks of up to several
-// megabytes, and fell behind it above kStreamAbove, where source and target together fill
-// the cache; there stores that bypass the cache ran fastest.
-constexpr size_t kStreamAbove = size_t(8) << 20;
+// Raw copies of whole pictures (the two blocks apart), by how much of the cache the two
+// blocks take (this machine's last level holds 32 MB, shared with the other processors).
+// Up to kCachedCopyUpTo "rep movsb", where the processor has fast strings, ran well ahead
+// of the C library's memcpy; from kStreamFrom, where the two no longer fit, stores that
+// bypass the cache did; in between neither beat memcpy reliably.
+constexpr size_t kCachedCopyUpTo = size_t(8) << 20;
+constexpr size_t kStreamFrom = size_t(16) << 20;
 
 inline void CopyBlock(uint8_t* d, const uint8_t* s, size_t n) {
-  if (n > kStreamAbove && avx2::Available()) {
+  if (n >= kStreamFrom && avx2::Available()) {
     avx2::CopyStreaming(d, s, n);
     return;
   }
-  if (n >= 4096 && n <= kStreamAbove && detail::Cpu().fastStrings) {
+  if (n >= 4096 && n <= kCachedCopyUpTo && detail::Cpu().fastStrings) {
     asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
     return;
   }

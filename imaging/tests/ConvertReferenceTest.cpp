@@ -262,8 +262,9 @@ TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
   }
 }
 
-// Same-format copies of pictures larger than the block the cache-bypassing copy starts
-// above, into targets at several byte offsets: every byte arrives, none beside the target
+// Same-format copies of large pictures (one for the copy that bypasses the cache, one for
+// the plain memcpy between it and the string copy, which the small shapes above cover)
+// into targets at several byte offsets: every byte arrives, none beside the target
 // changes, with and without the wide loops.
 TEST(ConvertMatchesReference, LargeRawCopiesAtEveryLevel) {
   namespace Rows = Zor::Graphic::ConvertRows;
@@ -276,7 +277,7 @@ TEST(ConvertMatchesReference, LargeRawCopiesAtEveryLevel) {
   const struct {
     uint32_t format;
     int side;
-  } pictures[] = {{6, 1500}, {2, 2100}};
+  } pictures[] = {{6, 2100}, {2, 2100}};
   for (const auto& level : levels) {
     Rows::detail::Cpu() = level;
     for (const auto& p : pictures) {
@@ -284,7 +285,8 @@ TEST(ConvertMatchesReference, LargeRawCopiesAtEveryLevel) {
       ImageData source;
       ASSERT_TRUE(source.CreateData(p.side, p.side, p.format));
       const size_t bytes = size_t(source.m_BytesPerLine) * p.side;
-      ASSERT_GT(bytes, Rows::kStreamAbove);
+      ASSERT_GT(bytes, Rows::kCachedCopyUpTo);
+      ASSERT_TRUE(p.format != 6 || bytes >= Rows::kStreamFrom);
       for (size_t i = 0; i < bytes; ++i) source.m_pData[i] = uint8_t(rnd.Next() >> 24);
       for (int offset : {0, 1, 6, 31}) {
         SCOPED_TRACE(testing::Message() << "format " << p.format << ", target at byte "

@@ -5,9 +5,10 @@
 //   imaging_convert_bench.exe [runs] [from]
 //
 // Each run takes the best of several repeats of every pair and of memcpy, alternating, so
-// a busy moment of the machine hits both alike; the ratio (memcpy time / conversion time,
-// higher is faster) is shown as the minimum, median and maximum over the runs. With a
-// source format as second argument only the pairs from that format are timed.
+// a busy moment of the machine hits both alike (after one untimed round of each, which
+// touches the target's pages; small pictures get more repeats); the ratio (memcpy time /
+// conversion time, higher is faster) is shown as the minimum, median and maximum over the
+// runs. With a source format as second argument only the pairs from that format are timed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,9 @@ struct Size {
   int repeats;  // per run, the best counts
 };
 const Size kSizes[] = {{2048, 5}, {512, 40}};
+// At least kBytesPerRun bytes (of the larger picture) a run, up to kMaxRepeats repeats.
+constexpr size_t kBytesPerRun = size_t(80) << 20;
+constexpr int kMaxRepeats = 200;
 
 double Now() { return GetTime(4); }
 
@@ -108,9 +112,15 @@ Result Time(const Pair& p, const Size& size, int runs) {
   const size_t bytes = std::max(size_t(source.m_BytesPerLine) * source.m_Height,
                                 size_t(target.m_BytesPerLine) * target.m_Height);
   std::vector<uint8_t> from(bytes, 1), copy(bytes);
+  // One untimed round: the target's pages are first touched there, not in a timed repeat.
+  r.ok = source.ConvertInto(&target, p.useKey, kKey);
+  std::memcpy(copy.data(), from.data(), bytes);
+  // Small pictures take more repeats, so that the best of a run is not one short sample.
+  const int repeats =
+      std::max(size.repeats, int(std::min<size_t>(kMaxRepeats, kBytesPerRun / bytes)));
   for (int run = 0; run < runs; ++run) {
     double convert = 1e30, memcopy = 1e30;
-    for (int i = 0; i < size.repeats; ++i) {
+    for (int i = 0; i < repeats; ++i) {
       double start = Now();
       r.ok = source.ConvertInto(&target, p.useKey, kKey) && r.ok;
       convert = std::min(convert, Now() - start);
@@ -135,9 +145,10 @@ int main(int argc, char** argv) {
   std::printf(
       "Every accepted conversion (%zu pairs) beside memcpy of the larger picture's bytes.\n"
       "ratio = memcpy time / conversion time (higher is faster), min / median / max of %d\n"
-      "runs, each the best of %d (%d x %d) or %d (%d x %d) repeats; ms: the best of all.\n\n",
+      "runs, each the best of %d (%d x %d) or %d (%d x %d) repeats, or more for small\n"
+      "pictures (%d MB a run, up to %d); ms: the best of all.\n\n",
       pairs.size(), runs, kSizes[0].repeats, kSizes[0].side, kSizes[0].side, kSizes[1].repeats,
-      kSizes[1].side, kSizes[1].side);
+      kSizes[1].side, kSizes[1].side, int(kBytesPerRun >> 20), kMaxRepeats);
   std::printf("%-9s %-3s | %8s %8s %17s | %7s %7s %17s\n", "pair", "key", "ms 2048", "memcpy",
               "ratio 2048", "ms 512", "memcpy", "ratio 512");
   int atLeast[2] = {0, 0};

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #include <immintrin.h>
+#include <cpuid.h>
 #define ZOR_CONVERT_SSE2 1
 #endif
 
@@ -24,8 +25,13 @@ namespace Zor::Graphic::ConvertRows {
 
 namespace detail {
 
+// Each load is made once, into a register: the compiler would otherwise fold the same load
+// into every instruction that uses the pixels, and three loads a step bind a loop that
+// should be bound by one load and one store.
 inline __m128i Load(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  asm("" : "+x"(v));
+  return v;
 }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
@@ -95,13 +101,17 @@ struct CpuFeatures {
   bool ssse3;
   bool avx2;
   bool avx512vbmi;  // with AVX-512 BW
+  bool fastStrings;  // "rep movsb" copies at full speed (ERMS)
 };
 inline CpuFeatures& Cpu() {
   static CpuFeatures features = [] {
     __builtin_cpu_init();
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool erms = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 9));
     return CpuFeatures{__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0,
                        __builtin_cpu_supports("avx512vbmi") != 0 &&
-                           __builtin_cpu_supports("avx512bw") != 0};
+                           __builtin_cpu_supports("avx512bw") != 0,
+                       erms};
   }();
   return features;
 }
@@ -118,7 +128,9 @@ inline bool Available() { return detail::Cpu().avx2; }
 #define ZOR_AVX2 __attribute__((target("avx2")))
 
 ZOR_AVX2 inline __m256i Load(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  asm("" : "+x"(v));  // once, into a register (see detail::Load)
+  return v;
 }
 ZOR_AVX2 inline void Store(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
@@ -135,11 +147,10 @@ ZOR_AVX2 inline __m256i X555To565(__m256i p) {
                       _mm256_and_si256(_mm256_srli_epi16(p, 4), Set16(0x0020))),
       _mm256_and_si256(p, Set16(0x001F)));
 }
-// Sixteen 32-bit values below 0x10000 in two registers to sixteen u16, in order.
+// Sixteen 32-bit values below 0x10000 in two registers to sixteen u16, in order (the
+// unsigned pack passes every such value as it is).
 ZOR_AVX2 inline __m256i Pack16(__m256i a, __m256i b) {
-  a = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
-  b = _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16);
-  return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
 }
 ZOR_AVX2 inline __m256i Keyed32(__m256i v, __m256i key) {
   return _mm256_cmpeq_epi32(_mm256_and_si256(v, Set32(0x00FFFFFF)), key);
@@ -234,25 +245,26 @@ ZOR_AVX2 inline int R565To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit
 // 6 and 7 to 3, 2 (AlphaBit), 4 and 9 (FromAlpha, or alpha 0xF unless keyed).
 enum class To16 { R555, R565, R4444 };
 template <To16 To, bool AlphaBit, bool FromAlpha>
+ZOR_AVX2 __attribute__((always_inline)) inline __m256i Rgb32To16Lanes(__m256i c, __m256i key) {
+  if (To == To16::R555) {
+    const __m256i x = Rgb32To555(c);
+    return AlphaBit ? _mm256_or_si256(x, _mm256_andnot_si256(Keyed32(c, key), Set32(0x8000))) : x;
+  }
+  if (To == To16::R565) return Rgb32To565(c);
+  return _mm256_or_si256(Rgb32To444(c),
+                         FromAlpha ? _mm256_and_si256(_mm256_srli_epi32(c, 16), Set32(0xF000))
+                                   : _mm256_andnot_si256(Keyed32(c, key), Set32(0xF000)));
+}
+
+// Two registers a step written out (a loop over an array of them went through the stack).
+template <To16 To, bool AlphaBit, bool FromAlpha>
 ZOR_AVX2 inline int Rgb32To16(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
   const __m256i key = Set32(keyRgb);
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    __m256i v[2] = {Load(s + 4 * i), Load(s + 4 * i + 32)};
-    for (__m256i& x : v) {
-      const __m256i c = x;
-      if (To == To16::R555) {
-        x = Rgb32To555(c);
-        if (AlphaBit) x = _mm256_or_si256(x, _mm256_andnot_si256(Keyed32(c, key), Set32(0x8000)));
-      } else if (To == To16::R565) {
-        x = Rgb32To565(c);
-      } else {
-        x = _mm256_or_si256(Rgb32To444(c),
-                            FromAlpha ? _mm256_and_si256(_mm256_srli_epi32(c, 16), Set32(0xF000))
-                                      : _mm256_andnot_si256(Keyed32(c, key), Set32(0xF000)));
-      }
-    }
-    Store(d + 2 * i, Pack16(v[0], v[1]));
+    const __m256i a = Rgb32To16Lanes<To, AlphaBit, FromAlpha>(Load(s + 4 * i), key);
+    const __m256i b = Rgb32To16Lanes<To, AlphaBit, FromAlpha>(Load(s + 4 * i + 32), key);
+    Store(d + 2 * i, Pack16(a, b));
   }
   return i;
 }
@@ -519,9 +531,66 @@ ZOR_AVX2 inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_
   return i;
 }
 
+// 1 to 5 (DstBytes 3) and 6 (4: the fourth byte of every target pixel is kept), sixteen
+// pixels a step by gathers from the 256-entry table of target values. (For the 2- and
+// 4-byte targets the gathers ran no faster than LookUp4's plain loads, here at least.)
+template <int DstBytes>
+ZOR_AVX2 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const uint32_t* table) {
+  static_assert(DstBytes == 3 || DstBytes == 4, "2-byte targets take LookUp4");
+  const int* t = reinterpret_cast<const int*>(table);
+  const __m256i fourth = Set32(0xFF000000u);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i idx = detail::Load(s + i);
+    const __m256i a = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(idx), 4);
+    const __m256i b = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(_mm_srli_si128(idx, 8)), 4);
+    uint8_t* o = d + ptrdiff_t(i) * DstBytes;
+    if constexpr (DstBytes == 3) {
+      Store24From32(o, _mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1),
+                    _mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
+    } else {
+      Store(o, _mm256_or_si256(a, _mm256_and_si256(Load(o), fourth)));
+      Store(o + 32, _mm256_or_si256(b, _mm256_and_si256(Load(o + 32), fourth)));
+    }
+  }
+  return i;
+}
+
+// A copy whose stores bypass the cache, for blocks too large to stay there anyway.
+ZOR_AVX2 inline void CopyStreaming(uint8_t* d, const uint8_t* s, size_t n) {
+  const size_t head = std::min(n, size_t((32 - (uintptr_t(d) & 31)) & 31));
+  std::memcpy(d, s, head);
+  size_t i = head;
+  for (; i + 32 <= n; i += 32) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), Load(s + i));
+  }
+  _mm_sfence();
+  std::memcpy(d + i, s + i, n - i);
+}
+
 #undef ZOR_AVX2
 
 }  // namespace avx2
+
+// Raw copies of whole pictures (the two blocks apart), by how much of the cache the two
+// blocks take (this machine's last level holds 32 MB, shared with the other processors).
+// Up to kCachedCopyUpTo "rep movsb", where the processor has fast strings, ran well ahead
+// of the C library's memcpy; from kStreamFrom, where the two no longer fit, stores that
+// bypass the cache did; in between neither beat memcpy reliably.
+constexpr size_t kCachedCopyUpTo = size_t(8) << 20;
+constexpr size_t kStreamFrom = size_t(16) << 20;
+
+inline void CopyBlock(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n >= kStreamFrom && avx2::Available()) {
+    avx2::CopyStreaming(d, s, n);
+    return;
+  }
+  if (n >= 4096 && n <= kCachedCopyUpTo && detail::Cpu().fastStrings) {
+    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+    return;
+  }
+  std::memcpy(d, s, n);
+}
 
 }  // namespace Zor::Graphic::ConvertRows
 
@@ -587,7 +656,8 @@ inline int X555ToRgbKeepFourth(const uint8_t* s, uint8_t* d, int n) {
 
 // 3 to 4.
 inline int X555To565(const uint8_t* s, uint8_t* d, int n) {
-  int i = avx2::Available() ? avx2::X555To565(s, d, n, false, 0) : 0;
+  int i = avx512::Available() ? avx512::Map16<avx512::Op16::XTo565>(s, d, n, 0xFFFF) : 0;
+  if (avx2::Available()) i += avx2::X555To565(s + 2 * i, d + 2 * i, n - i, false, 0);
   for (; i + 8 <= n; i += 8) detail::Store(d + 2 * i, detail::X555To565(detail::Load(s + 2 * i)));
   return i;
 }
@@ -616,7 +686,14 @@ inline int R565To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, bool us
   const __m128i b = _mm_set1_epi16(0x001F);
   const __m128i bit = _mm_set1_epi16(alphaBit ? int16_t(0x8000) : 0);
   const __m128i key = _mm_set1_epi16(int16_t(key565));
-  int i = avx2::Available() ? avx2::R565To555(s, d, n, alphaBit, useKey, key565) : 0;
+  int i = 0;
+  if (avx512::Available()) {
+    i = !alphaBit ? avx512::Map16<avx512::Op16::R565ToX>(s, d, n, 0)
+        : useKey  ? avx512::Map16<avx512::Op16::R565ToAKeyed>(s, d, n, key565)
+                  : avx512::Map16<avx512::Op16::R565ToA>(s, d, n, 0);
+  }
+  if (avx2::Available())
+    i += avx2::R565To555(s + 2 * i, d + 2 * i, n - i, alphaBit, useKey, key565);
   for (; i + 8 <= n; i += 8) {
     const __m128i p = Load(s + 2 * i);
     __m128i v = _mm_or_si128(
@@ -709,9 +786,15 @@ inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, bool fromX, uint32_t k
   const __m128i key = _mm_set1_epi32(int32_t(keyRgb));
   const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
   const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
-  int i = avx2::Available() ? (fromX ? avx2::Argb32Key<true>(s, d, n, keyRgb)
-                                     : avx2::Argb32Key<false>(s, d, n, keyRgb))
-                            : 0;
+  int i = 0;
+  if (avx512::Available()) {
+    i = fromX ? avx512::Argb32Key<true>(s, d, n, keyRgb)
+              : avx512::Argb32Key<false>(s, d, n, keyRgb);
+  }
+  if (avx2::Available()) {
+    i += fromX ? avx2::Argb32Key<true>(s + 4 * i, d + 4 * i, n - i, keyRgb)
+               : avx2::Argb32Key<false>(s + 4 * i, d + 4 * i, n - i, keyRgb);
+  }
   for (; i + 4 <= n; i += 4) {
     const __m128i v = Load(s + 4 * i);
     const __m128i keyed = Keyed32(v, key);
@@ -1009,6 +1092,7 @@ inline int Rgb24To555(const uint8_t* s, uint8_t* d, int n, bool alphaBit, uint32
 
 #ifndef ZOR_CONVERT_SSE2
 
+inline void CopyBlock(uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n); }
 inline int X555ToArgb(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
 inline int A555ToArgb(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
 inline int X555ToRgbKeepFourth(const uint8_t*, uint8_t*, int) { return 0; }
@@ -1026,7 +1110,8 @@ inline int A8ToArgb(const uint8_t*, uint8_t*, int) { return 0; }
 // 6 and 7 to 5.
 inline int Argb32ToRgb24(const uint8_t* s, uint8_t* d, int n) {
 #ifdef ZOR_CONVERT_SSE2
-  if (ssse3::Available()) return ssse3::Argb32ToRgb24(s, d, n);
+  const int i = avx512::Available() ? avx512::Argb32ToRgb24(s, d, n) : 0;
+  if (ssse3::Available()) return i + ssse3::Argb32ToRgb24(s + 4 * i, d + 3 * i, n - i);
 #endif
   return 0;
 }
@@ -1059,29 +1144,39 @@ inline int SwapRedBlue32(uint8_t* p, int n) {
 #define ZOR_WIDE(...) 0
 #endif
 
+#ifdef ZOR_CONVERT_SSE2
+// The 5-5-5 pairs among themselves and to 4-4-4-4: the AVX-512 loop where the processor
+// has it, then the AVX2 one.
+template <avx512::Op16 Wide, avx2::R555 Op>
+inline int Rgb555Row16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  const int i = avx512::Available() ? avx512::Map16<Wide>(s, d, n, key555) : 0;
+  return i + ZOR_WIDE(Rgb555To16<Op>(s + 2 * i, d + 2 * i, n - i, key555));
+}
+
 // 2 to 2 with a key, and to 3.
 inline int A555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-  return ZOR_WIDE(Rgb555To16<avx2::R555::AKeyed>(s, d, n, key555));
+  return Rgb555Row16<avx512::Op16::AKeyed, avx2::R555::AKeyed>(s, d, n, key555);
 }
 inline int A555ToX555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-  return ZOR_WIDE(Rgb555To16<avx2::R555::AToX>(s, d, n, key555));
+  return Rgb555Row16<avx512::Op16::AToX, avx2::R555::AToX>(s, d, n, key555);
 }
 // 3 to 2, to 3 with a key, and to 9.
 inline int X555ToA555(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-#ifdef ZOR_CONVERT_SSE2
-  if (avx512::Available()) {
-    const int i = avx512::Map16<avx512::Op16::XToA>(s, d, n, key555);
-    return i + ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s + 2 * i, d + 2 * i, n - i, key555));
-  }
-#endif
-  return ZOR_WIDE(Rgb555To16<avx2::R555::XToA>(s, d, n, key555));
+  return Rgb555Row16<avx512::Op16::XToA, avx2::R555::XToA>(s, d, n, key555);
 }
 inline int X555Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-  return ZOR_WIDE(Rgb555To16<avx2::R555::XKeyed>(s, d, n, key555));
+  return Rgb555Row16<avx512::Op16::XKeyed, avx2::R555::XKeyed>(s, d, n, key555);
 }
 inline int X555To4444(const uint8_t* s, uint8_t* d, int n) {
-  return ZOR_WIDE(Rgb555To16<avx2::R555::XTo4444>(s, d, n, 0));
+  return Rgb555Row16<avx512::Op16::XTo4444, avx2::R555::XTo4444>(s, d, n, 0);
 }
+#else
+inline int A555Keyed(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
+inline int A555ToX555(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
+inline int X555ToA555(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
+inline int X555Keyed(const uint8_t*, uint8_t*, int, uint32_t) { return 0; }
+inline int X555To4444(const uint8_t*, uint8_t*, int) { return 0; }
+#endif
 // 3 to 5.
 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
 #ifdef ZOR_CONVERT_SSE2
@@ -1103,10 +1198,17 @@ inline int Rgb32ToA8(const uint8_t* s, uint8_t* d, int n, bool fromAlpha, uint32
 template <int Bits, int DstBytes>
 inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*planes)[16]) {
 #ifdef ZOR_CONVERT_SSE2
-  if (DstBytes == 3 && avx512::Available()) return avx512::SubByteTo24<Bits>(s, d, n, planes);
-  if (DstBytes == 1 && avx512::Available()) {
-    const int i = avx512::SubByteTo8<Bits>(s, d, n);
-    return i + ZOR_WIDE(SubByteRow<Bits, DstBytes>(s + i * Bits / 8, d + i, n - i, planes));
+  if (avx512::Available()) {
+    int i;
+    if constexpr (DstBytes == 1) {
+      i = avx512::SubByteTo8<Bits>(s, d, n);
+    } else if constexpr (DstBytes == 3) {
+      i = avx512::SubByteTo24<Bits>(s, d, n, planes);
+    } else {
+      i = avx512::SubByteTo16Or32<Bits, DstBytes>(s, d, n, planes);
+    }
+    return i + ZOR_WIDE(SubByteRow<Bits, DstBytes>(s + i * Bits / 8, d + DstBytes * i, n - i,
+                                                   planes));
   }
 #endif
   return ZOR_WIDE(SubByteRow<Bits, DstBytes>(s, d, n, planes));
@@ -1116,10 +1218,11 @@ inline int SubByteRow(const uint8_t* s, uint8_t* d, int n, const uint8_t (*plane
 
 // Byte planes of a 256-entry table of target values, for the palette rows.
 struct PalettePlanes {
+  const uint32_t* table;
 #ifdef ZOR_CONVERT_SSE2
   avx512::Planes planes;
 #endif
-  explicit PalettePlanes(const uint32_t* table) {
+  explicit PalettePlanes(const uint32_t* t) : table(t) {
 #ifdef ZOR_CONVERT_SSE2
     if (avx512::Available()) avx512::MakePlanes(table, planes);
 #endif
@@ -1130,9 +1233,15 @@ struct PalettePlanes {
 template <int DstBytes, bool KeepFourth>
 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const PalettePlanes& p) {
 #ifdef ZOR_CONVERT_SSE2
-  if (avx512::Available()) return avx512::Indexed8Row<DstBytes, KeepFourth>(s, d, n, p.planes);
-#endif
+  int i = avx512::Available() ? avx512::Indexed8Row<DstBytes, KeepFourth>(s, d, n, p.planes) : 0;
+  if constexpr (DstBytes == 3 || KeepFourth) {
+    if (avx2::Available())
+      i += avx2::Indexed8Row<DstBytes>(s + i, d + ptrdiff_t(i) * DstBytes, n - i, p.table);
+  }
+  return i;
+#else
   return 0;
+#endif
 }
 
 }  // namespace Zor::Graphic::ConvertRows

@@ -176,40 +176,47 @@ ZOR_AVX512 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
   return i;
 }
 
-// 11 and 12 to 5, thirty-two pixels a step (see avx2::SubByteRow).
-template <int Bits>
-ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n,
-                                  const uint8_t (*planes)[16]) {
-  const __m256i t0 =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0])));
-  const __m256i t1 =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1])));
-  const __m256i t2 =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2])));
-  int i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i idx = avx2::Indices32<Bits>(s + i * Bits / 8);
-    // Blue | green << 8 and red as 16-bit lanes, as the 5-5-5 row above has them.
-    const __m512i b = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t0, idx));
-    const __m512i g = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t1, idx));
-    const __m512i r = _mm512_cvtepu8_epi16(_mm256_shuffle_epi8(t2, idx));
-    StoreLanes24(d + 3 * i, _mm512_or_si512(b, _mm512_slli_epi16(g, 8)), r);
-  }
-  return i;
-}
-
 // The 16- and 32-bit pairs, thirty-two pixels a step, on the same processors.
 ZOR_AVX512 inline __m512i Set16(int v) { return _mm512_set1_epi16(int16_t(v)); }
 ZOR_AVX512 inline __m512i Set32(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
-ZOR_AVX512 inline __m512i Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+ZOR_AVX512 inline __m512i Load(const uint8_t* p) {
+  __m512i v = _mm512_loadu_si512(p);
+  asm("" : "+v"(v));  // once, into a register (see detail::Load)
+  return v;
+}
 ZOR_AVX512 inline void Store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
 ZOR_AVX512 inline __m512i Up5(__m512i c) {
   return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(1053)), 7);
 }
 
-// 3 to 2 and 2 to 4: op(pixels) gives the target pixels. (The other 16-bit pairs ran no
-// faster, or slower, in 512-bit registers than in the AVX2 loops, here at least.)
-enum class Op16 { XToA, ATo565 };
+// The 16-bit pairs: op(pixels) gives the target pixels. k is key555, or key565 for the
+// 5-6-5 sources (a key the pixels never match when the key flag is clear).
+enum class Op16 {
+  XToA,          // 3 to 2
+  ATo565,        // 2 to 4
+  AKeyed,        // 2 to 2 with a key
+  AToX,          // 2 to 3
+  XKeyed,        // 3 to 3 with a key
+  XTo565,        // 3 to 4
+  XTo4444,       // 3 to 9
+  R565ToA,       // 4 to 2
+  R565ToAKeyed,  // 4 to 2 with a key
+  R565ToX,       // 4 to 3
+};
+// 5-5-5 to 5-6-5 from the pixels and the pixels shifted left by one: bits 6-15 from the
+// shifted pixels, bit 5 (green (g * 63 + 15) / 31 is (g << 1) | (g >> 4)) from green's top
+// bit and bits 0-4 as they are; two bit selects.
+ZOR_AVX512 inline __m512i To565(__m512i x, __m512i twice) {
+  // 0xE4: c ? a : b; 0xD8: c ? b : a (the masks last, so no register copy of them).
+  const __m512i upper =
+      _mm512_ternarylogic_epi32(twice, _mm512_srli_epi16(x, 4), Set16(0xFFC0), 0xE4);
+  return _mm512_ternarylogic_epi32(upper, x, Set16(0x001F), 0xD8);
+}
+ZOR_AVX512 inline __m512i To555(__m512i x) {
+  return _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(x, 1), Set16(0x7FE0)),
+                         _mm512_and_si512(x, Set16(0x001F)));
+}
+
 template <Op16 Op>
 ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, __m512i k) {
   const __m512i low15 = Set16(0x7FFF), zero = _mm512_setzero_si512();
@@ -218,21 +225,36 @@ ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, _
     case Op16::XToA:
       return _mm512_or_si512(_mm512_and_si512(p, low15),
                              _mm512_mask_blend_epi16(keyed, Set16(0x8000), zero));
-    default: {
-      // 0 where bit 15 is clear or the pixel is keyed; green (g * 63 + 15) / 31 is
-      // (g << 1) | (g >> 4).
-      const __m512i to565 =
-          _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(p, Set16(0x7FE0)), 1),
-                                          _mm512_and_si512(_mm512_srli_epi16(p, 4), Set16(0x0020))),
-                          _mm512_and_si512(p, Set16(0x001F)));
-      return _mm512_maskz_mov_epi16(_mm512_movepi16_mask(p) & ~keyed, to565);
+    case Op16::ATo565: {
+      // 0 where bit 15 is clear or the pixel is keyed: kept where p is negative as a signed
+      // value and unequal to k, the key with bit 15 set.
+      const __mmask32 keep =
+          _mm512_mask_cmpneq_epi16_mask(_mm512_movepi16_mask(p), p, k);
+      return _mm512_maskz_mov_epi16(keep, To565(p, _mm512_slli_epi16(p, 1)));
     }
+    case Op16::AKeyed: return _mm512_maskz_mov_epi16(~keyed, _mm512_or_si512(p, Set16(0x8000)));
+    case Op16::AToX:
+    case Op16::XKeyed: return _mm512_maskz_mov_epi16(~keyed, p);
+    case Op16::XTo565: return To565(p, _mm512_slli_epi16(p, 1));
+    case Op16::XTo4444:
+      return _mm512_or_si512(
+          _mm512_or_si512(Set16(0xF000), _mm512_and_si512(_mm512_srli_epi16(p, 3), Set16(0x0F00))),
+          _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(p, 2), Set16(0x00F0)),
+                          _mm512_and_si512(_mm512_srli_epi16(p, 1), Set16(0x000F))));
+    case Op16::R565ToA: return _mm512_or_si512(To555(p), Set16(0x8000));
+    case Op16::R565ToAKeyed:
+      return _mm512_maskz_mov_epi16(~_mm512_cmpeq_epi16_mask(p, k),
+                                    _mm512_or_si512(To555(p), Set16(0x8000)));
+    default: return To555(p);
   }
 }
 
 template <Op16 Op>
 ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
-  const __m512i k = Set16(int(key));
+  // 2 to 4 compares whole pixels with bit 15 set: the key with that bit, or for no key 0,
+  // which no such pixel equals.
+  const __m512i k =
+      Set16(Op != Op16::ATo565 ? int(key) : key <= 0x7FFF ? int(key | 0x8000) : 0);
   int i = 0;
   // The pixels up to the target's next 64-byte boundary first, through a masked store, so
   // that no store of the loop crosses a cache line.
@@ -243,6 +265,58 @@ ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
     i = head;
   }
   for (; i + 32 <= n; i += 32) Store(d + 2 * i, Op16Pixels<Op>(Load(s + 2 * i), k));
+  return i;
+}
+
+// 6 to 7 (FromX: alpha 255 unless keyed) and 7 to 7 with a key: a keyed pixel keeps only
+// its colour. Sixteen pixels a step, the stores aligned as in Map16.
+template <bool FromX>
+ZOR_AVX512 __attribute__((always_inline)) inline __m512i KeyArgb(__m512i v, __m512i key) {
+  const __m512i rgb = Set32(0x00FFFFFF);
+  const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(v, rgb), key);
+  const __m512i kept = FromX ? _mm512_or_si512(v, Set32(0xFF000000u)) : v;
+  return _mm512_mask_and_epi32(kept, keyed, v, rgb);
+}
+
+template <bool FromX>
+ZOR_AVX512 inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const __m512i key = Set32(keyRgb);
+  int i = 0;
+  const int head = (uintptr_t(d) & 3) ? 0 : int((64 - (uintptr_t(d) & 63)) & 63) / 4;
+  if (head > 0 && n >= head + 16) {
+    const __mmask16 first = __mmask16((1u << head) - 1);
+    _mm512_mask_storeu_epi32(d, first, KeyArgb<FromX>(_mm512_maskz_loadu_epi32(first, s), key));
+    i = head;
+  }
+  for (; i + 16 <= n; i += 16) Store(d + 4 * i, KeyArgb<FromX>(Load(s + 4 * i), key));
+  return i;
+}
+
+// 6 and 7 to 5, sixty-four pixels a step: each 64-byte piece of the target takes its bytes
+// from two neighbouring 64-byte pieces of the source by one two-register byte permute.
+inline const Index24& Pixels32To24() {
+  static const Index24 t = [] {
+    Index24 x{};
+    for (int j = 0; j < 192; ++j)
+      x.at[j / 64][j % 64] = uint8_t(4 * (j / 3) + j % 3 - 64 * (j / 64));
+    return x;
+  }();
+  return t;
+}
+
+ZOR_AVX512 inline int Argb32ToRgb24(const uint8_t* s, uint8_t* d, int n) {
+  const Index24& index = Pixels32To24();
+  const __m512i at0 = _mm512_load_si512(index.at[0]), at1 = _mm512_load_si512(index.at[1]);
+  const __m512i at2 = _mm512_load_si512(index.at[2]);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const uint8_t* p = s + 4 * i;
+    const __m512i v0 = Load(p), v1 = Load(p + 64), v2 = Load(p + 128), v3 = Load(p + 192);
+    uint8_t* t = d + 3 * i;
+    Store(t, _mm512_permutex2var_epi8(v0, at0, v1));
+    Store(t + 64, _mm512_permutex2var_epi8(v1, at1, v2));
+    Store(t + 128, _mm512_permutex2var_epi8(v2, at2, v3));
+  }
   return i;
 }
 
@@ -333,57 +407,133 @@ ZOR_AVX512 inline int Rgb32Row16(const uint8_t* s, uint8_t* d, int n, uint32_t k
   return i;
 }
 
-// 5 to 2, 3 and 4: thirty-two 24-bit pixels spread to 32-bit lanes by byte permutes.
+// Byte indices that gather thirty-two 24-bit pixels (96 bytes) into 16-bit lanes: rb
+// holds red << 8 | blue, g green << 8 (its low byte unused).
+struct Index24To16 {
+  alignas(64) uint8_t rb[64];
+  alignas(64) uint8_t g[64];
+};
+inline const Index24To16& Rgb24Lanes() {
+  static const Index24To16 t = [] {
+    Index24To16 x{};
+    for (int j = 0; j < 32; ++j) {
+      x.rb[2 * j] = uint8_t(3 * j), x.rb[2 * j + 1] = uint8_t(3 * j + 2);
+      x.g[2 * j] = uint8_t(3 * j), x.g[2 * j + 1] = uint8_t(3 * j + 1);
+    }
+    return x;
+  }();
+  return t;
+}
+
+// 5 to 2, 3 and 4: thirty-two pixels a step, the channels put in place by shifts of the
+// gathered lanes and two bit selects (0xE4: c ? a : b).
 template <avx2::To16 To, Key16 K>
 ZOR_AVX512 inline int Rgb24Row16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-  alignas(64) static const uint8_t spread[2][64] = {
-      {0,  1,  2,  0,  3,  4,  5,  0,  6,  7,  8,  0,  9,  10, 11, 0,  12, 13, 14, 0,  15, 16,
-       17, 0,  18, 19, 20, 0,  21, 22, 23, 0,  24, 25, 26, 0,  27, 28, 29, 0,  30, 31, 32, 0,
-       33, 34, 35, 0,  36, 37, 38, 0,  39, 40, 41, 0,  42, 43, 44, 0,  45, 46, 47, 0},
-      {48, 49, 50, 0,  51, 52, 53, 0,  54, 55, 56, 0,  57, 58, 59, 0,  60, 61, 62, 0,  63, 64,
-       65, 0,  66, 67, 68, 0,  69, 70, 71, 0,  72, 73, 74, 0,  75, 76, 77, 0,  78, 79, 80, 0,
-       81, 82, 83, 0,  84, 85, 86, 0,  87, 88, 89, 0,  90, 91, 92, 0,  93, 94, 95, 0}};
-  const __m512i first = _mm512_load_si512(spread[0]), second = _mm512_load_si512(spread[1]);
-  const __m512i key = Set32(key555);
+  static_assert(To != avx2::To16::R4444, "no 24-bit source goes to 4-4-4-4");
+  const Index24To16& index = Rgb24Lanes();
+  const __m512i rbAt = _mm512_load_si512(index.rb), gAt = _mm512_load_si512(index.g);
+  const __m512i key = Set16(int(key555));
   int i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m512i lo = Load(s + 3 * i);
     const __m512i hi = _mm512_castsi256_si512(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3 * i + 64)));
-    const __m256i a = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, first, hi), key);
-    const __m256i b = Rgb32To16<To, K, false>(_mm512_permutex2var_epi8(lo, second, hi), key);
-    Store(d + 2 * i, _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
+    const __m512i rb = _mm512_permutex2var_epi8(lo, rbAt, hi);
+    const __m512i g = _mm512_permutex2var_epi8(lo, gAt, hi);
+    const __m512i blue = _mm512_srli_epi16(rb, 3);  // bits 0-4: blue >> 3
+    __m512i x;
+    if (To == avx2::To16::R555) {
+      x = _mm512_ternarylogic_epi32(_mm512_srli_epi16(rb, 1), blue, Set16(0x7C00), 0xE4);
+      x = _mm512_ternarylogic_epi32(_mm512_srli_epi16(g, 6), x, Set16(0x03E0), 0xE4);
+      if (K == Key16::K555) {
+        // Bit 15 is clear here, so adding it sets it.
+        x = _mm512_mask_add_epi16(x, ~_mm512_cmpeq_epi16_mask(x, key), x, Set16(0x8000));
+      }
+    } else {
+      x = _mm512_ternarylogic_epi32(rb, blue, Set16(0xF800), 0xE4);
+      x = _mm512_ternarylogic_epi32(_mm512_srli_epi16(g, 5), x, Set16(0x07E0), 0xE4);
+    }
+    Store(d + 2 * i, x);
   }
   return i;
+}
+
+// Sixty-four palette indices in order, as bytes, from the 4- or 1-bit source bytes at p
+// (the first pixel in the high bits of p[0]).
+template <int Bits>
+ZOR_AVX512 inline __m512i Indices64(const uint8_t* p) {
+  if (Bits == 4) {
+    const __m512i x = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    return _mm512_or_si512(_mm512_srli_epi16(x, 4),
+                           _mm512_slli_epi16(_mm512_and_si512(x, Set16(15)), 8));
+  }
+  uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  // Byte j takes source byte j / 8 and tests its bit 7 - j % 8.
+  alignas(64) static const uint8_t spread[64] = {
+      0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+      2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5,
+      5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
+  const __m512i bytes =
+      _mm512_permutexvar_epi8(_mm512_load_si512(spread), _mm512_set1_epi64(int64_t(eight)));
+  const __mmask64 set =
+      _mm512_test_epi8_mask(bytes, _mm512_set1_epi64(int64_t(0x0102040810204080ull)));
+  return _mm512_maskz_mov_epi8(set, _mm512_set1_epi8(1));
 }
 
 // 11 and 12 to 1: sixty-four indices a step, as bytes.
 template <int Bits>
 ZOR_AVX512 inline int SubByteTo8(const uint8_t* s, uint8_t* d, int n) {
   int i = 0;
+  for (; i + 64 <= n; i += 64) Store(d + i, Indices64<Bits>(s + i * Bits / 8));
+  return i;
+}
+
+// 11 and 12 to 3 and 4 (DstBytes 2) and to 6 (4, fourth byte 255), sixty-four pixels a
+// step: the indices put in the order of Indexed8Row, then the same in-lane unpacks.
+template <int Bits, int DstBytes>
+ZOR_AVX512 inline int SubByteTo16Or32(const uint8_t* s, uint8_t* d, int n,
+                                      const uint8_t (*planes)[16]) {
+  auto table = [planes](int k) ZOR_AVX512 {
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[k])));
+  };
+  const __m512i order = _mm512_load_si512(Order(DstBytes));
+  const __m512i t0 = table(0), t1 = table(1), t2 = table(2), ff = _mm512_set1_epi8(-1);
+  int i = 0;
   for (; i + 64 <= n; i += 64) {
-    const uint8_t* p = s + i * Bits / 8;
-    __m512i idx;
-    if (Bits == 4) {
-      const __m512i x =
-          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-      idx = _mm512_or_si512(_mm512_srli_epi16(x, 4),
-                            _mm512_slli_epi16(_mm512_and_si512(x, Set16(15)), 8));
+    const __m512i idx = _mm512_permutexvar_epi8(order, Indices64<Bits>(s + i * Bits / 8));
+    const __m512i b0 = _mm512_shuffle_epi8(t0, idx), b1 = _mm512_shuffle_epi8(t1, idx);
+    const __m512i lo = _mm512_unpacklo_epi8(b0, b1), hi = _mm512_unpackhi_epi8(b0, b1);
+    uint8_t* t = d + ptrdiff_t(i) * DstBytes;
+    if constexpr (DstBytes == 2) {
+      Store(t, lo);
+      Store(t + 64, hi);
     } else {
-      uint64_t eight;
-      std::memcpy(&eight, p, 8);
-      // Byte j takes source byte j / 8 and tests its bit 7 - j % 8.
-      alignas(64) static const uint8_t spread[64] = {
-          0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
-          2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5,
-          5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
-      const __m512i bytes =
-          _mm512_permutexvar_epi8(_mm512_load_si512(spread), _mm512_set1_epi64(int64_t(eight)));
-      const __mmask64 set =
-          _mm512_test_epi8_mask(bytes, _mm512_set1_epi64(int64_t(0x0102040810204080ull)));
-      idx = _mm512_maskz_mov_epi8(set, _mm512_set1_epi8(1));
+      const __m512i b2 = _mm512_shuffle_epi8(t2, idx);
+      const __m512i ra0 = _mm512_unpacklo_epi8(b2, ff), ra1 = _mm512_unpackhi_epi8(b2, ff);
+      Store(t, _mm512_unpacklo_epi16(lo, ra0));
+      Store(t + 64, _mm512_unpackhi_epi16(lo, ra0));
+      Store(t + 128, _mm512_unpacklo_epi16(hi, ra1));
+      Store(t + 192, _mm512_unpackhi_epi16(hi, ra1));
     }
-    Store(d + i, idx);
+  }
+  return i;
+}
+
+// 11 and 12 to 5, sixty-four pixels a step: each byte plane by an in-lane table look-up of
+// the indices (below 16), then the three planes interleaved.
+template <int Bits>
+ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n,
+                                  const uint8_t (*planes)[16]) {
+  auto table = [planes](int k) ZOR_AVX512 {
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[k])));
+  };
+  const __m512i t0 = table(0), t1 = table(1), t2 = table(2);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i idx = Indices64<Bits>(s + i * Bits / 8);
+    StorePlanes24(d + 3 * i, _mm512_shuffle_epi8(t0, idx), _mm512_shuffle_epi8(t1, idx),
+                  _mm512_shuffle_epi8(t2, idx));
   }
   return i;
 }

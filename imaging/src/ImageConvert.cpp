@@ -75,8 +75,24 @@ bool Each(const Area& a, Fn fn) {
 
 // As Each, with a bulk loop that converts the leading pixels of each row and returns how
 // many it did: bulk(source row, target row, pixels).
+// Rows that follow one another without padding on either side are one long row, so the
+// row loops' set-up and tails come once a picture instead of once a row.
+template <int SrcBytes, int DstBytes>
+Area Joined(const Area& a) {
+  if (a.h > 1 && a.srcX == 0 && a.srcPitch == ptrdiff_t(a.w) * SrcBytes &&
+      a.dstPitch == ptrdiff_t(a.w) * DstBytes &&
+      int64_t(a.w) * a.h * (SrcBytes > DstBytes ? SrcBytes : DstBytes) <= INT_MAX) {
+    Area one = a;
+    one.w = a.w * a.h;
+    one.h = 1;
+    return one;
+  }
+  return a;
+}
+
 template <int SrcBytes, int DstBytes, class Bulk, class Fn>
-bool EachBulk(const Area& a, Bulk bulk, Fn fn) {
+bool EachBulk(const Area& area, Bulk bulk, Fn fn) {
+  const Area a = Joined<SrcBytes, DstBytes>(area);
   for (int i = 0; i < a.h; ++i) {
     const uint8_t* s = a.src + i * a.srcPitch + ptrdiff_t(a.srcX) * SrcBytes;
     uint8_t* d = a.dst + i * a.dstPitch;
@@ -91,8 +107,17 @@ bool EachBulk(const Area& a, Bulk bulk, Fn fn) {
 // that starts at the first pixel at the top of a source byte: bulk(source byte, target
 // pixel, pixels) returns how many it did.
 template <int Bits, int DstBytes, class Bulk, class Fn>
-bool EachIndex(const Area& a, Bulk bulk, Fn fn) {
+bool EachIndex(const Area& area, Bulk bulk, Fn fn) {
   constexpr int kPerByte = 8 / Bits;
+  // Joined only when each row ends at the end of a source byte.
+  Area a = area;
+  if (area.w % kPerByte == 0 &&
+      Joined<1, DstBytes * kPerByte>({area.src, area.srcPitch, area.srcX, area.dst,
+                                      area.dstPitch, area.w / kPerByte, area.h})
+              .h == 1) {
+    a.w = area.w * area.h;
+    a.h = 1;
+  }
   for (int i = 0; i < a.h; ++i) {
     const uint8_t* s = a.src + i * a.srcPitch;
     uint8_t* d = a.dst + i * a.dstPitch;
@@ -610,7 +635,7 @@ bool ImageData::ConvertInto(ImageData* target, uint8_t useColorKey, uint32_t col
     // Whole rows without padding on both sides are one block, unless the two overlap.
     if (bytes > 0 && bytes == m_BytesPerLine && bytes == target->m_BytesPerLine &&
         (uintptr_t(dst) + block <= uintptr_t(src) || uintptr_t(src) + block <= uintptr_t(dst))) {
-      std::memcpy(dst, src, block);
+      ConvertRows::CopyBlock(dst, src, block);
       return true;
     }
     for (int i = 0; i < h && bytes > 0; ++i) {

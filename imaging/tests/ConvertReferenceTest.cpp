@@ -4,6 +4,7 @@
 // match, keys with high bits, and every byte of the target (padding and unwritten bytes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -45,6 +46,17 @@ const Shape kShapes[] = {
     {33, 3, 0, 5, 0, 21, 3, 24, 3, 7},    {64, 2, 0, 0, 0, 0, 0, 64, 2, 0},
     {100, 5, 13, 3, 2, 90, 2, 95, 3, 5},  {130, 2, 1, 0, 0, 0, 0, 120, 3, 0},
     {257, 3, 0, 9, 0, 0, 0, 257, 2, 11},  {1031, 2, 7, 1, 0, 0, 0, 1031, 2, 1},
+};
+
+// Only compared with the reference (the recorded hashes cover kShapes): pictures without
+// padding, which the converter takes as one long row, with row ends inside a vector step
+// (37 is no whole number of 4- or 1-bit source bytes, so those rows stay apart), and one
+// large enough for the block copy of the same-format pairs.
+const Shape kJoinedShapes[] = {
+    {40, 7, 0, 0, 0, 0, 0, 40, 7, 0},
+    {37, 9, 0, 0, 0, 0, 0, 37, 9, 0},
+    {250, 3, 0, 0, 0, 0, 0, 250, 3, 0},
+    {1100, 4, 0, 0, 0, 0, 0, 1100, 4, 0},
 };
 
 // Keys: magenta, black, a key with its high byte set (matches in 5-5-5 and 5-6-5 form and
@@ -140,12 +152,14 @@ void ForEveryPair(Fn fn) {
 
 // Every pair against the reference; the count of pairs accepted.
 int CompareEveryPair() {
+  std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+  shapes.insert(shapes.end(), std::begin(kJoinedShapes), std::end(kJoinedShapes));
   int accepted = 0;
   ForEveryPair([&](uint32_t from, uint32_t to, int useKey) {
     SCOPED_TRACE(testing::Message() << from << " -> " << to << (useKey ? " key" : ""));
     bool any = false;
     Random rnd{from * 131u + to * 7u + uint32_t(useKey)};
-    for (const Shape& s : kShapes) {
+    for (const Shape& s : shapes) {
       for (uint32_t key : kKeys) {
         for (bool shortPalette : {false, true}) {
           if (shortPalette && from != 1 && from != 11 && from != 12) continue;
@@ -183,9 +197,9 @@ TEST(ConvertMatchesReference, EveryPairShapeAndKeyAtEveryProcessorLevel) {
     Rows::detail::CpuFeatures features;
   } levels[] = {
       {"this processor", have},
-      {"without AVX-512", {have.ssse3, have.avx2, false}},
-      {"without AVX2", {have.ssse3, false, false}},
-      {"SSE2 only", {false, false, false}},
+      {"without AVX-512", {have.ssse3, have.avx2, false, have.fastStrings}},
+      {"without AVX2", {have.ssse3, false, false, have.fastStrings}},
+      {"SSE2 only", {false, false, false, false}},
   };
   for (const auto& level : levels) {
     SCOPED_TRACE(level.name);
@@ -193,6 +207,101 @@ TEST(ConvertMatchesReference, EveryPairShapeAndKeyAtEveryProcessorLevel) {
     EXPECT_EQ(CompareEveryPair(), 112);
     Rows::detail::Cpu() = have;
     if (HasFatalFailure()) return;
+  }
+}
+
+// The wide loops align their stores to the target: a target starting at every byte of a
+// cache line, for a picture that is one long row and for one whose rows stay apart, at
+// every processor level. Bytes before and after the target's rows must stay as they were.
+TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
+  TestSupport::LogCapture log;
+  namespace Rows = Zor::Graphic::ConvertRows;
+  const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
+  const Rows::detail::CpuFeatures levels[] = {
+      have,
+      {have.ssse3, have.avx2, false, have.fastStrings},
+      {have.ssse3, false, false, have.fastStrings},
+      {false, false, false, false}};
+  const Shape shapes[] = {{1030, 2, 0, 0, 0, 0, 0, 1030, 2, 0}, {150, 2, 0, 0, 0, 0, 0, 150, 2, 2}};
+  const uint32_t key = kKeys[0];
+  for (const auto& level : levels) {
+    Rows::detail::Cpu() = level;
+    ForEveryPair([&](uint32_t from, uint32_t to, int useKey) {
+      Random rnd{from * 977u + to * 13u + uint32_t(useKey)};
+      for (const Shape& s : shapes) {
+        ImageData source;
+        MakeSource(source, from, s, key, rnd, false);
+        const int pitch = ImageData::LineSizeFor(to, s.tw) + s.dstPad;
+        const size_t bytes = size_t(pitch) * s.th;
+        for (int offset = 0; offset < 64; ++offset) {
+          SCOPED_TRACE(testing::Message() << from << " -> " << to << (useKey ? " key" : "")
+                                          << ", width " << s.w << ", target at byte "
+                                          << offset << " of a line, level "
+                                          << (&level - levels));
+          // 64-byte aligned blocks with room around the target.
+          std::vector<uint8_t> gotBlock(bytes + 192), wantBlock;
+          for (uint8_t& b : gotBlock) b = uint8_t(rnd.Next() >> 24);
+          wantBlock = gotBlock;
+          uint8_t* gotBase = gotBlock.data() + (64 - uintptr_t(gotBlock.data()) % 64) % 64;
+          uint8_t* wantBase = wantBlock.data() + (64 - uintptr_t(wantBlock.data()) % 64) % 64;
+          std::memcpy(wantBase, gotBase, bytes + 128);
+          ImageData got, want;
+          got.SetData(s.tw, s.th, pitch, to, gotBase + 64 + offset);
+          want.SetData(s.tw, s.th, pitch, to, wantBase + 64 + offset);
+          const bool ok = source.ConvertInto(&got, uint8_t(useKey), key);
+          ASSERT_EQ(ok, ConvertReference::ConvertInto(source, &want, uint8_t(useKey), key, 0, 0,
+                                                      0, 0));
+          if (!ok) break;
+          ASSERT_EQ(std::vector<uint8_t>(gotBase, gotBase + bytes + 128),
+                    std::vector<uint8_t>(wantBase, wantBase + bytes + 128));
+        }
+      }
+    });
+    Rows::detail::Cpu() = have;
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Same-format copies of large pictures (one for the copy that bypasses the cache, one for
+// the plain memcpy between it and the string copy, which the small shapes above cover)
+// into targets at several byte offsets: every byte arrives, none beside the target
+// changes, with and without the wide loops.
+TEST(ConvertMatchesReference, LargeRawCopiesAtEveryLevel) {
+  namespace Rows = Zor::Graphic::ConvertRows;
+  const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
+  const Rows::detail::CpuFeatures levels[] = {have, {false, false, false, false}};
+  struct Restore {
+    Rows::detail::CpuFeatures features;
+    ~Restore() { Rows::detail::Cpu() = features; }
+  } restore{have};
+  const struct {
+    uint32_t format;
+    int side;
+  } pictures[] = {{6, 2100}, {2, 2100}};
+  for (const auto& level : levels) {
+    Rows::detail::Cpu() = level;
+    for (const auto& p : pictures) {
+      Random rnd{p.format * 31u + uint32_t(p.side)};
+      ImageData source;
+      ASSERT_TRUE(source.CreateData(p.side, p.side, p.format));
+      const size_t bytes = size_t(source.m_BytesPerLine) * p.side;
+      ASSERT_GT(bytes, Rows::kCachedCopyUpTo);
+      ASSERT_TRUE(p.format != 6 || bytes >= Rows::kStreamFrom);
+      for (size_t i = 0; i < bytes; ++i) source.m_pData[i] = uint8_t(rnd.Next() >> 24);
+      for (int offset : {0, 1, 6, 31}) {
+        SCOPED_TRACE(testing::Message() << "format " << p.format << ", target at byte "
+                                        << offset << ", level " << (&level - levels));
+        std::vector<uint8_t> block(bytes + 128, 0xA5);
+        ImageData target;
+        target.SetData(p.side, p.side, source.m_BytesPerLine, p.format, block.data() + 64 + offset);
+        ASSERT_TRUE(source.ConvertInto(&target, 0, 0));
+        EXPECT_TRUE(std::equal(source.m_pData, source.m_pData + bytes, block.data() + 64 + offset));
+        EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 64 + offset,
+                                [](uint8_t b) { return b == 0xA5; }));
+        EXPECT_TRUE(std::all_of(block.begin() + 64 + offset + bytes, block.end(),
+                                [](uint8_t b) { return b == 0xA5; }));
+      }
+    }
   }
 }
 

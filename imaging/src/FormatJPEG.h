@@ -20,7 +20,4 @@ class CFormatJPG : public AbstractImageFileFormat {
   ImageSet* ReadFile(const char* fileName) override;
   bool ReadsProbes() const override { return true; }
   ImageSet* ReadProbed(FileProbe& probe) override;
-
- private:
-  ImageSet* Read(std::FILE* file);
 };

@@ -33,5 +33,4 @@ class CFormatPNG : public AbstractImageFileFormat {
  private:
   ImageSet* ReadProbed(FileProbe& probe, bool withMask);
   ImageSet* Read(const char* fileName, bool withMask);
-  ImageSet* Read(std::FILE* file, bool withMask);
 };

@@ -72,7 +72,7 @@ std::string ImageFormatManager::GetFormatName(const char* fileName) {
 
 Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
                                                        IAbstractFormat** usedFormat) {
-  AbstractImageFileFormat::FileProbe probe(fileName);
+  AbstractImageFileFormat::FileProbe probe(fileName, true);
   for (auto& entry : m_Formats) {
     IAbstractFormat* codec = entry.second;
     if (!codec || !IsOfType(codec, probe)) continue;
@@ -89,7 +89,7 @@ Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
 }
 
 ImageSet* ImageFormatManager::LoadSet(const char* fileName, IAbstractFormat** usedFormat) {
-  AbstractImageFileFormat::FileProbe probe(fileName);
+  AbstractImageFileFormat::FileProbe probe(fileName, true);
   for (auto& entry : m_Formats) {
     IAbstractFormat* codec = entry.second;
     if (!codec || !IsOfType(codec, probe)) continue;

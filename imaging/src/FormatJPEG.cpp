@@ -202,26 +202,40 @@ ImageSet* CFormatJPG::ReadFile(const char* fileName) {
   return ReadProbed(probe);
 }
 
-// A small file, read whole at the opening, is decoded in memory; a larger one streams.
 ImageSet* CFormatJPG::ReadProbed(FileProbe& probe) {
-  ImageData* picture = nullptr;
-  if (probe.HoldsWholeFile()) {
-    ByteBuffer unused;
-    const ByteBuffer* bytes = probe.ReadAll(unused);
-    if (!bytes) return nullptr;
-    picture = DecodeJpeg(nullptr, bytes->Data, bytes->Size);
-  } else {
-    FILE* file = probe.TakeCrtFile();
-    // The probe does not share the file with a writer; the run time's own opening does.
-    if (!file) file = _wfopen(Utf8ToUtf16(probe.Name()).c_str(), L"rb");
-    if (!file) return nullptr;
-    picture = DecodeJpeg(file, nullptr, SizeOfOpenFile(file));
-    std::fclose(file);
-  }
+  ImageData* picture = ReadPicture(probe);
   if (!picture) return nullptr;
   ImageSet* set = new ImageSet;
   set->AddFrame(picture, nullptr);
   return set;
+}
+
+// The one picture without the set Load would wrap it in.
+ImageData* CFormatJPG::LoadImage(const char* fileName) {
+  if (!fileName) return nullptr;
+  FileProbe probe(fileName, true);
+  return LoadImageProbed(probe);
+}
+
+ImageData* CFormatJPG::LoadImageProbed(FileProbe& probe) {
+  Zor::Graphic::LoadBudget budget;
+  return ReadPicture(probe);
+}
+
+// A small file, read whole at the opening, is decoded in memory; a larger one streams.
+ImageData* CFormatJPG::ReadPicture(FileProbe& probe) {
+  if (probe.HoldsWholeFile()) {
+    ByteBuffer unused;
+    const ByteBuffer* bytes = probe.ReadAll(unused);
+    return bytes ? DecodeJpeg(nullptr, bytes->Data, bytes->Size) : nullptr;
+  }
+  FILE* file = probe.TakeCrtFile();
+  // The probe does not share the file with a writer; the run time's own opening does.
+  if (!file) file = _wfopen(Utf8ToUtf16(probe.Name()).c_str(), L"rb");
+  if (!file) return nullptr;
+  ImageData* picture = DecodeJpeg(file, nullptr, SizeOfOpenFile(file));
+  std::fclose(file);
+  return picture;
 }
 
 bool CFormatJPG::Save(const char*, const ImageData*, const ImageData*) { return false; }

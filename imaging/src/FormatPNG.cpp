@@ -280,12 +280,13 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
   return true;
 }
 
-// The load after the signature, from the stream or the bytes r holds; the set, or null.
-ImageSet* ReadAfterSignature(PngRead& r) {
-  ImageSet* set = nullptr;
+// The load after the signature, from the stream or the bytes r holds: the picture, and its
+// mask when r asks for one; null after any failure.
+ImageData* ReadAfterSignature(PngRead& r, ImageData** mask) {
+  ImageData* picture = nullptr;
   if (ReadPng(&r) && r.picture) {
-    set = new ImageSet;
-    set->AddFrame(r.picture, r.mask);
+    picture = r.picture;
+    if (mask) *mask = r.mask;
   } else {
     delete r.picture;
     delete r.mask;
@@ -294,11 +295,11 @@ ImageSet* ReadAfterSignature(PngRead& r) {
     png_free(r.png, r.block);
     png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr);
   }
-  return set;
+  return picture;
 }
 
 // Reads from the file's first byte and closes it.
-ImageSet* ReadStream(FILE* file, bool withMask) {
+ImageData* ReadStream(FILE* file, ImageData** mask) {
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
     std::fclose(file);
@@ -310,21 +311,21 @@ ImageSet* ReadStream(FILE* file, bool withMask) {
   // The library goes on from the signature, as the stream stands: a seek would only
   // throw away what the run time has read ahead.
   r.fileBytes = AbstractImageFileFormat::SizeOfOpenFile(file);
-  r.withMask = withMask;
-  ImageSet* set = ReadAfterSignature(r);
+  r.withMask = mask != nullptr;
+  ImageData* picture = ReadAfterSignature(r, mask);
   std::fclose(file);
-  return set;
+  return picture;
 }
 
-ImageSet* ReadMemory(const ByteBuffer& bytes, bool withMask) {
+ImageData* ReadMemory(const ByteBuffer& bytes, ImageData** mask) {
   if (bytes.Size < 8 || png_sig_cmp(bytes.Data, 0, 8) != 0) return nullptr;
   PngRead r;
   std::memset(&r, 0, sizeof r);
   r.bytes = bytes.Data;
   r.position = 8;
   r.fileBytes = bytes.Size;
-  r.withMask = withMask;
-  return ReadAfterSignature(r);
+  r.withMask = mask != nullptr;
+  return ReadAfterSignature(r, mask);
 }
 
 }  // namespace
@@ -334,37 +335,41 @@ CFormatPNG::CFormatPNG()
 
 bool CFormatPNG::IsFileOfType(const char* fileName) { return NameEndsWith(fileName, "PNG"); }
 
-ImageSet* CFormatPNG::ReadFile(const char* fileName) { return Read(fileName, true); }
+ImageSet* CFormatPNG::ReadFile(const char* fileName) {
+  FileProbe probe(fileName, true);
+  return ReadProbed(probe);
+}
 
 ImageData* CFormatPNG::LoadImage(const char* fileName) {
-  // The one picture is all the caller keeps, so no mask is built for it.
-  return TakeFirstPicture(Read(fileName, false));
+  FileProbe probe(fileName, true);
+  return LoadImageProbed(probe);
 }
 
-ImageSet* CFormatPNG::ReadProbed(FileProbe& probe) { return ReadProbed(probe, true); }
-
-ImageData* CFormatPNG::LoadImageProbed(FileProbe& probe) {
-  return TakeFirstPicture(ReadProbed(probe, false));
+ImageSet* CFormatPNG::ReadProbed(FileProbe& probe) {
+  ImageData* mask = nullptr;
+  ImageData* picture = ReadPicture(probe, &mask);
+  if (!picture) return nullptr;
+  ImageSet* set = new ImageSet;
+  set->AddFrame(picture, mask);
+  return set;
 }
+
+// The one picture is all the caller keeps: no mask is built for it, and no set.
+ImageData* CFormatPNG::LoadImageProbed(FileProbe& probe) { return ReadPicture(probe, nullptr); }
 
 // A small file, read whole at the opening, is decoded in memory; a larger one streams.
-ImageSet* CFormatPNG::ReadProbed(FileProbe& probe, bool withMask) {
+ImageData* CFormatPNG::ReadPicture(FileProbe& probe, ImageData** mask) {
   if (!IsFileOfType(probe.Name())) return nullptr;
   Zor::Graphic::LoadBudget budget;
   if (probe.HoldsWholeFile()) {
     ByteBuffer unused;
     const ByteBuffer* bytes = probe.ReadAll(unused);
-    return bytes ? ReadMemory(*bytes, withMask) : nullptr;
+    return bytes ? ReadMemory(*bytes, mask) : nullptr;
   }
   FILE* file = probe.TakeCrtFile();
   // The probe does not share the file with a writer; the run time's own opening does.
   if (!file) file = _wfopen(Utf8ToUtf16(probe.Name()).c_str(), L"rb");
-  return file ? ReadStream(file, withMask) : nullptr;
-}
-
-ImageSet* CFormatPNG::Read(const char* fileName, bool withMask) {
-  FileProbe probe(fileName, true);
-  return ReadProbed(probe, withMask);
+  return file ? ReadStream(file, mask) : nullptr;
 }
 
 bool CFormatPNG::Save(const char*, const ImageData*, const ImageData*) { return false; }

@@ -56,6 +56,8 @@ void ImageFormatManager::RegisterFormat(const char* description, IAbstractFormat
   m_OrderStale = true;
 }
 
+// The searches walk this by index with a copy of each entry: a codec registered during a
+// load (none is, but nothing forbids it) rebuilds the list under them without harm.
 const std::vector<ImageFormatManager::Entry>& ImageFormatManager::Order() {
   if (m_OrderStale) {
     m_OrderStale = false;
@@ -77,7 +79,8 @@ IAbstractFormat* ImageFormatManager::GetFormat(const char* description) const {
 
 std::string ImageFormatManager::GetFormatName(const char* fileName) {
   AbstractImageFileFormat::FileProbe probe(fileName);
-  for (const Entry& entry : Order()) {
+  for (size_t i = 0; i < Order().size(); ++i) {
+    const Entry entry = Order()[i];
     if (IsOfType(entry.codec, entry.common, probe)) return *entry.description;
   }
   return "Unknown";
@@ -86,7 +89,8 @@ std::string ImageFormatManager::GetFormatName(const char* fileName) {
 Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
                                                        IAbstractFormat** usedFormat) {
   AbstractImageFileFormat::FileProbe probe(fileName, true);
-  for (const Entry& entry : Order()) {
+  for (size_t i = 0; i < Order().size(); ++i) {
+    const Entry entry = Order()[i];
     if (!IsOfType(entry.codec, entry.common, probe)) continue;
     Zor::Graphic::ImageData* image = LoadImageFrom(entry.codec, entry.common, probe);
     if (!image) continue;
@@ -102,7 +106,8 @@ Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
 
 ImageSet* ImageFormatManager::LoadSet(const char* fileName, IAbstractFormat** usedFormat) {
   AbstractImageFileFormat::FileProbe probe(fileName, true);
-  for (const Entry& entry : Order()) {
+  for (size_t i = 0; i < Order().size(); ++i) {
+    const Entry entry = Order()[i];
     if (!IsOfType(entry.codec, entry.common, probe)) continue;
     ImageSet* set = LoadFrom(entry.codec, entry.common, probe);
     if (!set) continue;

@@ -81,8 +81,8 @@ Zor::Graphic::ImageData* AbstractImageFileFormat::LoadImageProbed(FileProbe& pro
 ImageSet* AbstractImageFileFormat::DecodeProbed(FileProbe& probe) {
   if (!probe.Opens()) return ReadFile(probe.Name());
   ByteBuffer bytes;
-  if (!probe.ReadAll(bytes)) return nullptr;
-  return Decode(probe.Name(), bytes);
+  const ByteBuffer* whole = probe.ReadAll(bytes);
+  return whole ? Decode(probe.Name(), *whole) : nullptr;
 }
 
 bool AbstractImageFileFormat::SaveSet(const char*, const ImageSet*) { return false; }
@@ -132,23 +132,48 @@ bool AbstractImageFileFormat::FileProbe::Open() {
     return false;
   }
   m_pFile = file;
+  if (m_ForLoad && !m_Whole) {
+    m_Size = file->GetSize();
+    m_SizeKnown = true;
+    if (m_Size <= SmallFileBytes) {
+      // One read for the tests and the load: the opening costs far more than the bytes.
+      const uint32_t count = uint32_t(m_Size);
+      m_Bytes.Truncate(count);
+      if (m_Bytes.Size == count) {
+        m_Bytes.Truncate(count ? file->ReadBlock(m_Bytes.Data, count) : 0);
+        m_Size = m_Bytes.Size;
+        m_Whole = true;
+      } else {
+        m_Bytes.Clear();
+      }
+    }
+  }
+  if (m_Whole) {
+    m_HeadBytes = m_Bytes.Size < MaxHeadBytes ? m_Bytes.Size : MaxHeadBytes;
+    if (m_HeadBytes) std::memcpy(m_Head, m_Bytes.Data, m_HeadBytes);
+    return true;
+  }
   m_HeadBytes = file->ReadBlock(m_Head, MaxHeadBytes);
   return true;
 }
 
-bool AbstractImageFileFormat::FileProbe::ReadAll(ByteBuffer& bytes) {
+const ByteBuffer* AbstractImageFileFormat::FileProbe::ReadAll(ByteBuffer& bytes) {
   bytes.Clear();
-  if (!Open()) return false;
+  if (!Open()) return nullptr;
+  if (m_Whole) {
+    return Zor::Graphic::LoadBudget::Charge(int64_t(m_Bytes.Size), "ReadWholeFile") ? &m_Bytes
+                                                                                   : nullptr;
+  }
   auto* file = static_cast<Zor::IO::FileStream*>(m_pFile);
   const uint64_t size = file->GetSize();
   if (size > MaxFileBytes || !Zor::Graphic::LoadBudget::Charge(int64_t(size), "ReadWholeFile"))
-    return false;
+    return nullptr;
   uint32_t count = static_cast<uint32_t>(size);
-  if (!count) return true;
+  if (!count) return &bytes;
   bytes.Truncate(count);
   if (bytes.Size != count) {
     bytes.Clear();
-    return false;
+    return nullptr;
   }
   // The first bytes are in hand when nothing else was read since.
   uint32_t got = 0;
@@ -159,7 +184,7 @@ bool AbstractImageFileFormat::FileProbe::ReadAll(ByteBuffer& bytes) {
     got = file->ReadBlock(bytes.Data, count);
   }
   bytes.Truncate(got);
-  return true;
+  return &bytes;
 }
 
 void* AbstractImageFileFormat::FileProbe::Stream() {
@@ -202,9 +227,15 @@ const uint8_t* AbstractImageFileFormat::FileProbe::Tail(uint32_t count) {
   auto* file = static_cast<Zor::IO::FileStream*>(m_pFile);
   if (!m_TailRead) {
     m_TailRead = true;
-    m_Size = file->GetSize();
+    if (!m_SizeKnown) m_Size = file->GetSize();
+    m_SizeKnown = true;
     // A file that fits in the first read needs no second one.
-    if (m_Size == m_HeadBytes) {
+    if (m_Whole) {
+      m_TailBytes = m_HeadBytes;
+      if (m_TailBytes) {
+        std::memcpy(m_Tail, m_Bytes.Data + (m_Bytes.Size - m_TailBytes), m_TailBytes);
+      }
+    } else if (m_Size == m_HeadBytes) {
       m_TailBytes = m_HeadBytes;
       std::memcpy(m_Tail, m_Head, m_HeadBytes);
     } else if (m_Size >= MaxHeadBytes &&

@@ -2,6 +2,7 @@
 #include "FormatIGF.h"
 
 #include "foundation/FileStream.h"
+#include "foundation/MemoryStream.h"
 #include "imaging/Animation.h"
 #include "imaging/Image.h"
 #include "imaging/ImageData.h"
@@ -61,21 +62,30 @@ bool CFormatIGF::CanSaveSet(const ImageSet* set) { return set != nullptr; }
 
 ImageSet* CFormatIGF::ReadFile(const char* fileName) {
   if (!NameEndsWith(fileName, "IGF")) return nullptr;
-  Zor::IO::FileStream file;
-  if (!file.Open(fileName, 1)) return nullptr;
-  ImageSet* set = ReadOpen(file);
-  file.Close();
-  return set;
+  FileProbe probe(fileName, true);
+  return ReadProbed(probe);
 }
 
+// A small file, read whole at the opening, is decoded in memory; a larger one streams.
 ImageSet* CFormatIGF::ReadProbed(FileProbe& probe) {
   if (!NameEndsWith(probe.Name(), "IGF")) return nullptr;
+  if (probe.HoldsWholeFile()) {
+    ByteBuffer unused;
+    const ByteBuffer* bytes = probe.ReadAll(unused);
+    if (!bytes) return nullptr;
+    MemoryStream memory;
+    DataSpan span;
+    span.Data = bytes->Data;
+    span.Size = bytes->Size;
+    memory.Open(span, 1);
+    return ReadOpen(memory);
+  }
   auto* file = static_cast<Zor::IO::FileStream*>(probe.Stream());
-  return file ? ReadOpen(*file) : ReadFile(probe.Name());
+  return file ? ReadOpen(*file) : nullptr;
 }
 
 // The file stands at its first byte and stays open.
-ImageSet* CFormatIGF::ReadOpen(Zor::IO::FileStream& file) {
+ImageSet* CFormatIGF::ReadOpen(IIOStream& file) {
   const uint8_t type = file.ReadU8();
   if (file.IsEOF() || (type != 1 && type != 5 && type != 6 && type != 7)) {
     return nullptr;
@@ -105,7 +115,9 @@ ImageSet* CFormatIGF::ReadOpen(Zor::IO::FileStream& file) {
 
   if (type == 5 || type == 7) {
     const uint32_t extra = file.ReadU32();
-    file.Seek(extra, 0, 1);
+    // A file's reads past its end come up short; bytes in memory refuse the seek, and
+    // stand at their end instead.
+    if (file.Seek(extra, 0, 1) < 0) file.Seek(0, 0, 2);
   }
   if (type == 6 || type == 7) {
     file.ReadU8();  // marker

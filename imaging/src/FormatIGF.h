@@ -31,5 +31,6 @@ class CFormatIGF : public AbstractImageFileFormat {
   ImageSet* ReadProbed(FileProbe& probe) override;
 
  private:
-  ImageSet* ReadOpen(Zor::IO::FileStream& file);
+  // Reads from the stream's first byte: the open file, or the file's bytes in memory.
+  ImageSet* ReadOpen(IIOStream& file);
 };

@@ -1,4 +1,5 @@
-// CFormatJPG: drives libjpeg over a stdio file and repacks its rows as blue, green, red.
+// CFormatJPG: drives libjpeg over a file in memory or a stdio stream and repacks its rows
+// as blue, green, red.
 #include "FormatJPEG.h"
 
 #include <algorithm>
@@ -80,8 +81,10 @@ bool SizesFit(jpeg_decompress_struct& cinfo, uint64_t fileBytes) {
 
 // Everything between the set-up of the recovery point and the last library call lives in
 // plain C objects or behind raw pointers: the jump skips destructors. The picture is
-// created inside and handed out only on success.
-__attribute__((noinline)) ImageData* DecodeJpeg(FILE* file, uint64_t fileBytes) {
+// created inside and handed out only on success. The file is the stream, or null for the
+// fileBytes at bytes.
+__attribute__((noinline)) ImageData* DecodeJpeg(FILE* file, const uint8_t* bytes,
+                                                uint64_t fileBytes) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager jerr;
   ImageData* volatile picture = nullptr;
@@ -96,7 +99,11 @@ __attribute__((noinline)) ImageData* DecodeJpeg(FILE* file, uint64_t fileBytes) 
   }
 
   jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
+  if (file) {
+    jpeg_stdio_src(&cinfo, file);
+  } else {
+    jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(fileBytes));
+  }
   jpeg_read_header(&cinfo, TRUE);
   if (!SizesFit(cinfo, fileBytes)) {
     jpeg_destroy_decompress(&cinfo);
@@ -191,24 +198,44 @@ bool CFormatJPG::IsFileOfType(const char* fileName) {
 
 ImageSet* CFormatJPG::ReadFile(const char* fileName) {
   if (!fileName) return nullptr;
-  FILE* file = _wfopen(Utf8ToUtf16(fileName).c_str(), L"rb");
-  if (!file) return nullptr;
-  return Read(file);
+  FileProbe probe(fileName, true);
+  return ReadProbed(probe);
 }
 
 ImageSet* CFormatJPG::ReadProbed(FileProbe& probe) {
-  FILE* file = probe.TakeCrtFile();
-  return file ? Read(file) : ReadFile(probe.Name());
-}
-
-// Reads from the file's first byte and closes it.
-ImageSet* CFormatJPG::Read(FILE* file) {
-  ImageData* picture = DecodeJpeg(file, SizeOfOpenFile(file));
-  std::fclose(file);
+  ImageData* picture = ReadPicture(probe);
   if (!picture) return nullptr;
   ImageSet* set = new ImageSet;
   set->AddFrame(picture, nullptr);
   return set;
+}
+
+// The one picture without the set Load would wrap it in.
+ImageData* CFormatJPG::LoadImage(const char* fileName) {
+  if (!fileName) return nullptr;
+  FileProbe probe(fileName, true);
+  return LoadImageProbed(probe);
+}
+
+ImageData* CFormatJPG::LoadImageProbed(FileProbe& probe) {
+  Zor::Graphic::LoadBudget budget;
+  return ReadPicture(probe);
+}
+
+// A small file, read whole at the opening, is decoded in memory; a larger one streams.
+ImageData* CFormatJPG::ReadPicture(FileProbe& probe) {
+  if (probe.HoldsWholeFile()) {
+    ByteBuffer unused;
+    const ByteBuffer* bytes = probe.ReadAll(unused);
+    return bytes ? DecodeJpeg(nullptr, bytes->Data, bytes->Size) : nullptr;
+  }
+  FILE* file = probe.TakeCrtFile();
+  // The probe does not share the file with a writer; the run time's own opening does.
+  if (!file) file = _wfopen(Utf8ToUtf16(probe.Name()).c_str(), L"rb");
+  if (!file) return nullptr;
+  ImageData* picture = DecodeJpeg(file, nullptr, SizeOfOpenFile(file));
+  std::fclose(file);
+  return picture;
 }
 
 bool CFormatJPG::Save(const char*, const ImageData*, const ImageData*) { return false; }

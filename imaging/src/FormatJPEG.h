@@ -11,6 +11,8 @@ class CFormatJPG : public AbstractImageFileFormat {
 
   // The name ends in JPG or JPEG (any letter case); the file is not opened.
   bool IsFileOfType(const char* fileName) override;
+  Zor::Graphic::ImageData* LoadImage(const char* fileName) override;
+  Zor::Graphic::ImageData* LoadImageProbed(FileProbe& probe) override;
   // Always false: JPEG files are only read.
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
@@ -22,5 +24,6 @@ class CFormatJPG : public AbstractImageFileFormat {
   ImageSet* ReadProbed(FileProbe& probe) override;
 
  private:
-  ImageSet* Read(std::FILE* file);
+  // The picture; null when the file holds none.
+  Zor::Graphic::ImageData* ReadPicture(FileProbe& probe);
 };

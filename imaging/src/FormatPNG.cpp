@@ -1,4 +1,5 @@
-// CFormatPNG: drives libpng over a stdio file and builds the picture and its alpha mask.
+// CFormatPNG: drives libpng over a file in memory or a stdio stream and builds the picture
+// and its alpha mask.
 #include "FormatPNG.h"
 
 #include <cstdio>
@@ -44,7 +45,9 @@ const png_byte kIgnoredChunks[] = {
 // One load's state. Plain data only: libpng's errors jump straight back into ReadPng,
 // past any destructor, and Load frees what the fields hold.
 struct PngRead {
-  FILE* file;
+  FILE* file;            // the stream, or null for a file in memory:
+  const uint8_t* bytes;  // its bytes (fileBytes of them),
+  uint32_t position;     // the next one to read
   uint64_t fileBytes;
   png_structp png;
   png_infop info;
@@ -69,6 +72,14 @@ png_voidp PngMalloc(png_structp, png_alloc_size_t bytes) {
   return Zor::Graphic::LoadBudget::Allocate(bytes, "CFormatPNG");
 }
 void PngFree(png_structp, png_voidp memory) { Zor::Graphic::LoadBudget::Release(memory); }
+
+// Reads of a file in memory; a file cut short fails as the library's own stdio reads do.
+void PngReadMemory(png_structp png, png_bytep out, size_t count) {
+  PngRead* r = static_cast<PngRead*>(png_get_io_ptr(png));
+  if (count > r->fileBytes - r->position) png_error(png, "Read Error");
+  std::memcpy(out, r->bytes + r->position, count);
+  r->position += uint32_t(count);
+}
 
 // Makes a picture of the decoded size; its rows take the library's output directly.
 // Unfilled pictures are for rows of whole bytes that the decode writes completely.
@@ -157,7 +168,11 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
   png_set_option(r->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   // Image data in reads of 64 KB rather than the library's 8 KB: a tenth of the file reads.
   png_set_compression_buffer_size(r->png, kImageDataRead);
-  png_init_io(r->png, r->file);
+  if (r->file) {
+    png_init_io(r->png, r->file);
+  } else {
+    png_set_read_fn(r->png, r, PngReadMemory);
+  }
   png_set_sig_bytes(r->png, 8);
   png_read_info(r->png, r->info);
 
@@ -265,65 +280,13 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
   return true;
 }
 
-}  // namespace
-
-CFormatPNG::CFormatPNG()
-    : AbstractImageFileFormat("PNG Image", "*.png", FormatSet()) {}
-
-bool CFormatPNG::IsFileOfType(const char* fileName) { return NameEndsWith(fileName, "PNG"); }
-
-ImageSet* CFormatPNG::ReadFile(const char* fileName) { return Read(fileName, true); }
-
-ImageData* CFormatPNG::LoadImage(const char* fileName) {
-  // The one picture is all the caller keeps, so no mask is built for it.
-  return TakeFirstPicture(Read(fileName, false));
-}
-
-ImageSet* CFormatPNG::ReadProbed(FileProbe& probe) { return ReadProbed(probe, true); }
-
-ImageData* CFormatPNG::LoadImageProbed(FileProbe& probe) {
-  return TakeFirstPicture(ReadProbed(probe, false));
-}
-
-ImageSet* CFormatPNG::ReadProbed(FileProbe& probe, bool withMask) {
-  if (!IsFileOfType(probe.Name())) return nullptr;
-  FILE* file = probe.TakeCrtFile();
-  if (!file) return Read(probe.Name(), withMask);
-  Zor::Graphic::LoadBudget budget;
-  return Read(file, withMask);
-}
-
-ImageSet* CFormatPNG::Read(const char* fileName, bool withMask) {
-  Zor::Graphic::LoadBudget budget;
-  if (!IsFileOfType(fileName)) return nullptr;
-  FILE* file = _wfopen(Utf8ToUtf16(fileName).c_str(), L"rb");
-  if (!file) return nullptr;
-  return Read(file, withMask);
-}
-
-// Reads from the file's first byte and closes it.
-ImageSet* CFormatPNG::Read(FILE* file, bool withMask) {
-  png_byte signature[8];
-  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-    std::fclose(file);
-    return nullptr;
-  }
-  // The library goes on from the signature, as the stream stands: a seek would only
-  // throw away what the run time has read ahead.
-  const uint64_t fileBytes = SizeOfOpenFile(file);
-
-  PngRead r;
-  std::memset(&r, 0, sizeof r);
-  r.file = file;
-  r.fileBytes = fileBytes;
-  r.withMask = withMask;
-  const bool read = ReadPng(&r);
-  std::fclose(file);
-
-  ImageSet* set = nullptr;
-  if (read && r.picture) {
-    set = new ImageSet;
-    set->AddFrame(r.picture, r.mask);
+// The load after the signature, from the stream or the bytes r holds: the picture, and its
+// mask when r asks for one; null after any failure.
+ImageData* ReadAfterSignature(PngRead& r, ImageData** mask) {
+  ImageData* picture = nullptr;
+  if (ReadPng(&r) && r.picture) {
+    picture = r.picture;
+    if (mask) *mask = r.mask;
   } else {
     delete r.picture;
     delete r.mask;
@@ -332,7 +295,81 @@ ImageSet* CFormatPNG::Read(FILE* file, bool withMask) {
     png_free(r.png, r.block);
     png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr);
   }
+  return picture;
+}
+
+// Reads from the file's first byte and closes it.
+ImageData* ReadStream(FILE* file, ImageData** mask) {
+  png_byte signature[8];
+  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  PngRead r;
+  std::memset(&r, 0, sizeof r);
+  r.file = file;
+  // The library goes on from the signature, as the stream stands: a seek would only
+  // throw away what the run time has read ahead.
+  r.fileBytes = AbstractImageFileFormat::SizeOfOpenFile(file);
+  r.withMask = mask != nullptr;
+  ImageData* picture = ReadAfterSignature(r, mask);
+  std::fclose(file);
+  return picture;
+}
+
+ImageData* ReadMemory(const ByteBuffer& bytes, ImageData** mask) {
+  if (bytes.Size < 8 || png_sig_cmp(bytes.Data, 0, 8) != 0) return nullptr;
+  PngRead r;
+  std::memset(&r, 0, sizeof r);
+  r.bytes = bytes.Data;
+  r.position = 8;
+  r.fileBytes = bytes.Size;
+  r.withMask = mask != nullptr;
+  return ReadAfterSignature(r, mask);
+}
+
+}  // namespace
+
+CFormatPNG::CFormatPNG()
+    : AbstractImageFileFormat("PNG Image", "*.png", FormatSet()) {}
+
+bool CFormatPNG::IsFileOfType(const char* fileName) { return NameEndsWith(fileName, "PNG"); }
+
+ImageSet* CFormatPNG::ReadFile(const char* fileName) {
+  FileProbe probe(fileName, true);
+  return ReadProbed(probe);
+}
+
+ImageData* CFormatPNG::LoadImage(const char* fileName) {
+  FileProbe probe(fileName, true);
+  return LoadImageProbed(probe);
+}
+
+ImageSet* CFormatPNG::ReadProbed(FileProbe& probe) {
+  ImageData* mask = nullptr;
+  ImageData* picture = ReadPicture(probe, &mask);
+  if (!picture) return nullptr;
+  ImageSet* set = new ImageSet;
+  set->AddFrame(picture, mask);
   return set;
+}
+
+// The one picture is all the caller keeps: no mask is built for it, and no set.
+ImageData* CFormatPNG::LoadImageProbed(FileProbe& probe) { return ReadPicture(probe, nullptr); }
+
+// A small file, read whole at the opening, is decoded in memory; a larger one streams.
+ImageData* CFormatPNG::ReadPicture(FileProbe& probe, ImageData** mask) {
+  if (!IsFileOfType(probe.Name())) return nullptr;
+  Zor::Graphic::LoadBudget budget;
+  if (probe.HoldsWholeFile()) {
+    ByteBuffer unused;
+    const ByteBuffer* bytes = probe.ReadAll(unused);
+    return bytes ? ReadMemory(*bytes, mask) : nullptr;
+  }
+  FILE* file = probe.TakeCrtFile();
+  // The probe does not share the file with a writer; the run time's own opening does.
+  if (!file) file = _wfopen(Utf8ToUtf16(probe.Name()).c_str(), L"rb");
+  return file ? ReadStream(file, mask) : nullptr;
 }
 
 bool CFormatPNG::Save(const char*, const ImageData*, const ImageData*) { return false; }

@@ -31,7 +31,6 @@ class CFormatPNG : public AbstractImageFileFormat {
   Zor::Graphic::ImageData* LoadImageProbed(FileProbe& probe) override;
 
  private:
-  ImageSet* ReadProbed(FileProbe& probe, bool withMask);
-  ImageSet* Read(const char* fileName, bool withMask);
-  ImageSet* Read(std::FILE* file, bool withMask);
+  // The picture, and its mask when mask is given; null when the file holds none.
+  Zor::Graphic::ImageData* ReadPicture(FileProbe& probe, Zor::Graphic::ImageData** mask);
 };

@@ -8,6 +8,7 @@
 
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
+#include "foundation/MemoryStream.h"
 #include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
@@ -73,20 +74,29 @@ bool CFormatTGA::IsProbeOfType(FileProbe& probe) {
 
 ImageSet* CFormatTGA::ReadFile(const char* fileName) {
   if (!fileName) return nullptr;
-  Zor::IO::FileStream file;
-  if (!file.Open(fileName, 1)) return nullptr;
-  ImageSet* set = ReadOpen(file);
-  file.Close();
-  return set;
+  FileProbe probe(fileName, true);
+  return ReadProbed(probe);
 }
 
+// A small file, read whole at the opening, is decoded in memory; a larger one streams.
 ImageSet* CFormatTGA::ReadProbed(FileProbe& probe) {
+  if (probe.HoldsWholeFile()) {
+    ByteBuffer unused;
+    const ByteBuffer* bytes = probe.ReadAll(unused);
+    if (!bytes) return nullptr;
+    MemoryStream memory;
+    DataSpan span;
+    span.Data = bytes->Data;
+    span.Size = bytes->Size;
+    memory.Open(span, 1);
+    return ReadOpen(memory);
+  }
   auto* file = static_cast<Zor::IO::FileStream*>(probe.Stream());
-  return file ? ReadOpen(*file) : ReadFile(probe.Name());
+  return file ? ReadOpen(*file) : nullptr;
 }
 
 // The file stands at its first byte and stays open.
-ImageSet* CFormatTGA::ReadOpen(Zor::IO::FileStream& file) {
+ImageSet* CFormatTGA::ReadOpen(IIOStream& file) {
   const uint64_t fileBytes = file.GetSize();
   uint8_t header[18];
   if (fileBytes > MaxFileBytes || file.ReadBlock(header, 18) != 18) {

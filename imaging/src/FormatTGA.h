@@ -20,5 +20,6 @@ class CFormatTGA : public AbstractImageFileFormat {
   ImageSet* ReadProbed(FileProbe& probe) override;
 
  private:
-  ImageSet* ReadOpen(Zor::IO::FileStream& file);
+  // Reads from the stream's first byte: the open file, or the file's bytes in memory.
+  ImageSet* ReadOpen(IIOStream& file);
 };

@@ -23,22 +23,21 @@ bool SetHasPicture(const ImageSet* set) {
 // The codec's type test over the probe one search shares: the file is opened once for
 // all the codecs that look inside it. Codecs not made on the common base test the name
 // their own way.
-bool IsOfType(IAbstractFormat* codec, AbstractImageFileFormat::FileProbe& probe) {
-  if (auto* common = dynamic_cast<AbstractImageFileFormat*>(codec))
-    return common->IsProbeOfType(probe);
+bool IsOfType(IAbstractFormat* codec, AbstractImageFileFormat* common,
+              AbstractImageFileFormat::FileProbe& probe) {
+  if (common) return common->IsProbeOfType(probe);
   return codec->IsFileOfType(probe.Name());
 }
 
 // The load from the same probe, so the codec reads what the tests opened.
-Zor::Graphic::ImageData* LoadImageFrom(IAbstractFormat* codec,
+Zor::Graphic::ImageData* LoadImageFrom(IAbstractFormat* codec, AbstractImageFileFormat* common,
                                        AbstractImageFileFormat::FileProbe& probe) {
-  if (auto* common = dynamic_cast<AbstractImageFileFormat*>(codec))
-    return common->LoadImageProbed(probe);
+  if (common) return common->LoadImageProbed(probe);
   return codec->LoadImage(probe.Name());
 }
-ImageSet* LoadFrom(IAbstractFormat* codec, AbstractImageFileFormat::FileProbe& probe) {
-  if (auto* common = dynamic_cast<AbstractImageFileFormat*>(codec))
-    return common->LoadProbed(probe);
+ImageSet* LoadFrom(IAbstractFormat* codec, AbstractImageFileFormat* common,
+                   AbstractImageFileFormat::FileProbe& probe) {
+  if (common) return common->LoadProbed(probe);
   return codec->Load(probe.Name());
 }
 
@@ -54,6 +53,22 @@ ImageFormatManager::~ImageFormatManager() = default;
 void ImageFormatManager::RegisterFormat(const char* description, IAbstractFormat* codec) {
   if (!description) return;
   m_Formats[description] = codec;
+  m_OrderStale = true;
+}
+
+// The searches walk this by index with a copy of each entry: a codec registered during a
+// load (none is, but nothing forbids it) rebuilds the list under them without harm.
+const std::vector<ImageFormatManager::Entry>& ImageFormatManager::Order() {
+  if (m_OrderStale) {
+    m_OrderStale = false;
+    m_Order.clear();
+    for (auto& entry : m_Formats) {
+      if (entry.second)
+        m_Order.push_back(
+            {&entry.first, entry.second, dynamic_cast<AbstractImageFileFormat*>(entry.second)});
+    }
+  }
+  return m_Order;
 }
 
 IAbstractFormat* ImageFormatManager::GetFormat(const char* description) const {
@@ -64,42 +79,43 @@ IAbstractFormat* ImageFormatManager::GetFormat(const char* description) const {
 
 std::string ImageFormatManager::GetFormatName(const char* fileName) {
   AbstractImageFileFormat::FileProbe probe(fileName);
-  for (auto& entry : m_Formats) {
-    if (entry.second && IsOfType(entry.second, probe)) return entry.first;
+  for (size_t i = 0; i < Order().size(); ++i) {
+    const Entry entry = Order()[i];
+    if (IsOfType(entry.codec, entry.common, probe)) return *entry.description;
   }
   return "Unknown";
 }
 
 Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
                                                        IAbstractFormat** usedFormat) {
-  AbstractImageFileFormat::FileProbe probe(fileName);
-  for (auto& entry : m_Formats) {
-    IAbstractFormat* codec = entry.second;
-    if (!codec || !IsOfType(codec, probe)) continue;
-    Zor::Graphic::ImageData* image = LoadImageFrom(codec, probe);
+  AbstractImageFileFormat::FileProbe probe(fileName, true);
+  for (size_t i = 0; i < Order().size(); ++i) {
+    const Entry entry = Order()[i];
+    if (!IsOfType(entry.codec, entry.common, probe)) continue;
+    Zor::Graphic::ImageData* image = LoadImageFrom(entry.codec, entry.common, probe);
     if (!image) continue;
     if (!AbstractImageFileFormat::HasPixels(image)) {
       delete image;
       continue;
     }
-    if (usedFormat) *usedFormat = codec;
+    if (usedFormat) *usedFormat = entry.codec;
     return image;
   }
   return nullptr;
 }
 
 ImageSet* ImageFormatManager::LoadSet(const char* fileName, IAbstractFormat** usedFormat) {
-  AbstractImageFileFormat::FileProbe probe(fileName);
-  for (auto& entry : m_Formats) {
-    IAbstractFormat* codec = entry.second;
-    if (!codec || !IsOfType(codec, probe)) continue;
-    ImageSet* set = LoadFrom(codec, probe);
+  AbstractImageFileFormat::FileProbe probe(fileName, true);
+  for (size_t i = 0; i < Order().size(); ++i) {
+    const Entry entry = Order()[i];
+    if (!IsOfType(entry.codec, entry.common, probe)) continue;
+    ImageSet* set = LoadFrom(entry.codec, entry.common, probe);
     if (!set) continue;
     if (!SetHasPicture(set)) {
       delete set;
       continue;
     }
-    if (usedFormat) *usedFormat = codec;
+    if (usedFormat) *usedFormat = entry.codec;
     return set;
   }
   return nullptr;

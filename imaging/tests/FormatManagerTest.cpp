@@ -569,3 +569,40 @@ TEST(FormatManagerChoice, EdgesOfTheTypeTests) {
     ++index;
   }
 }
+
+// A load's probe reads a small file whole at the opening and a larger one as the tests ask:
+// on both sides of that size and right at it, a file known by its first bytes (BMP) and one
+// known by its last (a TGA footer under another name) is chosen and loaded alike, to the
+// picture of the file without the padding.
+TEST(FormatManagerChoice, FilesEitherSideOfTheWholeReadSize) {
+  const size_t limit = AbstractImageFileFormat::FileProbe::SmallFileBytes;
+  struct Case {
+    const char* fixture;
+    const char* ext;
+    bool padBeforeFooter;  // else after the end
+  };
+  const Case cases[] = {{"data/bmp_1.bmp", ".bmp", false},
+                        {"data/bmp_1.bmp", ".tga", false},
+                        {"data/tga_24.tga", ".dat", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " as " + c.ext);
+    const std::vector<uint8_t> bytes = ReadBytes(c.fixture);
+    ASSERT_GT(bytes.size(), 26u);
+    std::unique_ptr<ImageData> want(Manager()->LoadImage(c.fixture));
+    ASSERT_TRUE(want);
+    for (size_t size : {limit - 1, limit, limit + 1, size_t(1) << 20}) {
+      SCOPED_TRACE(size);
+      const size_t at = c.padBeforeFooter ? bytes.size() - 26 : bytes.size();
+      std::vector<uint8_t> file(bytes.begin(), bytes.begin() + long(at));
+      file.resize(size - (bytes.size() - at), 0x5A);
+      file.insert(file.end(), bytes.begin() + long(at), bytes.end());
+      const std::string path = Scratch(std::string("padded") + c.ext);
+      WriteBytes(path, file);
+      ExpectManagerChoice(path);
+      std::unique_ptr<ImageData> got(Manager()->LoadImage(path.c_str()));
+      ASSERT_TRUE(got);
+      EXPECT_TRUE(SamePicture(*got, *want));
+      EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
+    }
+  }
+}

@@ -285,3 +285,54 @@ TEST_F(IgfTest, SetsOfSeveralFramesBecomeType8) {
 }
 
 }  // namespace
+
+namespace {
+
+// A type-7 file of 8-bit rows: the header, the rows, an extra block that claims extra
+// bytes (of which the file holds ten), the marker and a palette.
+std::vector<uint8_t> Type7(int width, int height, uint32_t extra) {
+  std::vector<uint8_t> f = {7, 8, 1, 0, 0, 0, uint8_t(width), uint8_t(width >> 8),
+                            uint8_t(height), uint8_t(height >> 8), 0, 0, 0, 0};
+  for (int i = 0; i < width * height; ++i) f.push_back(uint8_t(i * 7 + i / 5));
+  f.insert(f.end(), {uint8_t(extra), uint8_t(extra >> 8), uint8_t(extra >> 16),
+                     uint8_t(extra >> 24)});
+  f.insert(f.end(), 10, 0xA5);
+  f.push_back(0);  // marker
+  for (int i = 0; i < 768; ++i) f.push_back(uint8_t(255 - i / 3));
+  return f;
+}
+
+}  // namespace
+
+// Small files are read whole and decoded from memory, larger ones stream from the file:
+// on both sides the rows and the palette are the file's, and an extra block claiming more
+// than the file holds leaves the palette empty instead of reading it from elsewhere.
+TEST_F(IgfTest, FilesEitherSideOfTheWholeReadSizeLoadAlike) {
+  const size_t limit = AbstractImageFileFormat::FileProbe::SmallFileBytes;
+  for (int side : {13, 300}) {
+    for (uint32_t extra : {10u, 0xFFFFFF00u}) {
+      SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + ", extra " +
+                   std::to_string(extra));
+      const std::vector<uint8_t> f = Type7(side, side, extra);
+      EXPECT_EQ(f.size() > limit, side == 300);
+      const std::string path = Path("sides.igf");
+      WriteBytes(path, f);
+      for (bool manager : {false, true}) {
+        std::unique_ptr<ImageSet> set(manager
+                                          ? ImageFormatManager::Instance()->LoadSet(path.c_str())
+                                          : Igf()->Load(path.c_str()));
+        ASSERT_TRUE(set);
+        const ImageData& p = First(*set);
+        ASSERT_EQ(p.Width(), side);
+        ASSERT_EQ(p.Height(), side);
+        for (int y = 0; y < side; ++y) {
+          EXPECT_EQ(0, std::memcmp(p.GetLineData(y), &f[14 + size_t(side) * y], size_t(side)));
+        }
+        ASSERT_EQ(p.m_Palette.Count(), 256u);
+        const std::vector<uint8_t> palette =
+            extra == 10 ? std::vector<uint8_t>(f.end() - 768, f.end()) : std::vector<uint8_t>(768);
+        EXPECT_EQ(0, std::memcmp(p.m_Palette.m_pEntries, palette.data(), 768));
+      }
+    }
+  }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
 #include "imaging/ImageSet.h"
+#include "imaging/LoadBudget.h"
 
 using CodecTest::FileExists;
 using CodecTest::ReadBytes;
@@ -156,3 +158,71 @@ TEST(JpegManager, LoadImageTakesThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file with comment segments, which the reader skips, after its start marker: exactly
+// size bytes.
+std::vector<uint8_t> PaddedJpeg(const std::vector<uint8_t>& file, size_t size) {
+  std::vector<uint8_t> out(file.begin(), file.begin() + 2);
+  size_t left = size - file.size();
+  while (left) {
+    // A segment is its marker, its length and up to 65533 bytes; none may be left shorter
+    // than the four bytes of an empty one.
+    size_t segment = std::min<size_t>(left, 65537);
+    if (left - segment > 0 && left - segment < 4) segment -= 4;
+    out.insert(out.end(), {0xFF, 0xFE, uint8_t((segment - 2) >> 8), uint8_t(segment - 2)});
+    out.insert(out.end(), segment - 4, uint8_t('k'));
+    left -= segment;
+  }
+  out.insert(out.end(), file.begin() + 2, file.end());
+  return out;
+}
+
+}  // namespace
+
+// Small files are read whole and decoded in memory, larger ones stream: on both sides of
+// that size and right at it, the picture is the tools' decode; cut inside the headers the
+// file fails and is let go, cut inside the scan it still gives the whole picture; and a
+// large file is never held whole in the load's memory.
+TEST(JpegLoad, FilesEitherSideOfTheWholeReadSizeLoadAlike) {
+  const std::vector<uint8_t> good = ReadBytes("data/jpeg_colour.jpg");
+  const std::vector<uint8_t> ref = ReadBytes("data/jpeg_colour.rgba");
+  ASSERT_GT(good.size(), 200u);
+  const std::string path = Scratch("padded.jpg");
+  const size_t limit = AbstractImageFileFormat::FileProbe::SmallFileBytes;
+  for (size_t size : {limit - 1, limit, limit + 1, size_t(1) << 20}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> file = PaddedJpeg(good, size);
+    ASSERT_EQ(file.size(), size);
+    WriteBytes(path, file);
+    std::unique_ptr<ImageSet> set(Jpeg()->Load(path.c_str()));
+    ASSERT_TRUE(set);
+    ExpectPixels(*set->m_Frames[0]->m_Layers[0]->m_pImage, ref);
+    if (size > limit) {
+      EXPECT_LT(Zor::Graphic::LoadBudget::Peak(), int64_t(size)) << "the file was held whole";
+    }
+    std::unique_ptr<ImageData> picture(Jpeg()->LoadImage(path.c_str()));
+    ASSERT_TRUE(picture);
+    ExpectPixels(*picture, ref);
+    IAbstractFormat* used = nullptr;
+    std::unique_ptr<ImageData> managed(
+        ImageFormatManager::Instance()->LoadImage(path.c_str(), &used));
+    ASSERT_TRUE(managed);
+    EXPECT_EQ(used, Jpeg());
+    ExpectPixels(*managed, ref);
+
+    const std::vector<uint8_t> inHeaders(file.begin(), file.begin() + 1000);
+    WriteBytes(path, inHeaders);
+    EXPECT_EQ(Jpeg()->Load(path.c_str()), nullptr);
+    EXPECT_EQ(ImageFormatManager::Instance()->LoadImage(path.c_str()), nullptr);
+    EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
+    const std::vector<uint8_t> inScan(file.begin(), file.end() - 20);
+    WriteBytes(path, inScan);
+    std::unique_ptr<ImageData> cut(ImageFormatManager::Instance()->LoadImage(path.c_str()));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->Width(), 13);
+    EXPECT_EQ(cut->Height(), 7);
+    EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
+  }
+}

@@ -437,3 +437,83 @@ TEST(PngLoad, LargeFixturesMatchTheToolsDecode) {
     }
   }
 }
+
+namespace {
+
+// The file with a private ancillary chunk, which the reader skips, after its header:
+// exactly size bytes.
+std::vector<uint8_t> PaddedPng(const std::vector<uint8_t>& file, size_t size) {
+  const size_t header = 8 + 25;  // the signature and IHDR
+  std::vector<uint8_t> out(file.begin(), file.begin() + header);
+  std::vector<uint8_t> pad(size - file.size() - 12);
+  for (size_t i = 0; i < pad.size(); ++i) pad[i] = uint8_t(i * 7 + 3);
+  PutChunk(out, "spAd", pad);
+  out.insert(out.end(), file.begin() + header, file.end());
+  return out;
+}
+
+}  // namespace
+
+// Small files are read whole and decoded in memory, larger ones stream: on both sides of
+// that size and right at it, the pictures are the same, every file cut short or damaged
+// fails and is let go, and a large file is never held whole in the load's memory.
+TEST(PngLoad, FilesEitherSideOfTheWholeReadSizeLoadAlike) {
+  const int width = 40, height = 30;
+  std::vector<uint8_t> samples(size_t(width) * height * 4);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 29 + i / 11);
+  const std::vector<uint8_t> plain = StoredPng(width, height, 6, samples);
+  const std::string path = Scratch("padded.png");
+  WriteBytes(path, plain);
+  std::unique_ptr<ImageSet> reference(Png()->Load(path.c_str()));
+  ASSERT_TRUE(reference);
+  const ImageSet::Layer& want = *reference->m_Frames[0]->m_Layers[0];
+  ASSERT_TRUE(want.m_pMask);
+  const std::vector<uint8_t> wantPicture = PictureBytes(*want.m_pImage);
+  const std::vector<uint8_t> wantMask = PictureBytes(*want.m_pMask);
+
+  const size_t limit = AbstractImageFileFormat::FileProbe::SmallFileBytes;
+  for (size_t size : {limit - 1, limit, limit + 1, size_t(1) << 20}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> file = PaddedPng(plain, size);
+    ASSERT_EQ(file.size(), size);
+    WriteBytes(path, file);
+    std::unique_ptr<ImageSet> set(Png()->Load(path.c_str()));
+    ASSERT_TRUE(set);
+    const ImageSet::Layer& got = *set->m_Frames[0]->m_Layers[0];
+    ASSERT_TRUE(got.m_pMask);
+    EXPECT_EQ(PictureBytes(*got.m_pImage), wantPicture);
+    EXPECT_EQ(PictureBytes(*got.m_pMask), wantMask);
+    if (size > limit) {
+      EXPECT_LT(Zor::Graphic::LoadBudget::Peak(), int64_t(size)) << "the file was held whole";
+    }
+    std::unique_ptr<ImageData> picture(Png()->LoadImage(path.c_str()));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(PictureBytes(*picture), wantPicture);
+    IAbstractFormat* used = nullptr;
+    std::unique_ptr<ImageData> managed(
+        ImageFormatManager::Instance()->LoadImage(path.c_str(), &used));
+    ASSERT_TRUE(managed);
+    EXPECT_EQ(used, Png());
+    EXPECT_EQ(PictureBytes(*managed), wantPicture);
+    std::unique_ptr<ImageSet> managedSet(ImageFormatManager::Instance()->LoadSet(path.c_str()));
+    ASSERT_TRUE(managedSet);
+    EXPECT_EQ(PictureBytes(*managedSet->m_Frames[0]->m_Layers[0]->m_pMask), wantMask);
+
+    // Cut inside the padding, inside the image data, before the end chunk and inside it;
+    // and a byte of the image data changed, so that its checksum fails.
+    std::vector<std::vector<uint8_t>> bad;
+    for (size_t cut : {size_t(200), size - 12 - 1000, size - 12, size - 1})
+      bad.emplace_back(file.begin(), file.begin() + long(cut));
+    bad.push_back(file);
+    bad.back()[size - 12 - 100] ^= 0x10;  // IEND is the last 12 bytes
+    for (size_t i = 0; i < bad.size(); ++i) {
+      SCOPED_TRACE(i);
+      WriteBytes(path, bad[i]);
+      EXPECT_EQ(Png()->Load(path.c_str()), nullptr);
+      EXPECT_EQ(Png()->LoadImage(path.c_str()), nullptr);
+      EXPECT_EQ(ImageFormatManager::Instance()->LoadImage(path.c_str()), nullptr);
+      EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
+    }
+  }
+  DeleteFileA(path.c_str());
+}

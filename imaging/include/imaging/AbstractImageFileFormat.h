@@ -66,11 +66,19 @@ class AbstractImageFileFormat : public IAbstractFormat {
   // looks inside it and its first bytes read once; the last bytes are read when a test
   // asks for them. Every test sees what it would see opening the file itself (a file that
   // cannot be opened gives false to every test that looks inside it).
+  //
+  // A probe made for a load reads a small file (SmallFileBytes at most) whole at the
+  // opening, in one read: the tests look at its bytes, and the codec that loads it decodes
+  // them in memory. Larger files are read only as the tests and the codec ask.
   class FileProbe {
    public:
     static constexpr uint32_t MaxHeadBytes = 64;
+    // Small enough that one read of it costs little beside the opening, and that a load
+    // never holds much more than its picture; large enough for small pictures and icons.
+    static constexpr uint32_t SmallFileBytes = uint32_t(64) << 10;
 
-    explicit FileProbe(const char* fileName) : m_pName(fileName) {}
+    explicit FileProbe(const char* fileName, bool forLoad = false)
+        : m_pName(fileName), m_ForLoad(forLoad) {}
     ~FileProbe();
     FileProbe(const FileProbe&) = delete;
     FileProbe& operator=(const FileProbe&) = delete;
@@ -87,9 +95,13 @@ class AbstractImageFileFormat : public IAbstractFormat {
 
     // The load from the same opening (the codec the tests chose reads what they opened).
     // Null or false when the file does not open: the codec then opens it by name itself.
-    // The whole file, as ReadWholeFile reads it.
     bool Opens() { return Open(); }
-    bool ReadAll(ByteBuffer& bytes);
+    // The whole file, as ReadWholeFile reads it and charged to the open load: the probe's
+    // own copy when it was read at the opening, else read into bytes. Null when it cannot
+    // be read (too large, beyond the load's bound).
+    const ByteBuffer* ReadAll(ByteBuffer& bytes);
+    // The file opens and was read whole at the opening (a probe for a load, a small file).
+    bool HoldsWholeFile() { return Open() && m_Whole; }
     // The open file at its first byte (a Zor::IO::FileStream).
     void* Stream();
     // The open file handed to the C run time at its first byte; the caller closes it, and
@@ -100,9 +112,13 @@ class AbstractImageFileFormat : public IAbstractFormat {
     bool Open();
 
     const char* m_pName;
+    bool m_ForLoad;
     void* m_pFile = nullptr;  // the open Zor::IO::FileStream
     bool m_Tried = false;
     uint64_t m_Size = 0;
+    bool m_SizeKnown = false;
+    bool m_Whole = false;  // m_Bytes holds the whole file
+    ByteBuffer m_Bytes;
     uint8_t m_Head[MaxHeadBytes];
     uint32_t m_HeadBytes = 0;
     uint8_t m_Tail[MaxHeadBytes];

@@ -4,11 +4,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/GlobalAllocator.h"
 #include "foundation/Service.h"
 #include "imaging/IAbstractFormat.h"
 
+class AbstractImageFileFormat;
 class ImageSet;
 namespace Zor::Graphic {
 class ImageData;
@@ -63,5 +65,16 @@ class ImageFormatManager : public IImageFormatManager {
   ImageFormatManager(const ImageFormatManager&) = delete;
   ImageFormatManager& operator=(const ImageFormatManager&) = delete;
 
+  // The codecs in key order, each with its common base or null: the casts are made once
+  // after a registration rather than for every codec at every load.
+  struct Entry {
+    const std::string* description;  // the key, in m_Formats
+    IAbstractFormat* codec;
+    AbstractImageFileFormat* common;
+  };
+  const std::vector<Entry>& Order();
+
   FormatMap m_Formats;
+  std::vector<Entry> m_Order;
+  bool m_OrderStale = true;
 };

@@ -10,6 +10,7 @@
 
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
+#include "foundation/MemoryStream.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
 #include "imaging/ImageSet.h"
@@ -83,6 +84,23 @@ ImageSet* AbstractImageFileFormat::DecodeProbed(FileProbe& probe) {
   ByteBuffer bytes;
   const ByteBuffer* whole = probe.ReadAll(bytes);
   return whole ? Decode(probe.Name(), *whole) : nullptr;
+}
+
+// A small file, read whole at the opening, is read in memory; a larger one streams.
+ImageSet* AbstractImageFileFormat::StreamProbed(FileProbe& probe) {
+  if (probe.HoldsWholeFile()) {
+    ByteBuffer unused;
+    const ByteBuffer* bytes = probe.ReadAll(unused);
+    if (!bytes) return nullptr;
+    MemoryStream memory;
+    DataSpan span;
+    span.Data = bytes->Data;
+    span.Size = bytes->Size;
+    memory.Open(span, 1);
+    return ReadOpen(memory);
+  }
+  auto* file = static_cast<Zor::IO::FileStream*>(probe.Stream());
+  return file ? ReadOpen(*file) : nullptr;
 }
 
 bool AbstractImageFileFormat::SaveSet(const char*, const ImageSet*) { return false; }

@@ -2,7 +2,6 @@
 #include "FormatIGF.h"
 
 #include "foundation/FileStream.h"
-#include "foundation/MemoryStream.h"
 #include "imaging/Animation.h"
 #include "imaging/Image.h"
 #include "imaging/ImageData.h"
@@ -66,22 +65,9 @@ ImageSet* CFormatIGF::ReadFile(const char* fileName) {
   return ReadProbed(probe);
 }
 
-// A small file, read whole at the opening, is decoded in memory; a larger one streams.
 ImageSet* CFormatIGF::ReadProbed(FileProbe& probe) {
   if (!NameEndsWith(probe.Name(), "IGF")) return nullptr;
-  if (probe.HoldsWholeFile()) {
-    ByteBuffer unused;
-    const ByteBuffer* bytes = probe.ReadAll(unused);
-    if (!bytes) return nullptr;
-    MemoryStream memory;
-    DataSpan span;
-    span.Data = bytes->Data;
-    span.Size = bytes->Size;
-    memory.Open(span, 1);
-    return ReadOpen(memory);
-  }
-  auto* file = static_cast<Zor::IO::FileStream*>(probe.Stream());
-  return file ? ReadOpen(*file) : nullptr;
+  return StreamProbed(probe);
 }
 
 // The file stands at its first byte and stays open.

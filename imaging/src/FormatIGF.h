@@ -32,5 +32,5 @@ class CFormatIGF : public AbstractImageFileFormat {
 
  private:
   // Reads from the stream's first byte: the open file, or the file's bytes in memory.
-  ImageSet* ReadOpen(IIOStream& file);
+  ImageSet* ReadOpen(IIOStream& file) override;
 };

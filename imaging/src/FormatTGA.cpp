@@ -8,7 +8,6 @@
 
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
-#include "foundation/MemoryStream.h"
 #include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
@@ -78,21 +77,8 @@ ImageSet* CFormatTGA::ReadFile(const char* fileName) {
   return ReadProbed(probe);
 }
 
-// A small file, read whole at the opening, is decoded in memory; a larger one streams.
 ImageSet* CFormatTGA::ReadProbed(FileProbe& probe) {
-  if (probe.HoldsWholeFile()) {
-    ByteBuffer unused;
-    const ByteBuffer* bytes = probe.ReadAll(unused);
-    if (!bytes) return nullptr;
-    MemoryStream memory;
-    DataSpan span;
-    span.Data = bytes->Data;
-    span.Size = bytes->Size;
-    memory.Open(span, 1);
-    return ReadOpen(memory);
-  }
-  auto* file = static_cast<Zor::IO::FileStream*>(probe.Stream());
-  return file ? ReadOpen(*file) : nullptr;
+  return StreamProbed(probe);
 }
 
 // The file stands at its first byte and stays open.

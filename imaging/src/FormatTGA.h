@@ -21,5 +21,5 @@ class CFormatTGA : public AbstractImageFileFormat {
 
  private:
   // Reads from the stream's first byte: the open file, or the file's bytes in memory.
-  ImageSet* ReadOpen(IIOStream& file);
+  ImageSet* ReadOpen(IIOStream& file) override;
 };

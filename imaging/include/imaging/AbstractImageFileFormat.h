@@ -10,6 +10,8 @@
 #include "foundation/ByteBuffer.h"
 #include "imaging/IAbstractFormat.h"
 
+class IIOStream;
+
 class AbstractImageFileFormat : public IAbstractFormat {
  public:
   AbstractImageFileFormat() = default;
@@ -188,6 +190,11 @@ class AbstractImageFileFormat : public IAbstractFormat {
   virtual ImageSet* ReadProbed(FileProbe& probe) { return ReadFile(probe.Name()); }
   // ReadProbed of the codecs that decode the whole file: the probe's bytes to Decode.
   ImageSet* DecodeProbed(FileProbe& probe);
+  // ReadProbed of the codecs that read a stream: ReadOpen over the probe's bytes in memory
+  // when it holds the small file whole, else over the open file.
+  ImageSet* StreamProbed(FileProbe& probe);
+  // Reads from the stream's first byte; by default nothing.
+  virtual ImageSet* ReadOpen(IIOStream&) { return nullptr; }
 
   // Codecs made with the default constructor call this once they can answer GetDescription:
   // the one format manager learns the codec under its description.

@@ -1,6 +1,8 @@
 // The GUI frame painters and the caption banner: pieces, geometry, slide timing, drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScreenTestSupport.h"
 #include "game/CaptionBanner.h"
 #include "game/GUIFrame.h"
@@ -206,6 +208,69 @@ TEST(CaptionBanner, DrawsFrameTextAndIconWhereEachKindWantsThem) {
   // 64 wide: a strip of 4 steps of 16.
   EXPECT_EQ(r.Sections.front(), (tDrawnSection{"GUI.TL", 600, 560, 16, 16}));
   EXPECT_EQ(r.Sections[1], (tDrawnSection{"GUI.TR", 648, 560, 16, 16}));
+}
+
+// Play's banners go out part by part: every frame under one mode, then every text and every
+// icon under the other, so the renderer joins each part of all of them into one draw. Each
+// banner still gets exactly the pictures its own Draw gives it.
+TEST(CaptionBanner, BannersApartDrawEveryFrameThenEveryTextThenEveryIcon) {
+  Services services;
+  auto& r = services.Renderer;
+  CaptionBanner title("Kestrun", 484, true, true, CaptionBanner::Centred, 2.0f);
+  title.Update(0.2f);
+  const CaptionBanner trinkets("3", "Unit.Trinket", 6);
+  const CaptionBanner coins("12", "Unit.Coin", 602);
+  const CaptionBanner* const banners[] = {&title, &trinkets, &coins};
+
+  struct Alone {
+    std::vector<tDrawnSection> Frame;
+    tDrawnSection Icon{"", 0, 0, 0, 0};
+    TestSupport::tRecordedCall Text;
+  };
+  std::vector<Alone> alone;
+  for (const CaptionBanner* banner : banners) {
+    r.Clear();
+    r.Sections.clear();
+    banner->Draw(&r);
+    Alone a;
+    a.Frame = r.Sections;
+    if (!banner->Icon().empty()) {
+      a.Icon = a.Frame.back();
+      a.Frame.pop_back();
+    }
+    ASSERT_EQ(r.Count("RenderTextScaled"), 1u);
+    a.Text = r.CallsOf("RenderTextScaled")[0];
+    alone.push_back(a);
+  }
+
+  r.Clear();
+  r.Sections.clear();
+  CaptionBanner::DrawApart(&r, {&title, nullptr, &trinkets, &coins});
+  const auto modes = r.CallsOf("SetRenderMode");
+  ASSERT_EQ(modes.size(), 2u);
+  EXPECT_EQ(modes[0].Ints[0], XRenderer::RM_TEXTURED_ALPHATEST);
+  EXPECT_EQ(modes[1].Ints[0], XRenderer::RM_ALPHABLEND_ALPHATEST);
+  std::vector<tDrawnSection> expected;
+  for (const Alone& a : alone) expected.insert(expected.end(), a.Frame.begin(), a.Frame.end());
+  expected.push_back(alone[1].Icon);
+  expected.push_back(alone[2].Icon);
+  EXPECT_EQ(r.Sections, expected);
+  // The texts come after the last frame piece and before the first icon, in banner order.
+  std::vector<std::string> order, wanted;
+  for (const std::string& name : r.Names())
+    if (name == "SetRenderMode" || name == "RenderSection2d" || name == "RenderTextScaled")
+      order.push_back(name);
+  wanted.push_back("SetRenderMode");
+  wanted.insert(wanted.end(), expected.size() - 2, "RenderSection2d");
+  wanted.push_back("SetRenderMode");
+  wanted.insert(wanted.end(), 3, "RenderTextScaled");
+  wanted.insert(wanted.end(), 2, "RenderSection2d");
+  EXPECT_EQ(order, wanted);
+  const auto texts = r.CallsOf("RenderTextScaled");
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i].Text, alone[i].Text.Text);
+    EXPECT_EQ(texts[i].Ints, alone[i].Text.Ints);
+  }
 }
 
 TEST(CaptionBanner, WithoutTheFontDrawsTheFrameOnlyAndLogsOnce) {

@@ -476,7 +476,8 @@ TEST(PlayState, TheBannersAPlayerSeesInEachPhase) {
   w.Sections.AddDrawn("Unit.Trinket", 7, 4);
   SaveRow("tutdoor", "done", 2, {1});
   auto game = w.Start();
-  // Frame corners and icons of one frame, as "x,y" (icons with their drawn size).
+  // Frame corners and icons of one frame, as "x,y" (icons with their drawn size): every
+  // banner's frame first, then the icons.
   auto drawn = [&] {
     w.Renderer.Sections2d.clear();
     game->Render(&w.Renderer);
@@ -503,7 +504,7 @@ TEST(PlayState, TheBannersAPlayerSeesInEachPhase) {
 
   WalkEast(w, *game, 1);
   ASSERT_EQ(game->GetLevel().TrinketsCollected, 1);
-  EXPECT_EQ(drawn(), (Lines{"frame -128,484", "frame 6,6", "trinket 14x8 6,6", "frame 602,6",
+  EXPECT_EQ(drawn(), (Lines{"frame -128,484", "frame 6,6", "frame 602,6", "trinket 14x8 6,6",
                             "coin 12x10 602,6"}));
   EXPECT_EQ(game->CoinBanner().Text(), "50");
 
@@ -511,8 +512,8 @@ TEST(PlayState, TheBannersAPlayerSeesInEachPhase) {
   ASSERT_TRUE(game->IsCompleted());
   EXPECT_EQ(game->CompletionBanner().Text(), "Mastered!");
   w.Run(*game, 0.8f);  // in 0.5 s, held 0.5
-  EXPECT_EQ(drawn(), (Lines{"frame -128,484", "frame 6,6", "trinket 14x8 6,6", "frame 602,6",
-                            "coin 12x10 602,6", "frame 336,290"}));
+  EXPECT_EQ(drawn(), (Lines{"frame -128,484", "frame 6,6", "frame 602,6", "frame 336,290",
+                            "trinket 14x8 6,6", "coin 12x10 602,6"}));
 
   // A death message at y 390, over the counters, in a fresh play.
   auto again = w.Start();
@@ -520,7 +521,7 @@ TEST(PlayState, TheBannersAPlayerSeesInEachPhase) {
   w.Run(*game, 0.05f);
   Say(game->GetLevel().Player, "You drowned!");
   w.Run(*game, 1.0f);
-  EXPECT_EQ(drawn(), (Lines{"frame 336,484", "frame 602,6", "coin 12x10 602,6", "frame 336,390"}));
+  EXPECT_EQ(drawn(), (Lines{"frame 336,484", "frame 602,6", "frame 336,390", "coin 12x10 602,6"}));
 }
 
 // The level stands still for the whole half second of a quarter turn, then plays on in

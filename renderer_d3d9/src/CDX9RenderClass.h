@@ -54,6 +54,13 @@ struct tD3DStateCall {
   uint32_t Value = 0;
 };
 
+// A screen-space vertex (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, in that byte order).
+struct tScreenVertex {
+  float X, Y, Z, Rhw;
+  uint32_t Colour;
+  float U, V;
+};
+
 // The Direct3D call for an engine (type, value) pair; false for a pair the renderer does
 // not support (nothing is sent then). Pure: no device involved.
 bool MapRenderState(uint32_t type, uint32_t value, tD3DStateCall& call);
@@ -216,6 +223,16 @@ class CDX9RenderClass : public XBasicRenderer {
 
   // Null before Initialize and after Release.
   IDirect3DDevice9* GetDevice() const { return m_pd3dDevice; }
+
+  // Screen-space quads wait in one triangle strip while nothing changes how they are
+  // drawn: under Wine each DrawPrimitiveUP costs more than the pixels of a letter or a
+  // frame piece, and a line of text or a banner is tens of quads of one texture. Every
+  // operation that draws anything else, changes a state, texture, transform or viewport,
+  // clears, writes a texture, ends the scene or presents draws the waiting quads first, so
+  // the device sees the draws in the order they were asked for.
+  void FlushQuads();
+  // Vertices waiting (six a quad after the first, which has four).
+  size_t QueuedQuadVertices() const { return m_QuadStrip.size(); }
   IDirect3D9* GetDirect3D() const { return m_pD3D; }
   // Display format of the current adapter's desktop, or of the full-screen mode.
   D3DFORMAT GetDisplayFormat() const;
@@ -249,6 +266,11 @@ class CDX9RenderClass : public XBasicRenderer {
   void BuildAssets();
   // Writes the back buffer to a TGA file; nothing on any failure (DX9Screenshot.cpp).
   bool WriteScreenshot(const char* file);
+  // Adds a quad (corners top-left, top-right, bottom-left, bottom-right, a strip's order)
+  // to the waiting ones, or draws it at once while the fill mode is not solid.
+  void QueueQuad(const tScreenVertex (&corners)[4]);
+  // A new device, a reset or no device: nothing is known bound, and no quad waits.
+  void ForgetDeviceBindings();
 
   tDisplayMode m_CurrentMode{};  // the mode used in full screen
   IDirect3D9* m_pD3D = nullptr;
@@ -294,4 +316,11 @@ class CDX9RenderClass : public XBasicRenderer {
   bool m_ScreenshotPending = false;
   std::string m_ScreenshotFile;
   std::vector<tD3DAdapterInfo> m_Adapters;
+  std::vector<tScreenVertex> m_QuadStrip;
+  // What SetTexture last gave the device per stage: a texture the device holds bound cannot
+  // be freed, so while known, the same pointer is the same texture and the call is left out.
+  static constexpr int kBoundStages = 8;
+  IDirect3DBaseTexture9* m_BoundTexture[kBoundStages] = {};
+  bool m_BoundKnown[kBoundStages] = {};
+  bool m_SolidFill = true;  // RS_FILLMODE: joined quads show their seams in the others
 };

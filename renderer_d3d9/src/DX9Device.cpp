@@ -95,6 +95,7 @@ bool CDX9RenderClass::Release() {
 
 void CDX9RenderClass::Cleanup3DEnvironment() {
   m_DeviceState = DS_NONE;
+  ForgetDeviceBindings();
   if (m_pd3dDevice) {
     DestroyAllTextures();
     DestroyAllVertexBuffers();
@@ -397,6 +398,7 @@ HRESULT CDX9RenderClass::Initialize3DEnvironment() {
   }
   if (m_d3dpp.BackBufferWidth == 0 || m_d3dpp.BackBufferHeight == 0) return E_FAIL;
 
+  ForgetDeviceBindings();
   HRESULT hr = m_pD3D->CreateDevice(adapter.Ordinal, deviceType, m_hWndFocus, mode.BehaviorFlags,
                                     &m_d3dpp, &m_pd3dDevice);
   if (FAILED(hr)) {
@@ -439,6 +441,8 @@ HRESULT CDX9RenderClass::Resize3DEnvironment() {
     DebugLog("Resize3DEnvironment: no device");
     return E_FAIL;
   }
+  // A reset unbinds everything; the textures released here may come back elsewhere.
+  ForgetDeviceBindings();
   InvalidateDeviceObjects();
   ReleaseAllTextures();
   ReleaseAllVertexBuffers();
@@ -575,14 +579,17 @@ bool CDX9RenderClass::BeginScene() {
                                     &m_Adapters[m_DeviceAdapter].DesktopMode);
     if (FAILED(Resize3DEnvironment())) return false;
   }
+  FlushQuads();
   return SUCCEEDED(m_pd3dDevice->BeginScene());
 }
 
 void CDX9RenderClass::EndScene() {
+  FlushQuads();
   if (m_pd3dDevice) m_pd3dDevice->EndScene();
 }
 
 void CDX9RenderClass::Present(const RECT* source, const RECT* destination) {
+  FlushQuads();
   if (m_ScreenshotPending) {
     std::string file;
     file.swap(m_ScreenshotFile);
@@ -656,7 +663,17 @@ void CDX9RenderClass::Clear(bool target, bool zBuffer) {
   if (m_UseDepthBuffer && zBuffer) flags |= D3DCLEAR_ZBUFFER;
   if (m_MinStencilBits != 0) flags |= D3DCLEAR_STENCIL;
   if (!flags) return;
+  FlushQuads();
   m_pd3dDevice->Clear(0, nullptr, flags, m_ClearColor, 1.0f, 0);
 }
 
 void CDX9RenderClass::EmptyHook(intptr_t) {}
+
+void CDX9RenderClass::ForgetDeviceBindings() {
+  // Quads of a device that is going (or being reset) are drawn while it still can.
+  FlushQuads();
+  for (int i = 0; i < kBoundStages; ++i) {
+    m_BoundTexture[i] = nullptr;
+    m_BoundKnown[i] = false;
+  }
+}

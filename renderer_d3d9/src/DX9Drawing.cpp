@@ -1,5 +1,6 @@
 // Immediate drawing: text, lines, rectangles, triangles, quads, sections and boxes, each
-// from a few vertices on the stack with one DrawPrimitiveUP.
+// from a few vertices on the stack with one DrawPrimitiveUP; screen-space quads wait in
+// one strip until something else is drawn or changed (FlushQuads).
 #include <cmath>
 #include <cstdint>
 
@@ -19,11 +20,6 @@ struct tLine3dVertex {  // 0x42
   float X, Y, Z;
   uint32_t Colour;
 };
-struct tScreenVertex {  // 0x144
-  float X, Y, Z, Rhw;
-  uint32_t Colour;
-  float U, V;
-};
 struct tLitVertex {  // 0x152
   float X, Y, Z;
   float NX, NY, NZ;
@@ -40,6 +36,9 @@ constexpr DWORD kScreenFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kLitFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 const float kNoUV[2] = {0.0f, 0.0f};
+
+// Vertices a strip of queued quads may reach before it is drawn.
+constexpr size_t kMostQueuedVertices = 6 * 1024;
 
 // A quad given one colour passes 0 for the other three corners.
 void QuadColours(uint32_t c[4]) {
@@ -80,6 +79,33 @@ void SectionUV(const XTextureSection& section, uint32_t flags, float uv[4][2]) {
 }
 
 }  // namespace
+
+// --------------------------------------------------------------------------------------
+// Queued screen-space quads
+
+void CDX9RenderClass::QueueQuad(const tScreenVertex (&corners)[4]) {
+  if (!m_pd3dDevice) return;
+  if (!m_QuadStrip.empty()) {
+    // Two repeated corners join the quads with triangles of no area. Each quad starts on
+    // an even vertex of the strip, so its two triangles keep the corner order they have
+    // when the quad is drawn alone, and so its pixels.
+    m_QuadStrip.push_back(m_QuadStrip.back());
+    m_QuadStrip.push_back(corners[0]);
+  }
+  m_QuadStrip.insert(m_QuadStrip.end(), corners, corners + 4);
+  // Wireframe and point fills would draw the joins.
+  if (!m_SolidFill || m_QuadStrip.size() >= kMostQueuedVertices) FlushQuads();
+}
+
+void CDX9RenderClass::FlushQuads() {
+  if (m_QuadStrip.empty()) return;
+  if (m_pd3dDevice) {
+    m_pd3dDevice->SetFVF(kScreenFormat);
+    m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, static_cast<UINT>(m_QuadStrip.size() - 2),
+                                  m_QuadStrip.data(), sizeof(tScreenVertex));
+  }
+  m_QuadStrip.clear();
+}
 
 // --------------------------------------------------------------------------------------
 // Text
@@ -128,6 +154,7 @@ void CDX9RenderClass::RenderLine2d(const int p1[2], const int p2[2], uint32_t c1
   const tLine2dVertex v[2] = {
       {static_cast<float>(p1[0]) * sx - ox, static_cast<float>(p1[1]) * sy - oy, z, 1.0f, c1},
       {static_cast<float>(p2[0]) * sx - ox, static_cast<float>(p2[1]) * sy - oy, z, 1.0f, c2}};
+  FlushQuads();
   m_pd3dDevice->SetFVF(kLine2dFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_LINELIST, 1, v, sizeof(tLine2dVertex));
 }
@@ -162,8 +189,7 @@ void CDX9RenderClass::RenderQuad2dUV(int x, int y, int width, int height, const 
                               {right, top, z, 0.9f, c[1], uv2[0], uv2[1]},
                               {left, bottom, z, 0.9f, c[2], uv3[0], uv3[1]},
                               {right, bottom, z, 0.9f, c[3], uv4[0], uv4[1]}};
-  m_pd3dDevice->SetFVF(kScreenFormat);
-  m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(tScreenVertex));
+  QueueQuad(v);
 }
 
 void CDX9RenderClass::RenderQuad2d(int x, int y, int width, int height, uint32_t c1,
@@ -186,8 +212,7 @@ void CDX9RenderClass::RenderQuad2dFloat(float x, float y, float width, float hei
                               {right, top, z, 1.0f, c[1], uv2[0], uv2[1]},
                               {left, bottom, z, 1.0f, c[2], uv3[0], uv3[1]},
                               {right, bottom, z, 1.0f, c[3], uv4[0], uv4[1]}};
-  m_pd3dDevice->SetFVF(kScreenFormat);
-  m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(tScreenVertex));
+  QueueQuad(v);
 }
 
 void CDX9RenderClass::RenderQuad2dCorners(const float p1[2], const float p2[2],
@@ -204,8 +229,7 @@ void CDX9RenderClass::RenderQuad2dCorners(const float p1[2], const float p2[2],
                               {p2[0] * sx + ox, p2[1] * sy + oy, z, 1.0f, c[1], uv2[0], uv2[1]},
                               {p3[0] * sx + ox, p3[1] * sy + oy, z, 1.0f, c[2], uv3[0], uv3[1]},
                               {p4[0] * sx + ox, p4[1] * sy + oy, z, 1.0f, c[3], uv4[0], uv4[1]}};
-  m_pd3dDevice->SetFVF(kScreenFormat);
-  m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(tScreenVertex));
+  QueueQuad(v);
 }
 
 void CDX9RenderClass::RenderTriangle2dUV(const int p1[2], const int p2[2], const int p3[2],
@@ -222,6 +246,7 @@ void CDX9RenderClass::RenderTriangle2dUV(const int p1[2], const int p2[2], const
   const tScreenVertex v[3] = {{px(p1), py(p1), z, 1.0f, c[0], uv1[0], uv1[1]},
                               {px(p2), py(p2), z, 1.0f, c[1], uv2[0], uv2[1]},
                               {px(p3), py(p3), z, 1.0f, c[2], uv3[0], uv3[1]}};
+  FlushQuads();
   m_pd3dDevice->SetFVF(kScreenFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(tScreenVertex));
 }
@@ -239,6 +264,7 @@ void CDX9RenderClass::RenderLine3d(const float p1[3], const float p2[3], uint32_
   if (!m_pd3dDevice) return;
   if (c2 == 0) c2 = c1;
   const tLine3dVertex v[2] = {{p1[0], p1[1], p1[2], c1}, {p2[0], p2[1], p2[2], c2}};
+  FlushQuads();
   m_pd3dDevice->SetFVF(kLine3dFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_LINELIST, 1, v, sizeof(tLine3dVertex));
 }
@@ -276,6 +302,7 @@ void CDX9RenderClass::RenderTriangle3dUV(const float p1[3], const float p2[3], c
   const tLitVertex v[3] = {LitVertex(p1, n, c[0], uv1[0], uv1[1]),
                            LitVertex(p2, n, c[1], uv2[0], uv2[1]),
                            LitVertex(p3, n, c[2], uv3[0], uv3[1])};
+  FlushQuads();
   m_pd3dDevice->SetFVF(kLitFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(tLitVertex));
 }
@@ -299,6 +326,7 @@ void CDX9RenderClass::RenderQuad3dUV(const float p1[3], const float p2[3], const
                            LitVertex(p2, n, c[1], uv2[0], uv2[1]),
                            LitVertex(p3, n, c[2], uv3[0], uv3[1]),
                            LitVertex(p4, n, c[3], uv4[0], uv4[1])};
+  FlushQuads();
   m_pd3dDevice->SetFVF(kLitFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(tLitVertex));
 }
@@ -313,6 +341,7 @@ void CDX9RenderClass::RenderQuad3d(const float p1[3], const float p2[3], const f
   FaceNormal(p1, p2, p3, n, true);
   const tLitVertex v[4] = {LitVertex(p1, n, c[0], tu0, tv0), LitVertex(p2, n, c[1], tu1, tv0),
                            LitVertex(p3, n, c[2], tu0, tv1), LitVertex(p4, n, c[3], tu1, tv1)};
+  FlushQuads();
   m_pd3dDevice->SetFVF(kLitFormat);
   m_pd3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(tLitVertex));
 }

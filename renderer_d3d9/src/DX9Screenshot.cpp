@@ -110,6 +110,7 @@ bool CDX9RenderClass::SaveScreenshot(const char* file) {
 
 bool CDX9RenderClass::WriteScreenshot(const char* file) {
   if (!m_pd3dDevice || !file) return false;
+  FlushQuads();
   IDirect3DSurface9* backBuffer = nullptr;
   if (FAILED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) ||
       !backBuffer)

@@ -239,6 +239,7 @@ bool CDX9RenderClass::SetState(eState type, eStateValue value, uint32_t stage) {
       // Kept in the cache and sent when the device is created.
       result = D3DERR_INVALIDCALL;
     } else {
+      FlushQuads();
       switch (call.Call) {
         case tD3DStateCall::RenderState:
           result =
@@ -260,6 +261,7 @@ bool CDX9RenderClass::SetState(eState type, eStateValue value, uint32_t stage) {
     }
   }
   m_StateCache[key] = static_cast<uint32_t>(value);
+  if (type == RS_FILLMODE) m_SolidFill = value == RSV_SOLID;
   if (result == E_FAIL)
     DebugLog("CDX9RenderClass::SetState not supported (%d - %d - Stage %d)", static_cast<int>(type),
              static_cast<int>(value), static_cast<int>(stage));

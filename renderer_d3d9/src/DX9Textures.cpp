@@ -174,7 +174,14 @@ void CDX9RenderClass::SetTexture(int stage, XTexture* texture) {
   if (!m_pd3dDevice || stage < 0) return;
   IDirect3DTexture9* d3dTexture =
       texture ? static_cast<CDX9Texture*>(texture)->D3DTexture : nullptr;
+  const bool listed = stage < kBoundStages;
+  if (listed && m_BoundKnown[stage] && m_BoundTexture[stage] == d3dTexture) return;
+  FlushQuads();
   m_pd3dDevice->SetTexture(static_cast<DWORD>(stage), d3dTexture);
+  if (listed) {
+    m_BoundTexture[stage] = d3dTexture;
+    m_BoundKnown[stage] = true;
+  }
 }
 
 bool CDX9RenderClass::CopyDataToTexture(XTexture* base, ImageData* image, uint32_t colorKey,
@@ -194,6 +201,8 @@ bool CDX9RenderClass::CopyDataToTexture(XTexture* base, ImageData* image, uint32
     DebugError("CopyDataToTexture: Image was NULL");
     return false;
   }
+  // Quads waiting to be drawn with the old picture are drawn first.
+  FlushQuads();
   D3DLOCKED_RECT locked{};
   if (!texture->D3DTexture ||
       FAILED(texture->D3DTexture->LockRect(static_cast<UINT>(level), &locked, nullptr, 0)) ||

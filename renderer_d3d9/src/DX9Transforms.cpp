@@ -23,6 +23,7 @@ void CDX9RenderClass::SetTransform(int type, const matrix4* matrix) {
   if (type < 0 || type >= kTransformCount || !matrix) return;
   XBasicRenderer::SetTransform(type, matrix);
   if (!m_pd3dDevice) return;
+  FlushQuads();
   // matrix4 and D3DMATRIX are both sixteen row-major floats for row vectors.
   static_assert(sizeof(D3DMATRIX) == sizeof(matrix4), "matrix layouts must agree");
   D3DMATRIX m;
@@ -46,6 +47,7 @@ bool CDX9RenderClass::SetViewport(const tViewport* viewport) {
   // Compared as 64-bit sums so that a huge width cannot wrap past the check.
   if (uint64_t(v.X) + v.Width > w) v.Width = w - v.X;
   if (uint64_t(v.Y) + v.Height > h) v.Height = h - v.Y;
+  FlushQuads();
   D3DVIEWPORT9 d3d;
   d3d.X = v.X;
   d3d.Y = v.Y;
@@ -64,6 +66,7 @@ bool CDX9RenderClass::SetLight(int index, const tLight* light) {
   if (index < 0 || index >= kLightCount || !light) return false;
   m_Lights[index] = *light;
   if (!m_pd3dDevice) return false;
+  FlushQuads();
   D3DLIGHT9 d3d{};
   d3d.Type = static_cast<D3DLIGHTTYPE>(light->Type);
   d3d.Diffuse = ToColorValue(light->Diffuse);
@@ -85,6 +88,7 @@ bool CDX9RenderClass::SetMaterial(const tMaterial* material) {
   if (!material) return false;
   m_Material = *material;
   if (!m_pd3dDevice) return false;
+  FlushQuads();
   D3DMATERIAL9 d3d;
   d3d.Diffuse = ToColorValue(material->Diffuse);
   d3d.Ambient = ToColorValue(material->Ambient);

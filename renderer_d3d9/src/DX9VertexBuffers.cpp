@@ -406,6 +406,7 @@ void CDX9RenderClass::DestroyVertexBuffer(XVertexBuffer* buffer) {
 
 bool CDX9RenderClass::RenderVertexBuffer(XVertexBuffer* buffer, int start, int count) {
   if (!m_pd3dDevice || m_DeviceState != DS_READY || !buffer) return false;
+  FlushQuads();
   return static_cast<CDX9VertexBuffer*>(buffer)->Display(start, count);
 }
 

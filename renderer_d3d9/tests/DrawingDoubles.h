@@ -165,11 +165,21 @@ class DrawingDevice : public RecordingDevice {
     UINT StartVertex;            // DrawPrimitive's
     IDirect3DVertexBuffer9* Stream;
     IDirect3DBaseTexture9* Texture;  // bound at stage 0 when drawn
+    size_t CallsBefore;              // Calls recorded before it
     template <class V>
     V Vertex(size_t i) const {
       V v;
       std::memcpy(&v, &Bytes[i * Stride], sizeof v);
       return v;
+    }
+  };
+  // A quad of a screen-space strip that was drawn: its corners in the strip's order.
+  struct tQuad {
+    const tDraw* Draw;
+    size_t First;  // its first corner's vertex in the draw
+    template <class V>
+    V Vertex(size_t i) const {
+      return Draw->Vertex<V>(First + i);
     }
   };
   std::vector<std::unique_ptr<FakeTexture9>> Textures;
@@ -189,6 +199,17 @@ class DrawingDevice : public RecordingDevice {
   DrawingDevice() {
     Caps.MaxPrimitiveCount = 0xFFFFF;
     Caps.MaxVertexIndex = 0xFFFFF;
+  }
+
+  // The quads of every screen-space strip the renderer drew, in order: four corners, and
+  // before each further quad two vertices that join it to the one before.
+  std::vector<tQuad> Quads() const {
+    std::vector<tQuad> quads;
+    for (const tDraw& d : Draws) {
+      if (d.Type != D3DPT_TRIANGLESTRIP || d.Fvf != 0x144 || d.Bytes.empty()) continue;
+      for (size_t first = 0; first + 4 <= d.Count + 2; first += 6) quads.push_back(tQuad{&d, first});
+    }
+    return quads;
   }
 
   HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* caps) override {
@@ -243,11 +264,11 @@ class DrawingDevice : public RecordingDevice {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     Draws.push_back(tDraw{type, count, stride, Fvf,
                           std::vector<uint8_t>(p, p + size_t(vertices) * stride), 0, nullptr,
-                          Bound});
+                          Bound, Calls.size()});
     return DrawResult;
   }
   HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override {
-    Draws.push_back(tDraw{type, count, StreamStride, Fvf, {}, start, Stream, Bound});
+    Draws.push_back(tDraw{type, count, StreamStride, Fvf, {}, start, Stream, Bound, Calls.size()});
     return DrawResult;
   }
 };
@@ -317,4 +338,5 @@ class DoubleRenderer : public CDX9RenderClass {
   void SetReady(bool ready) { m_DeviceState = ready ? DS_READY : DS_NEEDS_RESET; }
   void SetDeviceType(D3DDEVTYPE type) { m_Adapters[0].Devices[0].DeviceType = type; }
   void SetRegistry(Zor::IEnvironment* registry) { m_Environment = registry; }
+  HRESULT ResetDevice() { return Resize3DEnvironment(); }
 };

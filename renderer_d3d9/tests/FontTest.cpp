@@ -380,27 +380,29 @@ TEST_F(Fonts, DrawTextPlacesOneQuadPerLetterAndAdvancesBySpacing) {
   ASSERT_NE(font, nullptr);
   device.Draws.clear();
   renderer.RenderText(font, 10, 20, "A?\xE9", 0xFF00FF00u, 0.5f);
-  ASSERT_EQ(device.Draws.size(), 2u);
+  renderer.FlushQuads();
+  const std::vector<DrawingDevice::tQuad> quads = device.Quads();
+  ASSERT_EQ(quads.size(), 2u);
   struct V {
     float X, Y, Z, Rhw;
     uint32_t Colour;
     float U, Vv;
   };
-  const V a0 = device.Draws[0].Vertex<V>(0), a3 = device.Draws[0].Vertex<V>(3);
-  const V e0 = device.Draws[1].Vertex<V>(0);
+  const V a0 = quads[0].Vertex<V>(0), a3 = quads[0].Vertex<V>(3);
+  const V e0 = quads[1].Vertex<V>(0);
   EXPECT_FLOAT_EQ(a0.X, 9.5f);
   EXPECT_FLOAT_EQ(a0.Y, 19.5f);
   EXPECT_FLOAT_EQ(a3.X - a0.X, 5.0f);
   EXPECT_FLOAT_EQ(a3.Y - a0.Y, 7.0f);
   EXPECT_FLOAT_EQ(a0.Z, 0.5f);
   EXPECT_EQ(a0.Colour, 0xFF00FF00u);
-  EXPECT_EQ(device.Draws[0].Vertex<V>(2).Colour, 0xFF00FF00u);
+  EXPECT_EQ(quads[0].Vertex<V>(2).Colour, 0xFF00FF00u);
   // 'A' (5) + 2, then '?' without a letter: 2 more.
   EXPECT_FLOAT_EQ(e0.X - a0.X, 9.0f);
   const XBasicFont::tLetter* letter = font->FindLetter(0xE9);
   EXPECT_FLOAT_EQ(e0.U, letter->Section.U0);
-  EXPECT_FLOAT_EQ(device.Draws[1].Vertex<V>(3).Vv, letter->Section.V1);
-  EXPECT_EQ(device.Draws[1].Texture,
+  EXPECT_FLOAT_EQ(quads[1].Vertex<V>(3).Vv, letter->Section.V1);
+  EXPECT_EQ(quads[1].Draw->Texture,
             static_cast<CDX9Texture*>(letter->Section.Texture)->D3DTexture);
 }
 
@@ -414,12 +416,14 @@ TEST_F(Fonts, ScaledAnd3dTextAdvanceByScaledWidths) {
   };
   device.Draws.clear();
   renderer.RenderTextScaled(font, 0, 0, "AB", 2.0f, 3.0f, 1, 2, 3, 4, 0.0f);
-  ASSERT_EQ(device.Draws.size(), 2u);
-  EXPECT_FLOAT_EQ(device.Draws[0].Vertex<V>(3).X - device.Draws[0].Vertex<V>(0).X, 10.0f);
-  EXPECT_FLOAT_EQ(device.Draws[0].Vertex<V>(3).Y - device.Draws[0].Vertex<V>(0).Y, 21.0f);
-  EXPECT_EQ(device.Draws[0].Vertex<V>(3).Colour, 4u);
+  renderer.FlushQuads();
+  const std::vector<DrawingDevice::tQuad> quads = device.Quads();
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_FLOAT_EQ(quads[0].Vertex<V>(3).X - quads[0].Vertex<V>(0).X, 10.0f);
+  EXPECT_FLOAT_EQ(quads[0].Vertex<V>(3).Y - quads[0].Vertex<V>(0).Y, 21.0f);
+  EXPECT_EQ(quads[0].Vertex<V>(3).Colour, 4u);
   // (5 + 2) x 2.
-  EXPECT_FLOAT_EQ(device.Draws[1].Vertex<V>(0).X - device.Draws[0].Vertex<V>(0).X, 14.0f);
+  EXPECT_FLOAT_EQ(quads[1].Vertex<V>(0).X - quads[0].Vertex<V>(0).X, 14.0f);
 
   struct L {
     float X, Y, Z, NX, NY, NZ;
@@ -594,7 +598,8 @@ TEST_F(Fonts, ReloadWithoutLettersRebuildsAndDropsTheOldPages) {
   font->ReleaseLetters();
   device.Draws.clear();
   renderer.RenderText(font, 0, 0, "AA", 0xFFFFFFFF, 0);
-  EXPECT_EQ(device.Draws.size(), 2u);
+  renderer.FlushQuads();
+  EXPECT_EQ(device.Quads().size(), 2u);
   EXPECT_EQ(renderer.Textures().size(), 1u);
 }
 

@@ -302,9 +302,10 @@ void CGSGame::OnMessage(void* userData, GameObject* object, const char* text) {
 void CGSGame::Render(XRenderer* renderer) {
   if (!renderer) return;
   LevelMesh::Render(m_Level, renderer, &m_Mesh);
-  if (m_TitleShown) m_TitleBanner.Draw(renderer);
-  if (m_Level.TrinketsCollected > 0) m_TrinketBanner.Draw(renderer);
-  m_CoinBanner.Draw(renderer);
-  if (m_Completed) m_CompletionBanner.Draw(renderer);
-  if (m_Caught) m_MessageBanner.Draw(renderer);
+  // The banners lie apart: the counters share the top row, the title, "Completed!" and the
+  // messages have rows of their own.
+  CaptionBanner::DrawApart(renderer, {m_TitleShown ? &m_TitleBanner : nullptr,
+                                      m_Level.TrinketsCollected > 0 ? &m_TrinketBanner : nullptr,
+                                      &m_CoinBanner, m_Completed ? &m_CompletionBanner : nullptr,
+                                      m_Caught ? &m_MessageBanner : nullptr});
 }

@@ -57,15 +57,32 @@ bool CaptionBanner::IsFinished() const {
   return m_Chain.Count() == 0 || m_Position.Index >= m_Chain.Count();
 }
 
-void CaptionBanner::Draw(XRenderer* renderer) const {
+void CaptionBanner::Draw(XRenderer* renderer) const { DrawApart(renderer, {this}); }
+
+void CaptionBanner::DrawApart(XRenderer* renderer,
+                              std::initializer_list<const CaptionBanner*> banners) {
   if (!renderer) return;
-  XFont* font = NorvikApp::Font("GUI");
   renderer->SetRenderMode(XRenderer::RM_TEXTURED_ALPHATEST);
+  for (const CaptionBanner* banner : banners)
+    if (banner) banner->DrawFrame(renderer);
+  renderer->SetRenderMode(XRenderer::RM_ALPHABLEND_ALPHATEST);
+  for (const CaptionBanner* banner : banners)
+    if (banner) banner->DrawCaption(renderer);
+  for (const CaptionBanner* banner : banners)
+    if (banner) banner->DrawIcon(renderer);
+}
+
+void CaptionBanner::DrawFrame(XRenderer* renderer) const {
+  if (!renderer) return;
   if (m_Big)
     DrawGUIFrame(renderer, m_CurrentX, m_Y, m_BoxWidth / 32, 2);
   else
     DrawGUIFrameSmall(renderer, m_CurrentX, m_Y, m_BoxWidth / 16);
-  renderer->SetRenderMode(XRenderer::RM_ALPHABLEND_ALPHATEST);
+}
+
+void CaptionBanner::DrawCaption(XRenderer* renderer) const {
+  if (!renderer) return;
+  XFont* font = NorvikApp::Font("GUI");
   if (font) {
     if (m_RightAligned)
       renderer->RenderTextScaled(font, m_CurrentX - 10 + m_BoxWidth - m_TextWidth, m_Y + 8,
@@ -76,6 +93,10 @@ void CaptionBanner::Draw(XRenderer* renderer) const {
     else
       renderer->RenderText(font, m_CurrentX + m_Inset, m_Y + 4, m_Text.c_str(), kWhite, 0.0f);
   }
+}
+
+void CaptionBanner::DrawIcon(XRenderer* renderer) const {
+  if (!renderer) return;
   XTextureSection icon;
   if (!m_Icon.empty() && NorvikApp::Section(m_Icon, icon))
     renderer->RenderSection2d(m_X, m_Y, &icon, kWhite, icon.Width * 2, icon.Height * 2, -1, 0.0f);

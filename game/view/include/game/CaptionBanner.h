@@ -2,6 +2,7 @@
 // and sliding out (titles, "Completed!", death messages).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "foundation/MathIterator.h"
@@ -30,6 +31,16 @@ class CaptionBanner {
   bool IsFinished() const;
   // Frame, text and icon in the font "GUI"; a missing font draws the frame only.
   void Draw(XRenderer* renderer) const;
+  // Draw's three parts: the frame (alpha-tested), the text and the icon (both blended; each
+  // expects the mode the one before it set).
+  void DrawFrame(XRenderer* renderer) const;
+  void DrawCaption(XRenderer* renderer) const;
+  void DrawIcon(XRenderer* renderer) const;
+  // Banners that lie apart, none over another (play's rows: the counters at the top, the
+  // messages and the title in rows of their own): the pictures of Draw for each, drawn as
+  // every frame, then every text, then every icon. The renderer joins each part of all of
+  // them into one draw instead of three draws a banner. Nulls are left out.
+  static void DrawApart(XRenderer* renderer, std::initializer_list<const CaptionBanner*> banners);
 
   const std::string& Text() const { return m_Text; }
   const std::string& Icon() const { return m_Icon; }

@@ -255,6 +255,43 @@ TEST(LevelFile, MalformedFilesLoadAsAnEmptyLevel) {
   }
 }
 
+// The largest grids the editor can make: each side at its limit, and both at once, which is
+// also exactly the cell cap. A marker in each far corner shows every cell came back in place.
+TEST(LevelFile, GridsAtTheSizeLimitSaveAndLoad) {
+  World world;
+  EnsureDataFolder();
+  struct Case {
+    int width, height;
+  };
+  const Case cases[] = {{Level::MaxSide, 1}, {1, Level::MaxSide}, {Level::MaxSide, 3},
+                        {Level::MaxSide, Level::MaxSide}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    Level level;
+    level.Resize(c.width, c.height);
+    level.Title = "Edge";
+    const int corners[][2] = {{0, 0}, {c.width - 1, 0}, {0, c.height - 1}, {c.width - 1, c.height - 1}};
+    for (const auto& at : corners)
+      PlaceUnit(level, at[0], at[1], 0, "trinket", std::to_string(at[0] * 1000 + at[1]));
+    ASSERT_TRUE(level.Save("gametest_limit"));
+
+    Level loaded;
+    TestSupport::LogCapture log;
+    loaded.Load("gametest_limit");
+    EXPECT_FALSE(log.Contains("Level file"));
+    ASSERT_EQ(loaded.Width, c.width);
+    ASSERT_EQ(loaded.Height, c.height);
+    EXPECT_EQ(loaded.Title, "Edge");
+    for (const auto& at : corners) {
+      const TileStack* stack = loaded.GetStack(at[0], at[1]);
+      ASSERT_NE(stack, nullptr);
+      ASSERT_EQ(stack->size(), 1u) << at[0] << "," << at[1];
+      EXPECT_EQ(stack->at(0).UnitParameter, std::to_string(at[0] * 1000 + at[1]));
+    }
+    EXPECT_EQ(loaded.ToBytes(), level.ToBytes());
+  }
+}
+
 // An empty level saves as a header of a 0-wide or 0-high grid; those bytes load back as
 // the same empty level, through memory and through the file.
 TEST(LevelFile, EmptyLevelsSaveAndLoadAlike) {

@@ -197,6 +197,41 @@ TEST_F(EditTest, CutCopyPasteThroughTheClipboard) {
   EXPECT_EQ(clipboard.writes, writes);
 }
 
+// Copy and cut over three lines and more: every line between the ends goes to the clipboard
+// with its break, empty ones too, whichever way the selection was made.
+TEST_F(EditTest, CopyAndCutOverManyLinesKeepEveryBreak) {
+  struct Case {
+    const char* text;
+    int fromColumn, fromLine, toColumn, toLine;  // -1 everywhere: the whole text
+    const char* copied;
+    std::vector<std::string> afterCut;
+  };
+  const Case cases[] = {
+      {"one\ntwo\nthree\nfour", 1, 0, 2, 3, "ne\ntwo\nthree\nfo", {"o", "ur"}},
+      {"a\n\nb\n\nc", -1, -1, -1, -1, "a\n\nb\n\nc", {"", ""}},
+      {"ab\ncd\nef", 1, 2, 1, 0, "b\ncd\ne", {"a", "f"}},
+      {"xy\n\n\nzw", 1, 0, 1, 3, "y\n\n\nz", {"x", "w"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    GUIEdit* edit = Box(EDIT_STYLE_MULTILINE, 200, 100);
+    edit->SetText(c.text);
+    edit->SetSelection(c.fromColumn, c.fromLine, c.toColumn, c.toLine);
+    clipboard.SetText("");
+    Key(46, kCtrl);
+    EXPECT_EQ(clipboard.contents, c.copied);
+    const std::vector<std::string> before = edit->GetLines();
+    Key(46, kCtrl);  // copying twice changes nothing
+    EXPECT_EQ(clipboard.contents, c.copied);
+    EXPECT_EQ(edit->GetLines(), before);
+    clipboard.SetText("");
+    Key(45, kCtrl);
+    EXPECT_EQ(clipboard.contents, c.copied);
+    EXPECT_EQ(edit->GetLines(), c.afterCut);
+    Root()->Delete(edit);
+  }
+}
+
 TEST_F(EditTest, PastedTextIsFilteredAndBounded) {
   struct Case {
     uint32_t style;

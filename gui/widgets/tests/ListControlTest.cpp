@@ -184,6 +184,43 @@ TEST_F(ListControlTest, ClicksSelectReportRowsAndDoubleClicks) {
   EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, -1}}));
 }
 
+// Rows are 16 pixels from the header's foot at y 120: the first pixel under the last row
+// belongs to no row, for the hover and for a click, also when the list is scrolled.
+TEST_F(ListControlTest, HitTestEndsAtTheLastRowsLastPixel) {
+  struct Case {
+    int rows;
+    int top;  // first row shown
+    int y;
+    int expected;
+  };
+  const Case cases[] = {
+      {3, 0, 120, 0},  {3, 0, 135, 0},  {3, 0, 136, 1},  {3, 0, 167, 2},  {3, 0, 168, -1},
+      {1, 0, 135, 0},  {1, 0, 136, -1}, {12, 2, 120, 2}, {12, 2, 279, 11}, {12, 2, 280, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows from " << c.top << ", y " << c.y);
+    GUIListControl* list = MakeList({"Level"});
+    for (int i = 0; i < c.rows; ++i) list->AddRow("L" + std::to_string(i), i);
+    if (c.top) {
+      list->SetSelection(c.rows - 1);
+      list->SetSelection(-1);
+    }
+    ASSERT_EQ(list->GetTopIndex(), c.top);
+    Seen();
+    Mouse(150, c.y);
+    EXPECT_EQ(list->GetHoverIndex(), c.expected);
+    Click(150, c.y);
+    if (c.expected == -1)
+      EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, -1}}));
+    else
+      EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_SELECTION_CHANGED, 1, c.expected},
+                                            {OET_ITEM_CLICKED, 1, c.expected}}));
+    EXPECT_EQ(list->GetSelection(), c.expected);
+    Mouse(0, 0);
+    Root()->Delete(list);
+  }
+}
+
 TEST_F(ListControlTest, CustomDrawnRowsRaiseOneEventPerVisibleRowAndNoText) {
   RecordingRenderer renderer;
   Root()->SetRenderer(&renderer);

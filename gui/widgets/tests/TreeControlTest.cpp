@@ -123,6 +123,51 @@ TEST_F(TreeTest, KeysMoveTheSelection) {
   EXPECT_EQ(Seen(), (std::vector<tSeen>{{OET_TREE_ITEM_RETURN, 1, 2}}));
 }
 
+// Up from the bottom row walks the shown rows in reverse, never into a collapsed branch,
+// whatever is open above: the selected item is shown and its index is its row.
+TEST_F(TreeTest, UpNeverSelectsAHiddenChild) {
+  Item* d = tree->InsertRootItem("D", 4);
+  Item* b2a = tree->InsertItem(b2, "B2a", 221);
+  tree->InsertItem(b2, "B2b", 222);
+  tree->InsertItem(b2a, "B2a1", 2211);
+  tree->Focus();
+  struct Case {
+    const char* name;
+    std::vector<Item*> expand;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"all collapsed", {}, {"A", "B", "C", "D"}},
+      {"B open, B2 shut", {b}, {"A", "B", "B1", "B2", "C", "D"}},
+      {"B2a open under shut B", {b2, b2a}, {"A", "B", "C", "D"}},
+      {"B and B2 open, B2a shut", {b, b2}, {"A", "B", "B1", "B2", "B2a", "B2b", "C", "D"}},
+      {"B open, B2a open under shut B2", {b, b2a}, {"A", "B", "B1", "B2", "C", "D"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Item* item : {b, b2, b2a}) tree->CollapseItem(item);
+    for (Item* item : c.expand) tree->ExpandItem(item);
+    ASSERT_EQ(Visible(), c.rows);
+    EXPECT_EQ(tree->GetVisibleCount(), static_cast<int>(c.rows.size()));
+    tree->SelectIndex(0);
+    KeyDown(207);  // End
+    ASSERT_EQ(tree->GetSelectedItem(), d);
+    ASSERT_EQ(tree->GetSelectedIndex(), static_cast<int>(c.rows.size()) - 1);
+    std::vector<std::string> walked = {d->Text};
+    for (size_t n = 1; n < c.rows.size(); ++n) {
+      KeyDown(200);
+      Item* selected = tree->GetSelectedItem();
+      ASSERT_NE(selected, nullptr);
+      EXPECT_TRUE(tree->IsItemShown(selected)) << selected->Text;
+      EXPECT_EQ(tree->GetSelectedIndex(), static_cast<int>(c.rows.size() - 1 - n)) << selected->Text;
+      walked.insert(walked.begin(), selected->Text);
+    }
+    EXPECT_EQ(walked, c.rows);
+    KeyDown(200);  // at the top: stays
+    EXPECT_EQ(tree->GetSelectedItem(), a);
+  }
+}
+
 TEST_F(TreeTest, PageKeysMoveByTheRowsThatFit) {
   for (int i = 0; i < 40; ++i) tree->InsertRootItem("R" + std::to_string(i), i);
   ASSERT_EQ(tree->GetVisibleRows(), 13);  // 45 visible items: A B C R0 .. R39 (B collapsed)

@@ -56,7 +56,7 @@ bool InputDevice::Initialize(Zor::IEnvironment*) {
 
 void InputDevice::Release() {
   Unhook();
-  if (m_Captured && m_MouseWindow && GetCapture() == m_MouseWindow) ReleaseCapture();
+  LetGoOfCapture();
   ResetState();
   m_Active = false;
 }
@@ -83,7 +83,15 @@ void InputDevice::ResetState() {
   m_Pending.clear();
   m_LastIsMove = false;
   m_WheelRest = 0;
-  m_Captured = false;
+  m_CaptureWindow = nullptr;
+}
+
+void InputDevice::LetGoOfCapture() {
+  // Cleared first: ReleaseCapture sends WM_CAPTURECHANGED, which must not look like a
+  // capture someone else took.
+  HWND window = m_CaptureWindow;
+  m_CaptureWindow = nullptr;
+  if (window && GetCapture() == window) ReleaseCapture();
 }
 
 LRESULT CALLBACK InputDevice::GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -166,6 +174,19 @@ void InputDevice::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       // The key-up messages now go to another window.
       ReleaseAll();
       break;
+    case WM_ACTIVATE:
+      // A window deactivated without the keyboard focus gets no WM_KILLFOCUS.
+      if (LOWORD(wParam) == WA_INACTIVE) ReleaseAll();
+      break;
+    case WM_CAPTURECHANGED:
+      // Another window took the capture (a message box, the system's move loop): the
+      // button-up messages now go there, and the next press must take the capture again.
+      if (m_CaptureWindow && window == m_CaptureWindow &&
+          reinterpret_cast<HWND>(lParam) != m_CaptureWindow) {
+        m_CaptureWindow = nullptr;
+        ReleaseButtons();
+      }
+      break;
     default:
       break;
   }
@@ -208,20 +229,18 @@ void InputDevice::OnButton(int code, bool down, HWND window, LPARAM lParam) {
     }
     // Held buttons keep the mouse messages coming outside the window, so a release there
     // is not lost.
-    if (!m_Captured) {
+    if (!m_CaptureWindow) {
+      m_CaptureWindow = window;
       SetCapture(window);
-      m_Captured = true;
     }
   } else {
     if (m_Down[code]) {
       m_Down[code] = false;
       m_UpSince[code] = true;
     }
-    if (m_Captured && !m_Down[ScanCode::MouseLeft] && !m_Down[ScanCode::MouseRight] &&
-        !m_Down[ScanCode::MouseMiddle]) {
-      m_Captured = false;
-      if (GetCapture() == window) ReleaseCapture();
-    }
+    if (!m_Down[ScanCode::MouseLeft] && !m_Down[ScanCode::MouseRight] &&
+        !m_Down[ScanCode::MouseMiddle])
+      LetGoOfCapture();
   }
   PushMouseRecord(false);
 }
@@ -253,22 +272,25 @@ void InputDevice::Queue(tInputEvent&& record, bool move) {
 
 void InputDevice::ReleaseAll() {
   std::fill(std::begin(m_AltEnter), std::end(m_AltEnter), false);
-  bool button = false;
   for (int code = 1; code < kCodeCount; ++code) {
+    if (!m_Down[code] || IsMouseCode(code)) continue;
+    m_Down[code] = false;
+    m_UpSince[code] = true;
+    Queue(tInputEvent(Trevane::IET_KEY_UP, static_cast<int16_t>(code), 0, Modifiers()));
+  }
+  ReleaseButtons();
+  LetGoOfCapture();
+}
+
+void InputDevice::ReleaseButtons() {
+  bool button = false;
+  for (int code : {ScanCode::MouseLeft, ScanCode::MouseRight, ScanCode::MouseMiddle}) {
     if (!m_Down[code]) continue;
     m_Down[code] = false;
     m_UpSince[code] = true;
-    if (IsMouseCode(code)) {
-      button = true;
-    } else {
-      Queue(tInputEvent(Trevane::IET_KEY_UP, static_cast<int16_t>(code), 0, Modifiers()));
-    }
+    button = true;
   }
   if (button) PushMouseRecord(false);
-  if (m_Captured) {
-    m_Captured = false;
-    if (m_MouseWindow && GetCapture() == m_MouseWindow) ReleaseCapture();
-  }
 }
 
 int32_t InputDevice::Modifiers() const {

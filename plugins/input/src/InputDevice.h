@@ -74,6 +74,9 @@ class InputDevice : public Zor::Service::ServiceImpl<XInputDevice> {
   void Queue(Trevane::tInputEvent&& record, bool move = false);
   // Lets go of every held key and button, with the records a real release would give.
   void ReleaseAll();
+  // Lets go of the held mouse buttons only, with one mouse record when any was held.
+  void ReleaseButtons();
+  void LetGoOfCapture();
   void ResetState();
   void Unhook();
   int32_t Modifiers() const;
@@ -109,7 +112,8 @@ class InputDevice : public Zor::Service::ServiceImpl<XInputDevice> {
   int m_MouseX = 0;
   int m_MouseY = 0;
   int m_WheelRest = 0;
-  bool m_Captured = false;
+  // The window the device gave the mouse capture to while a button is held, or null.
+  HWND m_CaptureWindow = nullptr;
 
   // Records of the messages since the last pass, delivered by Update.
   std::vector<Trevane::tInputEvent> m_Pending;

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,8 +58,9 @@ class HarrowgateTest : public ::testing::Test {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "HarrowgateTestWindow";
     RegisterClassA(&wc);
-    // Hidden, so the window never takes or loses the focus on its own during a test.
-    window_ = CreateWindowExA(0, "HarrowgateTestWindow", "input", WS_OVERLAPPEDWINDOW, 0, 0,
+    // Hidden, so the window never takes or loses the focus on its own during a test. Away
+    // from the screen's corner, so client and screen positions differ.
+    window_ = CreateWindowExA(0, "HarrowgateTestWindow", "input", WS_OVERLAPPEDWINDOW, 60, 50,
                               400, 300, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(window_, nullptr);
   }
@@ -73,7 +76,9 @@ class HarrowgateTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    // A failed SetUpTestSuite only skips the tests: without these the run would pass.
     ASSERT_NE(device_, nullptr);
+    ASSERT_NE(window_, nullptr) << "no window: the test needs a display";
     ASSERT_TRUE(device_->Initialize(&registry_));
     Pass();
   }
@@ -517,6 +522,214 @@ TEST_F(HarrowgateTest, FocusLossLetsGoOfHeldKeys) {
   KeyUp(0xCB - 0x80, true);
   Pass();
   EXPECT_TRUE(listener_.records.empty());
+}
+
+// A held button keeps the mouse capture, so a drag or a scroll-bar thumb let go outside
+// the window still gets its release; the capture goes with the last button held.
+TEST_F(HarrowgateTest, CaptureLastsFromAPressToTheLastRelease) {
+  struct Step {
+    UINT message;
+    WPARAM wParam;
+    int x, y;
+    bool captured;
+  } steps[] = {
+      {WM_LBUTTONDOWN, MK_LBUTTON, 10, 10, true},
+      {WM_LBUTTONUP, 0, 10, 10, false},
+      {WM_RBUTTONDOWN, MK_RBUTTON, 11, 12, true},
+      {WM_RBUTTONUP, 0, 11, 12, false},
+      {WM_MBUTTONDOWN, MK_MBUTTON, 13, 14, true},
+      {WM_MBUTTONUP, 0, 13, 14, false},
+      {WM_LBUTTONDBLCLK, MK_LBUTTON, 15, 16, true},
+      {WM_LBUTTONUP, 0, 15, 16, false},
+      // A release whose press went to another window takes nothing.
+      {WM_RBUTTONUP, 0, 5, 5, false},
+      // Drag out of the window with the left button, add the right, let go outside.
+      {WM_LBUTTONDOWN, MK_LBUTTON, 20, 20, true},
+      {WM_MOUSEMOVE, MK_LBUTTON, -30, 400, true},
+      {WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, -30, 400, true},
+      {WM_LBUTTONUP, MK_RBUTTON, -31, 401, true},
+      {WM_MOUSEMOVE, MK_RBUTTON, -40, -50, true},
+      {WM_MBUTTONDOWN, MK_RBUTTON | MK_MBUTTON, -40, -50, true},
+      {WM_RBUTTONUP, MK_MBUTTON, -41, -51, true},
+      {WM_MBUTTONUP, 0, -42, -52, false},
+  };
+  ASSERT_EQ(GetCapture(), nullptr);
+  for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+    const Step& s = steps[i];
+    SCOPED_TRACE(testing::Message() << "step " << i);
+    Post(s.message, s.wParam, PointParam(s.x, s.y));
+    Pass();
+    EXPECT_EQ(GetCapture(), s.captured ? window_ : nullptr);
+    EXPECT_EQ(device_->GetMouseX(), s.x);
+    EXPECT_EQ(device_->GetMouseY(), s.y);
+  }
+  EXPECT_FALSE(device_->IsButtonDown(216));
+  EXPECT_FALSE(device_->IsButtonDown(217));
+  EXPECT_FALSE(device_->IsButtonDown(218));
+}
+
+// Every way the window loses the mouse lets go of the capture and the held buttons, and
+// the next press takes the capture again. Focus loss lets go of the keys as well; a
+// capture another window takes leaves them held.
+TEST_F(HarrowgateTest, LosingTheWindowLetsGoOfTheCapture) {
+  HWND other = CreateWindowExA(0, "HarrowgateTestWindow", "other", WS_OVERLAPPEDWINDOW, 0, 0,
+                               100, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> lose;
+    bool keysStay;
+    HWND captureAfter;
+  };
+  const Case cases[] = {
+      {"focus lost", [] { SendMessageA(window_, WM_KILLFOCUS, 0, 0); }, false, nullptr},
+      {"deactivated", [] { SendMessageA(window_, WM_ACTIVATE, WA_INACTIVE, 0); }, false, nullptr},
+      {"device released", [this] {
+         device_->Release();
+         ASSERT_TRUE(device_->Initialize(&registry_));
+       }, false, nullptr},
+      {"capture taken", [other] { SetCapture(other); }, true, other},
+  };
+  device_->AddListener(&listener_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDown(0x4B, true);  // Left
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(7, 8));
+    Post(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, PointParam(7, 8));
+    Pass();
+    ASSERT_EQ(GetCapture(), window_);
+    listener_.records.clear();
+
+    c.lose();
+    Pass();
+    EXPECT_EQ(GetCapture(), c.captureAfter);
+    EXPECT_FALSE(device_->IsButtonDown(216));
+    EXPECT_FALSE(device_->IsButtonDown(217));
+    EXPECT_EQ(device_->IsKeyDown(203), c.keysStay);
+    if (std::string(c.name) != "device released") {
+      // The buttons' release reaches the GUI as a mouse record without buttons.
+      EXPECT_FALSE(listener_.records.empty());
+      if (!listener_.records.empty()) {
+        EXPECT_EQ(listener_.records.back().Type, 1);
+        EXPECT_EQ(listener_.records.back().Value, 0);
+      }
+    }
+    if (GetCapture() == other) ReleaseCapture();
+
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(9, 9));
+    Pass();
+    EXPECT_EQ(GetCapture(), window_);
+    EXPECT_TRUE(device_->IsButtonDown(216));
+    Post(WM_LBUTTONUP, 0, PointParam(9, 9));
+    KeyUp(0x4B, true);
+    Pass();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(device_->IsButtonDown(216));
+    EXPECT_FALSE(device_->IsKeyDown(203));
+  }
+  DestroyWindow(other);
+}
+
+// The wheel turned during a drag with a key held is no focus loss.
+TEST_F(HarrowgateTest, WheelKeepsHeldKeysButtonsAndCapture) {
+  device_->AddListener(&listener_);
+  POINT origin = {0, 0};
+  ClientToScreen(window_, &origin);
+  KeyDown(0x4B, true);  // Left
+  KeyDown(0x2A);        // Left Shift
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(20, 30));
+  Pass();
+  ASSERT_EQ(GetCapture(), window_);
+  listener_.records.clear();
+  for (int notches : {1, -1, 3}) {
+    SCOPED_TRACE(notches);
+    Post(WM_MOUSEWHEEL, MAKEWPARAM(MK_LBUTTON, static_cast<WORD>(notches * WHEEL_DELTA)),
+         PointParam(origin.x + 20, origin.y + 30));
+    Pass();
+    EXPECT_TRUE(device_->IsKeyDown(203));
+    EXPECT_TRUE(device_->IsShiftDown());
+    EXPECT_TRUE(device_->IsButtonDown(216));
+    EXPECT_EQ(GetCapture(), window_);
+    ASSERT_EQ(listener_.records.size(), static_cast<size_t>(std::abs(notches)));
+    for (const tInputEvent& record : listener_.records)
+      EXPECT_EQ(record.Type, notches > 0 ? 3 : 4);
+    listener_.records.clear();
+  }
+  KeyUp(0x4B, true);
+  KeyUp(0x2A);
+  Post(WM_LBUTTONUP, 0, PointParam(20, 30));
+  Pass();
+  ExpectRecords(listener_.records, {{8, 203, 0, 2}, {8, 0x2A, 0, 0}, {1, 30, 20, 0}});
+}
+
+// Button messages carry client positions, the release of the middle button too, also
+// outside the window during a capture; only the wheel's are screen positions.
+TEST_F(HarrowgateTest, ButtonMessagesReportClientPositions) {
+  POINT origin = {0, 0};
+  ClientToScreen(window_, &origin);
+  ASSERT_TRUE(origin.x != 0 && origin.y != 0) << "client and screen positions must differ";
+  device_->AddListener(&listener_);
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    int x, y;
+    int32_t buttons;
+  } cases[] = {
+      {WM_MBUTTONDOWN, MK_MBUTTON, 30, 40, 0},  {WM_MBUTTONUP, 0, 31, 42, 0},
+      {WM_MBUTTONDBLCLK, MK_MBUTTON, 5, 6, 0},  {WM_MBUTTONUP, 0, -15, -25, 0},
+      {WM_LBUTTONDOWN, MK_LBUTTON, 50, 60, 1},  {WM_LBUTTONUP, 0, 51, 61, 0},
+      {WM_RBUTTONDOWN, MK_RBUTTON, 70, 80, 2},  {WM_RBUTTONUP, 0, 390, 290, 0},
+      {WM_MOUSEMOVE, 0, 3, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << c.message << std::dec << " at "
+                                    << c.x << "," << c.y);
+    listener_.records.clear();
+    Post(c.message, c.wParam, PointParam(c.x, c.y));
+    Pass();
+    EXPECT_EQ(device_->GetMouseX(), c.x);
+    EXPECT_EQ(device_->GetMouseY(), c.y);
+    POINT p = {};
+    device_->GetMousePos(&p);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    ExpectRecords(listener_.records,
+                  {{1, static_cast<int16_t>(c.y), static_cast<int16_t>(c.x), c.buttons}});
+  }
+}
+
+// Records wait for the next pass up to a limit (moves keep coming while the game is
+// inactive); beyond it the newest are dropped, while the state still follows every
+// message, and the next pass starts with an empty queue.
+TEST_F(HarrowgateTest, PendingRecordsAreCappedButStateIsKept) {
+  constexpr int kLimit = 1024;  // the device's cap on records between two passes
+  device_->AddListener(&listener_);
+  for (int i = 1; i <= kLimit + 300; ++i) SendMessageA(window_, WM_CHAR, i, 0);
+  KeyDown(0x1E);  // A: its record is dropped, its press is not
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(33, 44));
+  Pass();
+  ASSERT_EQ(listener_.records.size(), static_cast<size_t>(kLimit));
+  for (int i = 0; i < kLimit; ++i) {
+    ASSERT_EQ(listener_.records[size_t(i)].Type, 2) << i;
+    ASSERT_EQ(listener_.records[size_t(i)].Value, i + 1) << i;
+  }
+  EXPECT_TRUE(device_->IsKeyPressed(0x1E));
+  EXPECT_TRUE(device_->IsButtonPressed(216));
+  EXPECT_EQ(device_->GetMouseX(), 33);
+  EXPECT_EQ(GetCapture(), window_);
+
+  listener_.records.clear();
+  KeyUp(0x1E);
+  Post(WM_LBUTTONUP, 0, PointParam(34, 45));
+  Pass();
+  ExpectRecords(listener_.records, {{8, 0x1E, 0, 0}, {1, 45, 34, 0}});
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // Exactly the limit is delivered whole.
+  listener_.records.clear();
+  for (int i = 1; i <= kLimit; ++i) SendMessageA(window_, WM_CHAR, 'a', 0);
+  Pass();
+  EXPECT_EQ(listener_.records.size(), static_cast<size_t>(kLimit));
 }
 
 TEST_F(HarrowgateTest, ReleasedDeviceReportsNothingAndStartsAgain) {

@@ -226,6 +226,8 @@ cp "$zlib_src/LICENSE" "$zlib_src/LICENSE.chromium" "$licences.tmp/zlib/"
   echo "The files built carry these copyright lines:"
   (cd "$zlib_src" && grep -h 'Copyright' "${zlib_files[@]}" *.h contrib/optimizations/*.h) |
     sed -e 's/^[ /*#]*//' -e 's/[ */]*$//' -e 's/^"[ ]*//' -e 's/[ ]*";$//' | sort -u | sed 's/^/  /'
+  echo "Chromium's files among them are under Chromium's licence, the last text below; the"
+  echo "others under zlib's licence, the next one."
 } >"$licences.tmp/zlib/COPYRIGHTS"
 cp "$png/LICENSE" "$licences.tmp/libpng/"
 echo "Built from $(cat "$png/.pinned") (Debian's source package)." >"$licences.tmp/libpng/SOURCE"

@@ -7,9 +7,12 @@
   disttool.py check DIST [--level NAME ...]
       the same list; names each file that is missing and exits 1 when any is
   disttool.py package DIST OUT.zip --strip STRIP --program FILE [--program FILE ...]
-                     [--text FILE] [--level NAME ...]
+                     [--text FILE ...] [--level NAME ...]
       a zip for players: the programs stripped (STRIP is the cross strip tool), the listed
-      content, and the player's text; nothing else of DIST (benchmarks, test files)
+      content, and the players' texts; nothing else of DIST (benchmarks, test files)
+  disttool.py licences OUT --notices INI --map MAP [--map MAP ...] [--set NAME=VALUE ...]
+      the notices of every library the programs' linker maps show linked in (see
+      licences.py and notices.ini)
 
 Only Python's own modules. A level file is read as the game reads its header chunk
 (id 1: u32 width, u32 height, string title, string next level; strings are a u32 byte
@@ -28,6 +31,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from toolsupport import replacing  # noqa: E402
+import licences  # noqa: E402
 
 PROJECT = "Kestrun.assetproject"
 # The next-level name that ends the chain (the closing screen).
@@ -117,17 +121,15 @@ def missing_files(dist, levels):
                        if not os.path.isfile(os.path.join(dist, f))]
 
 
-def package(dist, out, strip, programs, text, levels):
+def package(dist, out, strip, programs, texts, levels):
     files, problems = needed_files(dist, levels)
     missing = problems + ["%s is missing" % f for f in files + programs
                           if not os.path.isfile(os.path.join(dist, f))]
-    if text and not os.path.isfile(text):
-        missing.append("%s is missing" % text)
+    missing += ["%s is missing" % text for text in texts if not os.path.isfile(text)]
     if missing:
         return missing
     inputs = [os.path.join(dist, f) for f in files + programs] + [os.path.abspath(__file__)]
-    if text:
-        inputs.append(text)
+    inputs += texts
     if os.path.isfile(out) and os.path.getmtime(out) >= max(os.path.getmtime(f) for f in inputs):
         return []
     work = tempfile.mkdtemp(prefix="kestrun-package-")
@@ -146,7 +148,7 @@ def package(dist, out, strip, programs, text, levels):
                     z.write(stripped[program], program)
                 for f in files:
                     z.write(os.path.join(dist, f), f)
-                if text:
+                for text in texts:
                     z.write(text, os.path.basename(text))
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -163,9 +165,20 @@ def main(argv):
             p.add_argument("out")
             p.add_argument("--strip", required=True)
             p.add_argument("--program", action="append", default=[], required=True)
-            p.add_argument("--text")
+            p.add_argument("--text", action="append", default=[])
         p.add_argument("--level", action="append", default=[])
+    p = sub.add_parser("licences")
+    p.add_argument("out")
+    p.add_argument("--notices", required=True)
+    p.add_argument("--map", action="append", default=[], required=True)
+    p.add_argument("--set", action="append", default=[], metavar="NAME=VALUE")
     args = parser.parse_args(argv)
+    if args.command == "licences":
+        values = dict(v.split("=", 1) for v in args.set if "=" in v)
+        faults = licences.licences(args.out, args.notices, args.map, values)
+        for fault in faults:
+            print("disttool: %s: %s" % (args.out, fault), file=sys.stderr)
+        return 1 if faults else 0
     if args.command == "files":
         files, problems = needed_files(args.dist, args.level)
         for f in files:

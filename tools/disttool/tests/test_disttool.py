@@ -17,6 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
 import disttool  # noqa: E402
+import licences  # noqa: E402
 
 PROJECT = """<?xml version="1.0" encoding="ISO-8859-1"?>
 <AssetProject Name="T">
@@ -130,6 +131,215 @@ class GameFolder(unittest.TestCase):
         self.assertFalse(os.path.exists(out))
 
 
+# A linker map as GNU ld writes it: members taken from archives (paths relative to the
+# folder it ran in, or with ../ in them), objects loaded whole, and archives loaded but
+# unused (which add nothing).
+MAP = """Archive member included to satisfy reference by file (symbol)
+
+{gcc}/../../mingw/lib/libmingwex.a(lib64_libmingwex_a-mingw_pformat.o)
+                              own/libgame.a(Game.cpp.obj) (__mingw_vsnprintf)
+{deps}/lib/libz.a(inflate.o)
+                              own/libgame.a(Game.cpp.obj) (inflate)
+{gcc}/libstdc++.a(string-inst.o)
+                              own/libgame.a(Game.cpp.obj) (std::string)
+own/libgame.a(Game.cpp.obj)   main.obj (Game)
+
+Linker script and memory map
+
+LOAD {mingw}/crt2.o
+LOAD main.obj
+LOAD own/libgame.a
+LOAD {deps}/lib/libpng16.a
+LOAD {mingw}/libkernel32.a
+ .text          0x0000000140001000       0x10 {mingw}/crt2.o
+"""
+
+NOTICES = """[zlib]
+title = zlib
+linked = {deps}/lib/libz.a
+notice = {deps}/licences/zlib/LICENSE
+
+[libpng]
+title = libpng
+linked = {deps}/lib/libpng16.a
+notice = {deps}/licences/libpng/LICENSE
+
+[jpeg]
+title = libjpeg-turbo
+linked = {deps}/lib/libjpeg.a
+statement = Based in part on the work of the Independent JPEG Group.
+notice = {deps}/licences/jpeg/README from LEGAL until REFERENCES
+
+[mingw]
+title = mingw-w64 runtime
+linked = {mingw}/*
+notice = {doc}/mingw/copyright paragraphs * crt/
+
+[gcc]
+title = GCC runtime
+linked = {gcc}/*
+notice = {doc}/gcc/copyright from GCC RUNTIME until libquadmath
+
+[ours]
+linked = {build}/*
+"""
+
+COPYRIGHT = """Format: https://example.invalid/copyright-format/1.0/
+Upstream-Name: mingw-w64
+
+Files: *
+Copyright: 2009 the mingw-w64 project
+License: ZPL-2.1
+ The ZPL text.
+
+Files: crt/misc/getopt.c
+Copyright: 2000 The NetBSD Foundation
+License: BSD-2-clause-NetBSD and ISC
+
+Files: headers/amaudio.h
+Copyright: 2010 A Wine author
+License: LGPL-2.1+
+
+Files: crt/gdtoa/*
+Copyright: 1997 Lucent
+License: Lucent
+ The Lucent text.
+
+License: BSD-2-clause-NetBSD
+ The NetBSD text.
+
+License: ISC
+ The ISC text.
+
+License: LGPL-2.1+
+ The LGPL pointer.
+"""
+
+
+class Licences(unittest.TestCase):
+    """Licences.txt from small link maps and notice files."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        root = self.tmp.name
+        self.values = {name: os.path.join(root, name) for name in
+                       ("build", "deps", "doc", "mingw")}
+        self.values["gcc"] = os.path.join(root, "gcc", "12")
+        os.makedirs(self.values["gcc"])
+        write(self.values["deps"], "licences/zlib/LICENSE", "zlib: Jean-loup Gailly and Mark Adler\n")
+        write(self.values["deps"], "licences/libpng/LICENSE", "PNG Reference Library License\n")
+        write(self.values["deps"], "licences/jpeg/README",
+              "ROADMAP\n\nLEGAL\n=====\nIJG's terms.\n\nREFERENCES\n==========\nBooks.\n")
+        write(self.values["doc"], "mingw/copyright", COPYRIGHT)
+        write(self.values["doc"], "gcc/copyright",
+              "GCC is free.\n\nGCC RUNTIME LIBRARY EXCEPTION\nVersion 3.1\n\nlibquadmath/*\nLGPL\n")
+        self.ini = os.path.join(root, "notices.ini")
+        write(root, "notices.ini", NOTICES)
+        self.map = os.path.join(self.values["build"], "maps", "Kestrun.exe.map")
+        write(self.values["build"], "maps/Kestrun.exe.map", MAP.format(**self.values))
+        self.out = os.path.join(root, "Licences.txt")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def run_tool(self, maps=None):
+        args = ["licences", self.out, "--notices", self.ini]
+        for m in maps or [self.map]:
+            args += ["--map", m]
+        for name, value in self.values.items():
+            args += ["--set", "%s=%s" % (name, value)]
+        return disttool.main(args)
+
+    def read_out(self):
+        with open(self.out, "rb") as f:
+            data = f.read()
+        self.assertNotIn(b"\n", data.replace(b"\r\n", b""), "lines end in CRLF")
+        return data.decode("utf-8").replace("\r\n", "\n")
+
+    def test_each_linked_library_has_its_notice_and_no_other(self):
+        self.assertEqual(self.run_tool(), 0)
+        text = self.read_out()
+        for expected in ["zlib: Jean-loup Gailly and Mark Adler",
+                         # Every paragraph for the crt and the default one, with the
+                         # licences they name, but not the headers' paragraph.
+                         "License: ZPL-2.1\n The ZPL text.", "Files: crt/misc/getopt.c",
+                         "The NetBSD text.", "The ISC text.", "The Lucent text.",
+                         "GCC RUNTIME LIBRARY EXCEPTION\nVersion 3.1",
+                         "In Kestrun.exe."]:
+            with self.subTest(expected=expected):
+                self.assertIn(expected, text)
+        # libpng's archive is loaded but gives no member; nothing of libjpeg is linked.
+        for absent in ["PNG Reference Library", "IJG", "Independent JPEG Group",
+                       "amaudio", "LGPL", "libquadmath", "GCC is free"]:
+            with self.subTest(absent=absent):
+                self.assertNotIn(absent, text)
+
+    def test_a_statement_comes_with_its_library(self):
+        with open(self.map, "a") as f:
+            f.write("%s/lib/libjpeg.a(jdapimin.o)\n" % self.values["deps"])
+        self.assertEqual(self.run_tool(), 0)
+        text = self.read_out()
+        self.assertIn("Based in part on the work of the Independent JPEG Group.", text)
+        # The section from its heading up to the next one.
+        self.assertIn("LEGAL\n=====\nIJG's terms.", text)
+        self.assertNotIn("Books.", text)
+
+    def test_programs_are_named_for_each_library(self):
+        second = os.path.join(self.values["build"], "maps", "Input.dll.map")
+        write(self.values["build"], "maps/Input.dll.map",
+              "LOAD %s/crt2.o\nLOAD plugin.obj\n" % self.values["mingw"])
+        self.assertEqual(self.run_tool([self.map, second]), 0)
+        text = self.read_out()
+        self.assertIn("mingw-w64 runtime\nIn Kestrun.exe and Input.dll.", text)
+        self.assertIn("zlib\nIn Kestrun.exe.", text)
+
+    def test_a_missing_notice_or_an_unclaimed_library_makes_no_file(self):
+        # (what is done to the fixture: file, how, text; the fault named)
+        cases = [
+            # The setup did not keep a notice, or kept an empty one.
+            (("deps", "licences/zlib/LICENSE"), "remove", None, "zlib/LICENSE cannot be read"),
+            (("deps", "licences/zlib/LICENSE"), "w", "\n", "zlib/LICENSE is empty"),
+            # The excerpt's end or the copyright file's paragraphs are gone.
+            (("doc", "gcc/copyright"), "w", "GCC RUNTIME LIBRARY EXCEPTION\n",
+             "starting with 'libquadmath'"),
+            (("doc", "mingw/copyright"), "w", "Files: other/*\nLicense: X\n",
+             "has no paragraph for * crt/"),
+            # A library whose notice the table lost.
+            (("ini", ""), "w", NOTICES.replace("notice = {deps}/licences/zlib/LICENSE", ""),
+             "zlib is linked into Kestrun.exe but notices.ini names no notice for it"),
+            # A library linked in that no section claims.
+            (("build", "maps/Kestrun.exe.map"), "a", "/opt/lib/libfreetype.a(ftbase.o)\n",
+             "/opt/lib/libfreetype.a is linked into Kestrun.exe but no library"),
+            (("build", "maps/Kestrun.exe.map"), "remove", None, "the link map"),
+        ]
+        for (where, name), how, data, fault in cases:
+            with self.subTest(name=name, how=how, fault=fault):
+                self.tearDown()
+                self.setUp()
+                path = self.ini if where == "ini" else os.path.join(self.values[where], name)
+                if how == "remove":
+                    os.remove(path)
+                else:
+                    with open(path, how) as f:
+                        f.write(data)
+                faults = licences.licences(self.out, self.ini, [self.map], self.values)
+                self.assertEqual(len(faults), 1, faults)
+                self.assertIn(fault, faults[0])
+                self.assertEqual(self.run_tool(), 1)
+                self.assertFalse(os.path.exists(self.out))
+
+    def test_the_projects_table_names_a_notice_for_every_library(self):
+        ini = os.path.join(os.path.dirname(HERE), "notices.ini")
+        values = {name: "/x/" + name for name in
+                  ("source", "build", "deps", "gcc", "mingw", "doc")}
+        libraries = licences.load_libraries(ini, values)
+        self.assertEqual(libraries[-1].name, "ours")
+        for lib in libraries[:-1]:
+            with self.subTest(library=lib.name):
+                self.assertTrue(lib.linked)
+                self.assertTrue(lib.notices)
+
+
 # The keys a player reads of, by the words that name them.
 KEY_WORDS = {
     "letter": r"(?<![\w%\\+])[A-Z](?![\w+])",
@@ -176,6 +386,14 @@ class PlayersText(unittest.TestCase):
         self.assertEqual(sorted(in_players - in_readme), [], "only in ReadMe.txt")
         self.assertEqual(sorted(in_readme - in_players), [], "only in README.md")
 
+    def test_the_players_text_names_the_licences_and_the_jpeg_groups_credit(self):
+        root = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+        with open(os.path.join(root, "data", "ReadMe.txt"), encoding="latin-1") as f:
+            players = " ".join(f.read().split())
+        self.assertIn("Licences.txt", players)
+        # libjpeg's licence asks for these words in the documentation of a binary.
+        self.assertIn("based in part on the work of the Independent JPEG Group", players)
+
 
 @unittest.skipUnless(os.environ.get("KESTRUN_BUILD"), "KESTRUN_BUILD names no build tree")
 class BuiltTree(unittest.TestCase):
@@ -195,6 +413,42 @@ class BuiltTree(unittest.TestCase):
                  result.stdout.split()}
         unmade = [f for f in files if os.path.normpath(os.path.join(dist, f)) not in named]
         self.assertEqual(unmade, [], "not made by the target kestrun")
+
+    # What the notice of each library linked in must say, by the archive it comes from.
+    NOTICE_WORDS = {
+        "libz.a": ["Jean-loup Gailly and Mark Adler", "Copyright 2017 The Chromium Authors",
+                   "Neither the name of Google Inc."],
+        "libpng16.a": ["PNG Reference Library License version 2"],
+        "libjpeg.a": ["This software is based in part on the work of the Independent JPEG Group.",
+                      "the Independent JPEG Group's\nsoftware",
+                      "The Modified (3-clause) BSD License"],
+        "libpthread.a": ["Files: mingw-w64-libraries/winpthreads/*",
+                         "Permission is hereby granted, free of charge"],
+        "libmingwex.a": ["License: ZPL-2.1", "Files: mingw-w64-crt/gdtoa/*"],
+        "libstdc++.a": ["GCC RUNTIME LIBRARY EXCEPTION", "libstdc++-v3"],
+        "libgcc.a": ["GCC RUNTIME LIBRARY EXCEPTION", " - libgcc"],
+    }
+
+    def test_the_licences_hold_the_notice_of_every_library_linked_in(self):
+        build = os.environ["KESTRUN_BUILD"]
+        maps = {p: os.path.join(build, "maps", p + ".map")
+                for p in ("Kestrun.exe", "Pentarch.dll", "Harrowgate.dll")}
+        linked = {p: {os.path.basename(f) for f in licences.linked_files(m, build)}
+                  for p, m in maps.items()}
+        # The maps are read: the game holds the three image libraries and the runtimes.
+        for archive in ("libz.a", "libpng16.a", "libjpeg.a", "libstdc++.a", "libmingwex.a",
+                        "libpthread.a", "crt2.o"):
+            self.assertIn(archive, linked["Kestrun.exe"])
+        with open(os.path.join(build, "dist", "Licences.txt"), "rb") as f:
+            data = f.read()
+        with zipfile.ZipFile(os.path.join(build, "Kestrun-1.0-win64.zip")) as z:
+            self.assertEqual(z.read("Licences.txt"), data, "the zip's Licences.txt")
+        text = data.decode("utf-8").replace("\r\n", "\n")
+        for program, archives in linked.items():
+            for archive in sorted(archives & set(self.NOTICE_WORDS)):
+                for words in self.NOTICE_WORDS[archive]:
+                    with self.subTest(program=program, archive=archive, words=words):
+                        self.assertTrue(words in text, "not in Licences.txt")
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ from PIL import Image
 
 # What a player's folder must hold and must not.
 NEEDED = ["Kestrun.exe", "Pentarch.dll", "Harrowgate.dll", "Kestrun.assetproject", "ReadMe.txt",
+          "Licences.txt",
           "images/Frame.png", "images/Tiles.png", "images/Title.png", "images/Units.png",
           "fonts/GUI.tga", "data/Kestrun.db", "data/tutdoor.dat", "data/title.dat"]
 

@@ -126,7 +126,8 @@ class CNorvikApp : public Console,
   // before a renderer does).
   void PaintLoadingScreen();
   void Present();
-  // Applies a display mode while a renderer is loaded.
+  // Applies a display mode while a renderer is loaded. In a window, a size that does not fit
+  // the work area becomes the largest 4:3 one that does, and the frame takes that size.
   void SetDisplayMode(int width, int height, int depth);
   // Returns the new full-screen state. Full screen takes the renderer's mode nearest the
   // window's size; the window comes back at the size it had.

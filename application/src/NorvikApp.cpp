@@ -166,6 +166,7 @@ int CNorvikApp::Run() {
   std::string configFile;
   UserPath(configFile, ConfigFileName);
   ReadConfigFile(configFile);
+  m_SavedFullScreen = m_Frame.FullScreen;
   ApplyLogSwitches();
   ShowLoadingScreen();
   Print("NorvikApp Trevane 1.0 InitInstance done");
@@ -326,7 +327,17 @@ void CNorvikApp::Shutdown() {
   SendFrameworkEvent(Zor::Gamebase::NE_SHUTDOWN);
   std::string configFile;
   UserPath(configFile, ConfigFileName);
+  // In full screen the file keeps the window's size, for the way back (Alt+Enter, or a start
+  // in a window): full screen is the mode nearest it again at the next start.
+  const int frameWidth = m_Frame.Width, frameHeight = m_Frame.Height;
+  if (m_Frame.FullScreen && m_WindowedWidth > 0 && m_WindowedHeight > 0) {
+    m_Frame.Width = m_WindowedWidth;
+    m_Frame.Height = m_WindowedHeight;
+  }
   WriteConfigFile(configFile);
+  m_Frame.Width = frameWidth;
+  m_Frame.Height = frameHeight;
+  ReleaseSingleInstance();
   if (m_GUI) m_GUI->DeleteAllTopLevel();
   if (m_Renderer) m_Renderer->ReleaseAssets();
   ExitPlugins();

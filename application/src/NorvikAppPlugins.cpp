@@ -55,19 +55,7 @@ bool CNorvikApp::LoadRenderer(const char* dllName) {
 bool CNorvikApp::StartRenderer() {
   if (!m_Renderer) return false;
   const int depth = ImageData::DepthFromFormat(static_cast<uint32_t>(m_Frame.Format));
-  SetDisplayMode(m_Frame.Width, m_Frame.Height, depth);
-  bool started = m_Renderer->Initialize(m_Frame.Width, m_Frame.Height, depth, m_Frame.Window,
-                                        m_Frame.FullScreen, GetRegistry());
-  if (!started && m_Frame.FullScreen) {
-    // A stored full-screen flag (or "-f") on a machine that cannot set the mode would fail
-    // every start the same way; the window always works, and is what gets saved.
-    DebugWarning("NorvikApp: full-screen start at %dx%d failed, retrying in a window",
-                 m_Frame.Width, m_Frame.Height);
-    m_Frame.FullScreen = false;
-    SetDisplayMode(m_Frame.Width, m_Frame.Height, depth);
-    started = m_Renderer->Initialize(m_Frame.Width, m_Frame.Height, depth, m_Frame.Window, false,
-                                     GetRegistry());
-  }
+  const bool started = InitializeRenderer(depth);
   if (!started) {
     DebugError("RenderClass Initialize failed");
     return false;
@@ -185,7 +173,7 @@ void CNorvikApp::SetDisplayMode(int width, int height, int depth) {
     const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
     RECT wanted;
-    ClientAreaToScreenCentre(width, height, style, GetMenu(window) != nullptr, exStyle, wanted);
+    WindowRectOnScreen(width, height, style, GetMenu(window) != nullptr, exStyle, wanted);
     RECT current;
     GetWindowRect(window, &current);
     if (!EqualRect(&current, &wanted))

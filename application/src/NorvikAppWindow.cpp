@@ -1,4 +1,5 @@
 // CNorvikApp: the main window, its procedure, the console keys and the cursor.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,7 +26,137 @@ const int kMinClientWidth = 480;
 const int kMinClientHeight = 360;
 
 bool IsEmptyRect(const RECT& rect) { return rect.right == rect.left || rect.bottom == rect.top; }
+
+// The desktop minus the task bar; the screen where the system gives none.
+RECT WorkArea() {
+  RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT work;
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) && !IsEmptyRect(work)) area = work;
+  return area;
+}
+
+// The frame the window adds around its client area.
+SIZE FrameSize(DWORD style, bool menu, DWORD exStyle) {
+  RECT area = {0, 0, 0, 0};
+  AdjustWindowRectEx(&area, style, menu ? TRUE : FALSE, exStyle);
+  return SIZE{area.right - area.left, area.bottom - area.top};
+}
+
+// Named after the window class: every program of the class keeps its settings in the same
+// per-user file. "Local\" keeps it to the session.
+HANDLE s_InstanceMutex = nullptr;
 }  // namespace
+
+bool CNorvikApp::ClaimSingleInstance(const char* windowClass) {
+  const std::string name = std::string("Local\\") + windowClass + ".Running";
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) {
+    s_InstanceMutex = mutex;
+    return true;
+  }
+  if (mutex) CloseHandle(mutex);
+  // The copy that runs keeps the settings; this one only brings it to the front.
+  HWND running = FindWindowA(windowClass, nullptr);
+  if (running) {
+    if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+    SetForegroundWindow(running);
+  }
+  DebugLog("NorvikApp: already running%s, this start ends",
+           running ? ", its window brought to the front" : "");
+  return false;
+}
+
+void CNorvikApp::ReleaseSingleInstance() {
+  if (s_InstanceMutex) CloseHandle(s_InstanceMutex);
+  s_InstanceMutex = nullptr;
+}
+
+bool CNorvikApp::ClientFitsWorkArea(int width, int height, DWORD style, bool menu,
+                                    DWORD exStyle) const {
+  const RECT work = WorkArea();
+  const SIZE frame = FrameSize(style, menu, exStyle);
+  return width + frame.cx <= work.right - work.left && height + frame.cy <= work.bottom - work.top;
+}
+
+void CNorvikApp::WindowRectOnScreen(int& width, int& height, DWORD style, bool menu,
+                                    DWORD exStyle, RECT& out) const {
+  const RECT work = WorkArea();
+  if (!ClientFitsWorkArea(width, height, style, menu, exStyle)) {
+    // A size saved on a larger screen: the largest 4:3 picture the work area holds, not a
+    // window whose title bar is off the screen.
+    const SIZE frame = FrameSize(style, menu, exStyle);
+    int w = std::min(width, static_cast<int>(work.right - work.left - frame.cx));
+    int h = std::min(height, static_cast<int>(work.bottom - work.top - frame.cy));
+    if (w * 3 > h * 4)
+      w = h * 4 / 3;
+    else
+      h = w * 3 / 4;
+    width = std::max(w, kMinClientWidth);
+    height = std::max(h, kMinClientHeight);
+  }
+  ClientAreaToScreenCentre(width, height, style, menu, exStyle, out);
+  // Centred on the screen, but never under the task bar or off the work area's top left.
+  const int dx = std::max(static_cast<int>(work.left - out.left),
+                          std::min(0, static_cast<int>(work.right - out.right)));
+  const int dy = std::max(static_cast<int>(work.top - out.top),
+                          std::min(0, static_cast<int>(work.bottom - out.bottom)));
+  OffsetRect(&out, dx, dy);
+}
+
+bool CNorvikApp::InitializeRenderer(int depth) {
+  // The saved size is the window's, also when the game ended in full screen: full screen
+  // takes the mode nearest it, as Alt+Enter does.
+  const int wantedWidth = m_Frame.Width, wantedHeight = m_Frame.Height;
+  int width = wantedWidth, height = wantedHeight;
+  if (m_Frame.FullScreen && m_WindowedWidth > 0 && m_WindowedHeight > 0) {
+    // A renderer replaced in full screen: the window the player left comes back with it.
+    width = m_WindowedWidth;
+    height = m_WindowedHeight;
+  } else if ((m_Frame.FullScreen || m_SavedFullScreen) && m_Frame.Window &&
+             !ClientFitsWorkArea(width, height,
+                                 static_cast<DWORD>(GetWindowLongA(m_Frame.Window, GWL_STYLE)),
+                                 GetMenu(m_Frame.Window) != nullptr,
+                                 static_cast<DWORD>(GetWindowLongA(m_Frame.Window, GWL_EXSTYLE)))) {
+    // An older file saved the full-screen mode there, which is no window size.
+    width = kStartWidth;
+    height = kStartHeight;
+  }
+  m_SavedFullScreen = false;
+  m_WindowedWidth = m_WindowedHeight = 0;
+  SetDisplayMode(width, height, depth);
+  const int windowWidth = m_Frame.Width, windowHeight = m_Frame.Height;
+  if (m_Frame.FullScreen) {
+    if (m_Renderer->Initialize(wantedWidth, wantedHeight, depth, m_Frame.Window, true,
+                               GetRegistry())) {
+      m_WindowedWidth = windowWidth;
+      m_WindowedHeight = windowHeight;
+      return true;
+    }
+    DebugWarning("NorvikApp: full-screen start at %dx%d failed, retrying in a window",
+                 wantedWidth, wantedHeight);
+  }
+  if (!m_Renderer->Initialize(windowWidth, windowHeight, depth, m_Frame.Window, false,
+                              GetRegistry())) {
+    m_Frame.FullScreen = false;
+    return false;
+  }
+  if (!m_Frame.FullScreen) return true;
+  // Only a started renderer lists its modes.
+  tDisplayMode mode =
+      NearestFullScreenMode(wantedWidth, wantedHeight, m_Renderer->GetBackBufferFormat());
+  if (mode.Width && mode.Height && m_Renderer->SetMode(&mode) && m_Renderer->IsFullscreen()) {
+    m_WindowedWidth = windowWidth;
+    m_WindowedHeight = windowHeight;
+    DebugLog("NorvikApp: full screen at %ux%u, the mode nearest %dx%d", mode.Width, mode.Height,
+             wantedWidth, wantedHeight);
+    return true;
+  }
+  // The window always works, and is what gets saved.
+  DebugWarning("NorvikApp: no full-screen mode near %dx%d, going on in a window", wantedWidth,
+               wantedHeight);
+  m_Frame.FullScreen = false;
+  return true;
+}
 
 bool CNorvikApp::CreateAppWindow() {
   CNorvikApp* app = GetApp();

@@ -410,3 +410,53 @@ TEST_F(Plugins, FullScreenTakesTheNearestListedModeAndTheWindowComesBackAtItsSiz
     EXPECT_FALSE(m_App.m_Frame.FullScreen);
   }
 }
+
+// A saved full-screen size that is no display mode (the window's size, as the file keeps
+// it): the renderer starts in the window at that size, then takes the listed mode nearest
+// it, and Alt+Enter brings the window back at the saved size. Where no mode can be set the
+// game goes on in the window.
+TEST_F(Plugins, FullScreenStartAtNoModeTakesTheNearestModeAfterTheWindow) {
+  struct Case {
+    int width, height;
+    bool setModeFails;
+    std::vector<std::string> calls;
+    bool fullScreen;
+    int frameWidth, frameHeight;
+  } cases[] = {
+      {800, 587, false,
+       {"Initialize 800x587 16 full", "Initialize 800x587 16 window", "SetMode 800x600 format 4 full"},
+       true, 800, 600},
+      {1100, 900, false,
+       {"Initialize 1100x900 16 full", "Initialize 1100x900 16 window",
+        "SetMode 1024x768 format 4 full"},
+       true, 1024, 768},
+      {800, 587, true,
+       {"Initialize 800x587 16 full", "Initialize 800x587 16 window", "SetMode 800x600 format 4 full"},
+       false, 800, 587},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                 (c.setModeFails ? ", no mode can be set" : ""));
+    Stage("stage_fullstart", With(kInputAndSound, {{"renderer", "Marrowby.dll"}}));
+    FailFakeCall("Marrowby.dll", "InitializeFullScreen");
+    if (c.setModeFails) FailFakeCall("Marrowby.dll", "SetMode");
+    m_App.m_Frame.Width = c.width;
+    m_App.m_Frame.Height = c.height;
+    m_App.m_Frame.Format = Zor::Graphic::IF_R5G6B5;
+    m_App.m_Frame.FullScreen = true;
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(CallsOf("Marrowby.dll"), c.calls);
+    EXPECT_FALSE(log.Contains("RenderClass Initialize failed"));
+    EXPECT_EQ(m_App.m_Frame.FullScreen, c.fullScreen);
+    EXPECT_EQ(m_App.m_Frame.Width, c.frameWidth);
+    EXPECT_EQ(m_App.m_Frame.Height, c.frameHeight);
+    if (c.fullScreen) {
+      FrameworkTest::ClearFakeCalls();
+      EXPECT_FALSE(m_App.ToggleFullscreen());
+      EXPECT_EQ(m_App.m_Frame.Width, c.width);
+      EXPECT_EQ(m_App.m_Frame.Height, c.height);
+    }
+    m_App.ExitPlugins();
+  }
+}

@@ -99,7 +99,9 @@ TEST(StartupRecovery, FailedFullScreenStartRetriesInAWindowAndSavesIt) {
                                            {Fake("input"), "Harrowgate.dll"}});
     ASSERT_TRUE(app.Ok);
     ClearFakeCalls();
+    // A machine that sets no full-screen mode at all, neither at the start nor afterwards.
     FailFakeCall("Pentarch.dll", "InitializeFullScreen");
+    FailFakeCall("Pentarch.dll", "SetMode");
     auto saved = RunUntilClosed(app, c.arguments);
     ClearFakeCalls();
     ASSERT_NE(saved, nullptr);

@@ -126,7 +126,8 @@ class CNorvikApp : public Console,
   // before a renderer does).
   void PaintLoadingScreen();
   void Present();
-  // Applies a display mode while a renderer is loaded.
+  // Applies a display mode while a renderer is loaded. In a window, a size that does not fit
+  // the work area becomes the largest 4:3 one that does, and the frame takes that size.
   void SetDisplayMode(int width, int height, int depth);
   // Returns the new full-screen state. Full screen takes the renderer's mode nearest the
   // window's size; the window comes back at the size it had.
@@ -147,6 +148,16 @@ class CNorvikApp : public Console,
   // The renderer start of InitPlugins for the loaded renderer: display mode, Initialize,
   // frame and GUI size. False with "RenderClass Initialize failed" logged.
   bool StartRenderer();
+  // Initialize of the loaded renderer for the frame's mode, the window sized first. A
+  // full-screen size that is no display mode starts in the window, then takes the nearest
+  // mode; a start that cannot go full screen goes on in the window. False when even the
+  // window failed.
+  bool InitializeRenderer(int depth);
+  // One running copy per session: false, with the running window brought to the front,
+  // when another one holds the lock; the caller then ends before touching the settings.
+  static bool ClaimSingleInstance(const char* windowClass);
+  // Lets the next start run (the settings are written).
+  static void ReleaseSingleInstance();
   // The console's "SwitchRenderer": the current renderer's assets and the console font are
   // dropped, the named renderer is loaded and initialised with the current display mode.
   // A name that is not a plain file name is refused and the current renderer stays.
@@ -175,6 +186,7 @@ class CNorvikApp : public Console,
   // The application's own GUI side: the GUI root, its loader and the game-state stack.
   CAppGUI& GetAppGUI() { return *m_AppGUI; }
   XRenderer* GetRenderer() const { return m_Renderer; }
+  const std::string& GetWindowClassName() const { return m_WindowClassName; }
   bool IsQuitting() const { return m_Quit; }
   void RequestQuit(int exitCode);
   int GetExitCode() const { return m_ExitCode; }
@@ -195,6 +207,12 @@ class CNorvikApp : public Console,
   void OnEnvironmentEvent(int event, const char* name, const char* text, Zor::IService* service);
   void ClientAreaToScreenCentre(int width, int height, DWORD style, bool menu, DWORD exStyle,
                                 RECT& out) const;
+  // Whether a window of that client size fits the work area.
+  bool ClientFitsWorkArea(int width, int height, DWORD style, bool menu, DWORD exStyle) const;
+  // The window rectangle for a client area centred on the screen and within the work area;
+  // a size that does not fit becomes the largest 4:3 one that does.
+  void WindowRectOnScreen(int& width, int& height, DWORD style, bool menu, DWORD exStyle,
+                          RECT& out) const;
   void DrawConsoleGDI();
   // The frame size becomes the renderer's unless that is empty (a minimised window reports
   // 0 x 0); true when it was taken.
@@ -238,6 +256,9 @@ class CNorvikApp : public Console,
   // The window's client size before the switch to full screen, for the return (0: none).
   int m_WindowedWidth = 0;
   int m_WindowedHeight = 0;
+  // The configuration read at start said full screen: its size stands for the window only
+  // where a window of it fits (older files kept the full-screen mode there).
+  bool m_SavedFullScreen = false;
   int m_IconId = 106;
   int m_LoadingBitmapId = 0;
   XTextureSection m_CursorSection;

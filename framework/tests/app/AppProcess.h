@@ -63,8 +63,11 @@ class AppProcess {
   }
   ~AppProcess() {
     if (m_Process.hProcess) {
-      if (WaitForSingleObject(m_Process.hProcess, 0) == WAIT_TIMEOUT)
-        TerminateProcess(m_Process.hProcess, 99);
+      // Gone before the next case starts one: a copy still ending holds the game's
+      // one-copy lock, and the next start would hand over to it and end.
+      if (WaitForSingleObject(m_Process.hProcess, 0) == WAIT_TIMEOUT &&
+          TerminateProcess(m_Process.hProcess, 99))
+        WaitForSingleObject(m_Process.hProcess, 30000);
       CloseHandle(m_Process.hProcess);
       CloseHandle(m_Process.hThread);
     }

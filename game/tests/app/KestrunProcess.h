@@ -89,7 +89,7 @@ class KestrunProcess {
   // Starts the game and waits only for its window: the start-up goes on meanwhile.
   bool Launch() {
     m_Xdotool = FrameworkTest::FindXdotool();
-    if (!m_App.Start()) return false;
+    if (!m_App.Start(m_Arguments)) return false;
     m_Window = m_App.WaitForWindow(30000);
     return m_Window != nullptr;
   }
@@ -160,6 +160,10 @@ class KestrunProcess {
     }
     return m_App.WaitForExit(15000) == 0;
   }
+  // The command line's switches of the next start ("-w").
+  void SetArguments(const std::string& arguments) { m_Arguments = arguments; }
+  // Starts the game without waiting for anything (a copy that is to end at once).
+  bool StartProcess() { return m_App.Start(m_Arguments); }
   bool Exited() { return m_App.WaitForExit(0) != STILL_ACTIVE; }
   DWORD WaitForExit(DWORD timeoutMs) { return m_App.WaitForExit(timeoutMs); }
   // Esc opens the options, Up wraps to "Back to Main Menu", Return goes there, Esc in the
@@ -245,6 +249,7 @@ class KestrunProcess {
   std::string m_Dist;
   FrameworkTest::AppProcess m_App;
   std::string m_Xdotool;
+  std::string m_Arguments;
   HWND m_Window = nullptr;
   int m_Shots = 0;
   std::string m_Failure;
@@ -255,7 +260,7 @@ class KestrunProcess {
 // the plug-ins it ran with and its 800 x 600 16-bit window (or the window size given), in
 // the file's layout.
 inline std::vector<uint8_t> FirstRunConfig(const uint32_t keys[9], uint32_t width = 800,
-                                           uint32_t height = 600) {
+                                           uint32_t height = 600, bool fullScreen = false) {
   std::vector<uint8_t> payload;
   auto u32 = [&payload](uint32_t v) {
     for (int i = 0; i < 4; ++i) payload.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -275,7 +280,7 @@ inline std::vector<uint8_t> FirstRunConfig(const uint32_t keys[9], uint32_t widt
   str("Tindral.dll");
   str("Vesperon.dll");
   str("Pentarch.dll");
-  for (uint32_t v : {width, height, 4u, 0u, 0u}) u32(v);
+  for (uint32_t v : {width, height, 4u, fullScreen ? 1u : 0u, 0u}) u32(v);
   std::vector<uint8_t> file = {0x00, 0xF1};
   const uint32_t n = static_cast<uint32_t>(payload.size());
   for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(n >> (8 * i)));

@@ -14,6 +14,7 @@
 
 using KestrunTest::KestrunProcess;
 using KestrunTest::LogOnFailure;
+using KestrunTest::LogTail;
 using KestrunTest::Screenshot;
 
 namespace {
@@ -177,3 +178,33 @@ TEST_F(StartApp, AMissingTitleLevelIsNamedAsMissing) {
 }
 
 }  // namespace
+
+// A player who starts the game again while it runs (a second double-click) gets the
+// running window back, restored and in front, and the second copy ends at once: it opens no
+// window and writes no settings, so nothing the first copy keeps is overwritten when either
+// ends. The copy that ran writes them when it quits.
+TEST(SecondStart, BringsTheRunningWindowBackAndEnds) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  KestrunTest::LogOnFailure log;
+  KestrunProcess game("start_running");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  HWND window = game.Window();
+  ASSERT_TRUE(PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0));
+  ASSERT_TRUE(game.WaitForLog(log, "minimised, drawing stops")) << LogTail(log);
+
+  // Another folder of the game: the settings are the user's, whichever copy runs.
+  KestrunProcess second("start_again");
+  ASSERT_TRUE(second.Ok());
+  ASSERT_TRUE(second.StartProcess());
+  EXPECT_EQ(second.WaitForExit(60000), 0u) << "the second copy did not end";
+  EXPECT_TRUE(game.WaitForLog(log, "already running")) << LogTail(log);
+  EXPECT_TRUE(game.WaitForLog(log, "NorvikApp: restored after")) << LogTail(log);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_FALSE(game.Exited());
+  EXPECT_EQ(KestrunProcess::CountLines(log, "CGSMenu::Init"), 1) << "the second copy started";
+  EXPECT_FALSE(FrameworkTest::Exists(KestrunTest::ConfigPath())) << "the second copy saved";
+  ASSERT_TRUE(game.PressUntilExit("Escape"));
+  EXPECT_TRUE(FrameworkTest::Exists(KestrunTest::ConfigPath()));
+}

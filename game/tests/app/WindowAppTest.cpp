@@ -412,6 +412,122 @@ TEST(WindowApp, AltEnterGoesFullScreenFromAnyWindowSizeAndBack) {
   }
 }
 
+// The last four u32 of a saved configuration: width, height, format and full screen (the
+// flag closes the file).
+struct SavedMode {
+  int width = -1, height = -1, fullScreen = -1;
+};
+SavedMode ReadSavedMode() {
+  const std::vector<uint8_t> config = FrameworkTest::ReadBytes(KestrunTest::ConfigPath());
+  SavedMode saved;
+  if (config.size() < 26) return saved;
+  auto u32 = [&](size_t at) {
+    return int(config[at] | config[at + 1] << 8 | config[at + 2] << 16 | config[at + 3] << 24);
+  };
+  saved.width = u32(config.size() - 20);
+  saved.height = u32(config.size() - 16);
+  saved.fullScreen = u32(config.size() - 8);
+  return saved;
+}
+
+RECT WorkArea() {
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT area;
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0) && area.right > area.left) work = area;
+  return work;
+}
+
+// The window's frame and client area lie on the work area.
+testing::AssertionResult OnWorkArea(HWND window) {
+  RECT frame;
+  if (!GetWindowRect(window, &frame)) return testing::AssertionFailure() << "no window";
+  const RECT work = WorkArea();
+  if (frame.left < work.left || frame.top < work.top || frame.right > work.right ||
+      frame.bottom > work.bottom)
+    return testing::AssertionFailure()
+           << "window " << frame.left << "," << frame.top << " - " << frame.right << ","
+           << frame.bottom << " is not on the work area " << work.left << "," << work.top
+           << " - " << work.right << "," << work.bottom;
+  return testing::AssertionSuccess();
+}
+
+// The window the saved settings bring back, as a player meets it: a window saved on a
+// larger screen opens on this one, its title bar and client area in sight, as the largest
+// 4:3 picture that fits; an older file that ended in full screen kept the full-screen mode
+// where the window's size goes, so its window comes back at 800 x 600 (also when "-w"
+// starts it in a window); a saved size that is no display mode starts full screen in the
+// nearest mode. Quitting in full screen keeps the window's size for the next start.
+TEST(WindowApp, TheSavedWindowComesBackOnTheScreen) {
+  SKIP_WITHOUT_GAME();
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    const char* name;
+    int width, height;
+    bool fullScreen;
+    const char* arguments;
+    // The window: its size exactly (0: the largest 4:3 that fits the work area).
+    int windowWidth, windowHeight;
+  } cases[] = {
+      {"wide", 1920, 1080, false, "", 0, 0},
+      {"huge", 5000, 5000, false, "", 0, 0},
+      {"oldfull", screenWidth, screenHeight, true, "", 800, 600},
+      {"oldfull_w", screenWidth, screenHeight, true, "-w", 800, 600},
+      {"nomode", 800, 587, true, "", 800, 587},
+  };
+  const RECT work = WorkArea();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(KestrunTest::WriteConfig(KestrunTest::FirstRunConfig(
+        kDefaultKeys, uint32_t(c.width), uint32_t(c.height), c.fullScreen)));
+    KestrunTest::LogOnFailure log;
+    KestrunProcess game(std::string("window_saved_") + c.name);
+    ASSERT_TRUE(game.Ok());
+    game.SetArguments(c.arguments);
+    ASSERT_TRUE(game.Start(log));
+    HWND window = game.Window();
+    const bool startsFull = c.fullScreen && std::string(c.arguments) != "-w";
+    EXPECT_FALSE(log.Contains("RenderClass Initialize failed"));
+    if (startsFull) {
+      EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP) << "not started full screen";
+      const Screenshot full = game.Shot();
+      EXPECT_EQ(full.Width, screenWidth) << "not the screen's own mode";
+      EXPECT_EQ(full.Height, screenHeight);
+      ASSERT_TRUE(game.PressFor(log, "alt+Return", "in a window after the switch")) << game.Failure();
+    }
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION) << "no window frame";
+    EXPECT_TRUE(OnWorkArea(window));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    if (c.windowWidth) {
+      EXPECT_EQ(client.right, c.windowWidth);
+      EXPECT_EQ(client.bottom, c.windowHeight);
+    } else {
+      // As large as the work area lets it be, in one side at least.
+      RECT frame = {0, 0, 0, 0};
+      AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+      const int roomWidth = (work.right - work.left) - (frame.right - frame.left);
+      const int roomHeight = (work.bottom - work.top) - (frame.bottom - frame.top);
+      EXPECT_EQ(client.bottom, client.right * 3 / 4) << client.right << " x " << client.bottom;
+      EXPECT_TRUE(client.right == roomWidth || client.right == roomHeight * 4 / 3)
+          << client.right << " x " << client.bottom << " in " << roomWidth << " x " << roomHeight;
+    }
+    const Screenshot shot = game.ShotUntil([&](const Screenshot& s) { return s.Width == client.right; });
+    Keep(shot, std::string("window_saved_") + c.name);
+    EXPECT_EQ(shot.Width, client.right);
+    EXPECT_EQ(shot.Height, client.bottom);
+    if (startsFull) {
+      ASSERT_TRUE(game.PressFor(log, "alt+Return", "full screen after the switch")) << game.Failure();
+    }
+    ASSERT_TRUE(game.PressUntilExit("Escape"));
+    const SavedMode saved = ReadSavedMode();
+    EXPECT_EQ(saved.width, client.right) << "not the window's size";
+    EXPECT_EQ(saved.height, client.bottom);
+    EXPECT_EQ(saved.fullScreen, startsFull ? 1 : 0);
+  }
+}
+
 // Minimised (as the window's minimise command does it), the game waits for messages: no
 // pass of its main loop runs and no frame is drawn, whatever messages and paint requests
 // come meanwhile, and the device is left alone (no "invalid backbuffer size"). Restored,

@@ -420,7 +420,8 @@ std::string Show(const Spread& s) {
 }
 
 // One file decoded by the codec, the manager and the references; prints one row.
-void BenchFile(const DecodeBench& d, IAbstractFormat* codec, const std::string& file) {
+// wide: PNG and JPEG are decoded to 32 bits as well (at the large size).
+void BenchFile(const DecodeBench& d, IAbstractFormat* codec, const std::string& file, bool wide) {
   ImageFormatManager* manager = ImageFormatManager::Instance();
   int width = 0, height = 0;
   size_t bytes = 0;
@@ -462,10 +463,10 @@ void BenchFile(const DecodeBench& d, IAbstractFormat* codec, const std::string& 
   if (withStb) fns.push_back([&] { stbRead = StbDecode(file) && stbRead; });
   if (withBare) fns.push_back([&] { bareRead = (png ? BarePng(file) : BareJpeg(file)) && bareRead; });
   const size_t stb = 3, bare = withStb ? 4 : 3;
-  // At the large size, PNG and JPEG also decode to 32 bits: the codec asked for the
+  // At the large size (and for the fixtures), PNG and JPEG also decode to 32 bits: the codec asked for the
   // format the renderer widens pictures to, beside the bare library writing that layout.
   AbstractImageFileFormat* common = dynamic_cast<AbstractImageFileFormat*>(codec);
-  const bool with32 = withBare && common && width == kLargest;
+  const bool with32 = withBare && common && wide;
   bool ok32 = true, bare32Read = true;
   const size_t codec32 = fns.size(), bare32 = fns.size() + 1, twoPass = fns.size() + 2;
   if (with32) {
@@ -531,8 +532,8 @@ void BenchDecoders(const char* filter) {
       "(below 1: faster): the codec called directly and through the format manager, over\n"
       "stb_image and over the bare library (libpng, libjpeg); manager/codec is the\n"
       "manager's cost beside the codec's own. ms is the codec's median best; /memcpy the\n"
-      "codec's time over a copy of the decoded bytes. At %d x %d, PNG and JPEG are also\n"
-      "decoded to 32 bits: ms32 is the codec asked for format 7 (LoadImageAs), 32/bare32 its\n"
+      "codec's time over a copy of the decoded bytes. At %d x %d (and for the fixtures), PNG\n"
+      "and JPEG are also decoded to 32 bits: ms32 is the codec asked for format 7 (LoadImageAs), 32/bare32 its\n"
       "time over the bare library's own decode to blue, green, red, alpha, 2pass/bare32\n"
       "the same for LoadImage's picture widened by ConvertSelfTo afterwards.\n"
       "Load average at the start: %s\n",
@@ -565,7 +566,7 @@ void BenchDecoders(const char* filter) {
           continue;
         }
       }
-      BenchFile(d, codec, file);
+      BenchFile(d, codec, file, size.width == kLargest);
       if (temporary) DeleteFileA(file.c_str());
     }
   }

@@ -227,8 +227,12 @@ ImageData* CFormatJPG::LoadImageProbed(FileProbe& probe) {
 
 ImageData* CFormatJPG::LoadImageAsProbed(FileProbe& probe, uint32_t format) {
   const bool wide = format == Zor::Graphic::IF_X8R8G8B8 || format == Zor::Graphic::IF_A8R8G8B8;
-  Zor::Graphic::LoadBudget budget;
-  ImageData* picture = ReadPicture(probe, wide ? format : 0);
+  ImageData* picture = nullptr;
+  {
+    // The decode is the load; a conversion afterwards, as everywhere else, is not.
+    Zor::Graphic::LoadBudget budget;
+    picture = ReadPicture(probe, wide ? format : 0);
+  }
   if (picture && format != Zor::Graphic::IF_UNKNOWN && !picture->ConvertSelfTo(format)) {
     delete picture;
     return nullptr;

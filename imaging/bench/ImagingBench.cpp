@@ -30,6 +30,7 @@
 #include "stb_image_write.h"
 #pragma GCC diagnostic pop
 
+#include "imaging/AbstractImageFileFormat.h"
 #include "imaging/IAbstractFormat.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
@@ -291,13 +292,51 @@ bool BarePng(const std::string& file) {
   return true;
 }
 
-// Bare libjpeg: RGB rows into one buffer with the library's default settings.
+// Bare libpng writing 32-bit rows in the pictures' byte order (blue, green, red, alpha or
+// 255): the same transforms, with grey widened to colour, the filler and the byte swap.
+bool BarePng32(const std::string& file) {
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  BareJump jump;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &jump, BarePngError, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> pixels;
+  std::vector<png_bytep> rows;
+  if (setjmp(jump.jump)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_set_strip_16(png);
+  png_set_expand(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_bgr(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  const uint32_t height = png_get_image_height(png, info);
+  pixels.resize(rowBytes * height);
+  rows.resize(height);
+  for (uint32_t y = 0; y < height; ++y) rows[y] = pixels.data() + y * rowBytes;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}
+
+// Bare libjpeg: RGB rows into one buffer with the library's default settings, or with
+// bgra the pictures' 32-bit byte order (blue, green, red, 255) by libjpeg-turbo's own
+// extended colour space.
 struct BareJpegError {
   jpeg_error_mgr pub;
   jmp_buf jump;
 };
 void BareJpegExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<BareJpegError*>(cinfo->err)->jump, 1); }
-bool BareJpeg(const std::string& file) {
+bool BareJpeg(const std::string& file, bool bgra = false) {
   FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return false;
   jpeg_decompress_struct cinfo;
@@ -313,7 +352,7 @@ bool BareJpeg(const std::string& file) {
   jpeg_create_decompress(&cinfo);
   jpeg_stdio_src(&cinfo, f);
   jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
+  cinfo.out_color_space = bgra ? JCS_EXT_BGRA : JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const size_t rowBytes = size_t(cinfo.output_width) * cinfo.output_components;
   pixels.resize(rowBytes * cinfo.output_height);
@@ -381,7 +420,8 @@ std::string Show(const Spread& s) {
 }
 
 // One file decoded by the codec, the manager and the references; prints one row.
-void BenchFile(const DecodeBench& d, IAbstractFormat* codec, const std::string& file) {
+// wide: PNG and JPEG are decoded to 32 bits as well (at the large size).
+void BenchFile(const DecodeBench& d, IAbstractFormat* codec, const std::string& file, bool wide) {
   ImageFormatManager* manager = ImageFormatManager::Instance();
   int width = 0, height = 0;
   size_t bytes = 0;
@@ -423,14 +463,41 @@ void BenchFile(const DecodeBench& d, IAbstractFormat* codec, const std::string& 
   if (withStb) fns.push_back([&] { stbRead = StbDecode(file) && stbRead; });
   if (withBare) fns.push_back([&] { bareRead = (png ? BarePng(file) : BareJpeg(file)) && bareRead; });
   const size_t stb = 3, bare = withStb ? 4 : 3;
+  // At the large size (and for the fixtures), PNG and JPEG also decode to 32 bits: the codec asked for the
+  // format the renderer widens pictures to, beside the bare library writing that layout.
+  AbstractImageFileFormat* common = dynamic_cast<AbstractImageFileFormat*>(codec);
+  const bool with32 = withBare && common && wide;
+  bool ok32 = true, bare32Read = true;
+  const size_t codec32 = fns.size(), bare32 = fns.size() + 1, twoPass = fns.size() + 2;
+  if (with32) {
+    fns.push_back([&] {
+      ImageData* image = common->LoadImageAs(file.c_str(), G::IF_A8R8G8B8);
+      ok32 = ok32 && image && image->GetImageFormat() == G::IF_A8R8G8B8;
+      delete image;
+    });
+    fns.push_back(
+        [&] { bare32Read = (png ? BarePng32(file) : BareJpeg(file, true)) && bare32Read; });
+    // How a 32-bit picture was had before the codecs could decode into it: the file's own
+    // format, widened in a second pass.
+    fns.push_back([&] {
+      ImageData* image = codec->LoadImage(file.c_str());
+      ok32 = ok32 && image && image->ConvertSelfTo(G::IF_A8R8G8B8);
+      delete image;
+    });
+  }
 
   // Calls per round: enough for kRoundSeconds of the codec's decodes.
   const double once = BestInRound({ours}, 3)[0];
   const int calls = std::clamp(int(kRoundSeconds / std::max(once, 1e-7)), 5, 2000);
   std::vector<double> codecTime, perMemcpy, codecStb, managerStb, codecBare, managerBare,
-      managerCodec;
+      managerCodec, time32, codec32Bare32, twoPassBare32;
   for (int round = 0; round < kRounds; ++round) {
     const std::vector<double> t = BestInRound(fns, calls);
+    if (with32) {
+      time32.push_back(t[codec32]);
+      codec32Bare32.push_back(t[codec32] / t[bare32]);
+      twoPassBare32.push_back(t[twoPass] / t[bare32]);
+    }
     codecTime.push_back(t[0]);
     managerCodec.push_back(t[1] / t[0]);
     perMemcpy.push_back(t[0] / t[2]);
@@ -443,11 +510,16 @@ void BenchFile(const DecodeBench& d, IAbstractFormat* codec, const std::string& 
   }
   if (!stbRead) codecStb.clear(), managerStb.clear();
   if (!bareRead) codecBare.clear(), managerBare.clear();
-  std::printf("%-11s %-16s %-11s %9.4f %8.1f %15s %15s %15s %15s %15s\n", d.description,
-              d.label, size, SpreadOf(codecTime).median * 1000.0, SpreadOf(perMemcpy).median,
-              Show(SpreadOf(codecStb)).c_str(), Show(SpreadOf(managerStb)).c_str(),
-              Show(SpreadOf(codecBare)).c_str(), Show(SpreadOf(managerBare)).c_str(),
-              Show(SpreadOf(managerCodec)).c_str());
+  if (!ok32 || !bare32Read) time32.clear(), codec32Bare32.clear(), twoPassBare32.clear();
+  char ms32[16] = "-";
+  if (!time32.empty()) std::snprintf(ms32, sizeof ms32, "%.4f", SpreadOf(time32).median * 1000.0);
+  std::printf("%-11s %-16s %-11s %9.4f %8.1f %15s %15s %15s %15s %15s %9s %15s %15s%s\n",
+              d.description, d.label, size, SpreadOf(codecTime).median * 1000.0,
+              SpreadOf(perMemcpy).median, Show(SpreadOf(codecStb)).c_str(),
+              Show(SpreadOf(managerStb)).c_str(), Show(SpreadOf(codecBare)).c_str(),
+              Show(SpreadOf(managerBare)).c_str(), Show(SpreadOf(managerCodec)).c_str(), ms32,
+              Show(SpreadOf(codec32Bare32)).c_str(), Show(SpreadOf(twoPassBare32)).c_str(),
+              with32 && !ok32 ? " 32-bit FAILED" : "");
   std::fflush(stdout);
 }
 
@@ -460,11 +532,15 @@ void BenchDecoders(const char* filter) {
       "(below 1: faster): the codec called directly and through the format manager, over\n"
       "stb_image and over the bare library (libpng, libjpeg); manager/codec is the\n"
       "manager's cost beside the codec's own. ms is the codec's median best; /memcpy the\n"
-      "codec's time over a copy of the decoded bytes.\nLoad average at the start: %s\n",
-      kRounds, kRoundSeconds * 1000.0, LoadAverage().c_str());
-  std::printf("%-11s %-16s %-11s %9s %8s %15s %15s %15s %15s %15s\n", "codec", "input",
-              "picture", "ms", "/memcpy", "codec/stb", "manager/stb", "codec/bare",
-              "manager/bare", "manager/codec");
+      "codec's time over a copy of the decoded bytes. At %d x %d (and for the fixtures), PNG\n"
+      "and JPEG are also decoded to 32 bits: ms32 is the codec asked for format 7 (LoadImageAs), 32/bare32 its\n"
+      "time over the bare library's own decode to blue, green, red, alpha, 2pass/bare32\n"
+      "the same for LoadImage's picture widened by ConvertSelfTo afterwards.\n"
+      "Load average at the start: %s\n",
+      kRounds, kRoundSeconds * 1000.0, kLargest, kLargest, LoadAverage().c_str());
+  std::printf("%-11s %-16s %-11s %9s %8s %15s %15s %15s %15s %15s %9s %15s %15s\n", "codec",
+              "input", "picture", "ms", "/memcpy", "codec/stb", "manager/stb", "codec/bare",
+              "manager/bare", "manager/codec", "ms32", "32/bare32", "2pass/bare32");
   int index = 0;
   for (const PictureSize& size : kDecodeSizes) {
     for (const DecodeBench& d : kDecoders) {
@@ -490,7 +566,7 @@ void BenchDecoders(const char* filter) {
           continue;
         }
       }
-      BenchFile(d, codec, file);
+      BenchFile(d, codec, file, size.width == kLargest);
       if (temporary) DeleteFileA(file.c_str());
     }
   }

@@ -68,6 +68,23 @@ Zor::Graphic::ImageData* AbstractImageFileFormat::TakeFirstPicture(ImageSet* set
   return result;
 }
 
+Zor::Graphic::ImageData* AbstractImageFileFormat::LoadImageAs(const char* fileName,
+                                                              uint32_t format) {
+  if (!fileName) return nullptr;
+  FileProbe probe(fileName, true);
+  return LoadImageAsProbed(probe, format);
+}
+
+Zor::Graphic::ImageData* AbstractImageFileFormat::LoadImageAsProbed(FileProbe& probe,
+                                                                    uint32_t format) {
+  Zor::Graphic::ImageData* image = LoadImageProbed(probe);
+  if (image && format != Zor::Graphic::IF_UNKNOWN && !image->ConvertSelfTo(format)) {
+    delete image;
+    return nullptr;
+  }
+  return image;
+}
+
 ImageSet* AbstractImageFileFormat::LoadProbed(FileProbe& probe) {
   if (!ReadsProbes()) return Load(probe.Name());
   Zor::Graphic::LoadBudget budget;

@@ -51,8 +51,8 @@ constexpr int kRowsPerCall = 16;
 
 // The picture and the coefficients the library will hold must be what a file of this
 // size could describe, and fit the load's bound together, before either is allocated.
-bool SizesFit(jpeg_decompress_struct& cinfo, uint64_t fileBytes) {
-  const int64_t pictureBytes = int64_t(cinfo.image_width) * cinfo.image_height * 3;
+bool SizesFit(jpeg_decompress_struct& cinfo, uint64_t fileBytes, int pixelBytes) {
+  const int64_t pictureBytes = int64_t(cinfo.image_width) * cinfo.image_height * pixelBytes;
   int64_t coefficientBytes = 0;
   if (cinfo.progressive_mode || cinfo.buffered_image) {
     for (int c = 0; c < cinfo.num_components; ++c) {
@@ -82,9 +82,9 @@ bool SizesFit(jpeg_decompress_struct& cinfo, uint64_t fileBytes) {
 // Everything between the set-up of the recovery point and the last library call lives in
 // plain C objects or behind raw pointers: the jump skips destructors. The picture is
 // created inside and handed out only on success. The file is the stream, or null for the
-// fileBytes at bytes.
+// fileBytes at bytes. wide 6 or 7 has grey and colour files decoded as that format.
 __attribute__((noinline)) ImageData* DecodeJpeg(FILE* file, const uint8_t* bytes,
-                                                uint64_t fileBytes) {
+                                                uint64_t fileBytes, uint32_t wide) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager jerr;
   ImageData* volatile picture = nullptr;
@@ -105,25 +105,28 @@ __attribute__((noinline)) ImageData* DecodeJpeg(FILE* file, const uint8_t* bytes
     jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(fileBytes));
   }
   jpeg_read_header(&cinfo, TRUE);
-  if (!SizesFit(cinfo, fileBytes)) {
+  // Grey and colour come out as blue, green, red (and 255 when 32 bits are asked for),
+  // straight into the picture's rows. Four-channel files (CMYK, and YCCK, which the
+  // library turns into CMYK) come out as CMYK and are converted row by row into 24 bits,
+  // so a row never holds more than width pixels.
+  const bool ink = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  if (ink) wide = 0;
+  if (!SizesFit(cinfo, fileBytes, wide ? 4 : 3)) {
     jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
-
-  // Grey and colour come out as blue, green, red, straight into the picture's rows.
-  // Four-channel files (CMYK, and YCCK, which the library turns into CMYK) come out as
-  // CMYK and are converted row by row, so a row never holds more than width pixels.
-  const bool ink = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  const J_COLOR_SPACE layout = wide ? JCS_EXT_BGRA : JCS_EXT_BGR;
   if (ink) {
     cinfo.out_color_space = JCS_CMYK;
   } else if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB ||
              cinfo.jpeg_color_space == JCS_GRAYSCALE) {
-    cinfo.out_color_space = JCS_EXT_BGR;
+    cinfo.out_color_space = layout;
   }
   jpeg_start_decompress(&cinfo);
 
   const int components = cinfo.output_components;
-  if (!(components == 3 && cinfo.out_color_space == JCS_EXT_BGR) && !(components == 4 && ink)) {
+  if (!(components == (wide ? 4 : 3) && cinfo.out_color_space == layout) &&
+      !(components == 4 && ink)) {
     DebugLog("JPEG: %d colour components are not supported", components);
     jpeg_destroy_decompress(&cinfo);
     return nullptr;
@@ -132,7 +135,7 @@ __attribute__((noinline)) ImageData* DecodeJpeg(FILE* file, const uint8_t* bytes
   picture = new (std::nothrow) ImageData;
   if (!picture || !picture->CreateData(static_cast<uint16_t>(cinfo.output_width),
                                        static_cast<uint16_t>(cinfo.output_height),
-                                       Zor::Graphic::IF_R8G8B8) ||
+                                       wide ? wide : Zor::Graphic::IF_R8G8B8) ||
       picture->Width() != int(cinfo.output_width) ||
       picture->Height() != int(cinfo.output_height)) {
     jpeg_destroy_decompress(&cinfo);
@@ -222,18 +225,33 @@ ImageData* CFormatJPG::LoadImageProbed(FileProbe& probe) {
   return ReadPicture(probe);
 }
 
+ImageData* CFormatJPG::LoadImageAsProbed(FileProbe& probe, uint32_t format) {
+  const bool wide = format == Zor::Graphic::IF_X8R8G8B8 || format == Zor::Graphic::IF_A8R8G8B8;
+  ImageData* picture = nullptr;
+  {
+    // The decode is the load; a conversion afterwards, as everywhere else, is not.
+    Zor::Graphic::LoadBudget budget;
+    picture = ReadPicture(probe, wide ? format : 0);
+  }
+  if (picture && format != Zor::Graphic::IF_UNKNOWN && !picture->ConvertSelfTo(format)) {
+    delete picture;
+    return nullptr;
+  }
+  return picture;
+}
+
 // A small file, read whole at the opening, is decoded in memory; a larger one streams.
-ImageData* CFormatJPG::ReadPicture(FileProbe& probe) {
+ImageData* CFormatJPG::ReadPicture(FileProbe& probe, uint32_t wide) {
   if (probe.HoldsWholeFile()) {
     ByteBuffer unused;
     const ByteBuffer* bytes = probe.ReadAll(unused);
-    return bytes ? DecodeJpeg(nullptr, bytes->Data, bytes->Size) : nullptr;
+    return bytes ? DecodeJpeg(nullptr, bytes->Data, bytes->Size, wide) : nullptr;
   }
   FILE* file = probe.TakeCrtFile();
   // The probe does not share the file with a writer; the run time's own opening does.
   if (!file) file = _wfopen(Utf8ToUtf16(probe.Name()).c_str(), L"rb");
   if (!file) return nullptr;
-  ImageData* picture = DecodeJpeg(file, nullptr, SizeOfOpenFile(file));
+  ImageData* picture = DecodeJpeg(file, nullptr, SizeOfOpenFile(file), wide);
   std::fclose(file);
   return picture;
 }

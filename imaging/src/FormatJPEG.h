@@ -13,6 +13,9 @@ class CFormatJPG : public AbstractImageFileFormat {
   bool IsFileOfType(const char* fileName) override;
   Zor::Graphic::ImageData* LoadImage(const char* fileName) override;
   Zor::Graphic::ImageData* LoadImageProbed(FileProbe& probe) override;
+  // Grey and colour files asked for format 6 or 7 are decoded straight into it; CMYK
+  // files and other formats convert the format-5 picture.
+  Zor::Graphic::ImageData* LoadImageAsProbed(FileProbe& probe, uint32_t format) override;
   // Always false: JPEG files are only read.
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
@@ -24,6 +27,7 @@ class CFormatJPG : public AbstractImageFileFormat {
   ImageSet* ReadProbed(FileProbe& probe) override;
 
  private:
-  // The picture; null when the file holds none.
-  Zor::Graphic::ImageData* ReadPicture(FileProbe& probe);
+  // The picture, of format 5 or (wide 6 or 7, grey and colour files) of format wide; null
+  // when the file holds none.
+  Zor::Graphic::ImageData* ReadPicture(FileProbe& probe, uint32_t wide = 0);
 };

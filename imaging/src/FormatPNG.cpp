@@ -55,6 +55,7 @@ struct PngRead {
   ImageData* mask;
   png_bytep block;  // grey-and-alpha rows only: the samples before they are split
   bool withMask;    // false when the caller keeps the picture alone (LoadImage)
+  uint32_t wide;    // 0, or format 6 or 7 for RGB rows widened by the library
   void* jump[5];
 };
 
@@ -187,8 +188,13 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
   const uint64_t pixels = uint64_t(width) * height;
   const uint64_t rawBytes =
       (uint64_t(width) * depth * png_get_channels(r->png, r->info) + 7) / 8 * height + height;
+  // RGB rows asked for in 32 bits get the library's filler byte: one pass, no widening
+  // afterwards. Palettes, grey and transparency keep their own paths.
+  const bool filled = r->wide && colorType == PNG_COLOR_TYPE_RGB && !alpha;
   uint64_t pictureBytes;
-  if (colorType & PNG_COLOR_MASK_COLOR) {
+  if (filled) {
+    pictureBytes = pixels * 4;
+  } else if (colorType & PNG_COLOR_MASK_COLOR) {
     pictureBytes = pixels * (alpha ? (r->withMask ? 5 : 4) : 3);  // format 7 (and mask), or 5
   } else if (alpha) {
     pictureBytes = pixels * (r->withMask ? 3 : 2);  // the samples, grey (and its mask)
@@ -202,6 +208,7 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
 
   if (depth == 16) png_set_strip_16(r->png);
   if (png_get_valid(r->png, r->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r->png);
+  if (filled) png_set_filler(r->png, 0xFF, PNG_FILLER_AFTER);
   const int passes = png_set_interlace_handling(r->png);
   png_read_update_info(r->png, r->info);
   png_get_IHDR(r->png, r->info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
@@ -236,6 +243,11 @@ __attribute__((noinline)) bool ReadPng(PngRead* r) {
     }
   } else if (depth != 8) {
     return false;
+  } else if (filled && colorType == PNG_COLOR_TYPE_RGB && outChannels == 4) {
+    ImageData* picture = r->picture = NewPicture(r, r->wide, true);
+    const int w = int(width);
+    ReadRows(r, passes, h, [&](int y) { return picture->GetLineData(y); },
+             [&](int y) { SwapRedBlue32(picture->GetLineData(y), nullptr, w); });
   } else if (colorType == PNG_COLOR_TYPE_RGB && outChannels == 3) {
     ImageData* picture = r->picture = NewPicture(r, Zor::Graphic::IF_R8G8B8, true);
     const int w = int(width);
@@ -299,7 +311,7 @@ ImageData* ReadAfterSignature(PngRead& r, ImageData** mask) {
 }
 
 // Reads from the file's first byte and closes it.
-ImageData* ReadStream(FILE* file, ImageData** mask) {
+ImageData* ReadStream(FILE* file, ImageData** mask, uint32_t wide) {
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
     std::fclose(file);
@@ -312,19 +324,24 @@ ImageData* ReadStream(FILE* file, ImageData** mask) {
   // throw away what the run time has read ahead.
   r.fileBytes = AbstractImageFileFormat::SizeOfOpenFile(file);
   r.withMask = mask != nullptr;
+  r.wide = wide;
   ImageData* picture = ReadAfterSignature(r, mask);
   std::fclose(file);
   return picture;
 }
 
-ImageData* ReadMemory(const ByteBuffer& bytes, ImageData** mask) {
-  if (bytes.Size < 8 || png_sig_cmp(bytes.Data, 0, 8) != 0) return nullptr;
+ImageData* DecodeMemory(const uint8_t* data, uint64_t bytes, ImageData** mask, uint32_t wide) {
+  if (!data || bytes < 8 || bytes > AbstractImageFileFormat::MaxFileBytes ||
+      png_sig_cmp(data, 0, 8) != 0) {
+    return nullptr;
+  }
   PngRead r;
   std::memset(&r, 0, sizeof r);
-  r.bytes = bytes.Data;
+  r.bytes = data;
   r.position = 8;
-  r.fileBytes = bytes.Size;
+  r.fileBytes = bytes;
   r.withMask = mask != nullptr;
+  r.wide = wide;
   return ReadAfterSignature(r, mask);
 }
 
@@ -357,19 +374,34 @@ ImageSet* CFormatPNG::ReadProbed(FileProbe& probe) {
 // The one picture is all the caller keeps: no mask is built for it, and no set.
 ImageData* CFormatPNG::LoadImageProbed(FileProbe& probe) { return ReadPicture(probe, nullptr); }
 
+ImageData* CFormatPNG::LoadImageAsProbed(FileProbe& probe, uint32_t format) {
+  const bool wide = format == Zor::Graphic::IF_X8R8G8B8 || format == Zor::Graphic::IF_A8R8G8B8;
+  ImageData* picture = ReadPicture(probe, nullptr, wide ? format : 0);
+  if (picture && format != Zor::Graphic::IF_UNKNOWN && !picture->ConvertSelfTo(format)) {
+    delete picture;
+    return nullptr;
+  }
+  return picture;
+}
+
+ImageData* CFormatPNG::ReadMemory(const uint8_t* data, uint64_t bytes, ImageData** mask) {
+  Zor::Graphic::LoadBudget budget;
+  return DecodeMemory(data, bytes, mask, 0);
+}
+
 // A small file, read whole at the opening, is decoded in memory; a larger one streams.
-ImageData* CFormatPNG::ReadPicture(FileProbe& probe, ImageData** mask) {
+ImageData* CFormatPNG::ReadPicture(FileProbe& probe, ImageData** mask, uint32_t format) {
   if (!IsFileOfType(probe.Name())) return nullptr;
   Zor::Graphic::LoadBudget budget;
   if (probe.HoldsWholeFile()) {
     ByteBuffer unused;
     const ByteBuffer* bytes = probe.ReadAll(unused);
-    return bytes ? ReadMemory(*bytes, mask) : nullptr;
+    return bytes ? DecodeMemory(bytes->Data, bytes->Size, mask, format) : nullptr;
   }
   FILE* file = probe.TakeCrtFile();
   // The probe does not share the file with a writer; the run time's own opening does.
   if (!file) file = _wfopen(Utf8ToUtf16(probe.Name()).c_str(), L"rb");
-  return file ? ReadStream(file, mask) : nullptr;
+  return file ? ReadStream(file, mask, format) : nullptr;
 }
 
 bool CFormatPNG::Save(const char*, const ImageData*, const ImageData*) { return false; }

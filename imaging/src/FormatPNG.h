@@ -15,6 +15,10 @@ class CFormatPNG : public AbstractImageFileFormat {
   bool IsFileOfType(const char* fileName) override;
   // The same picture as Load's, without building the mask the caller would drop.
   Zor::Graphic::ImageData* LoadImage(const char* fileName) override;
+  // The picture of a file held in memory (bytes at data, none read past them), and its
+  // mask when mask is given; null when they hold none.
+  static Zor::Graphic::ImageData* ReadMemory(const uint8_t* data, uint64_t bytes,
+                                             Zor::Graphic::ImageData** mask);
   // Always false: PNG files are only read.
   bool Save(const char* fileName, const Zor::Graphic::ImageData* image,
             const Zor::Graphic::ImageData* mask) override;
@@ -29,8 +33,12 @@ class CFormatPNG : public AbstractImageFileFormat {
 
  public:
   Zor::Graphic::ImageData* LoadImageProbed(FileProbe& probe) override;
+  // RGB files asked for format 6 or 7 are decoded straight into it; the others convert.
+  Zor::Graphic::ImageData* LoadImageAsProbed(FileProbe& probe, uint32_t format) override;
 
  private:
-  // The picture, and its mask when mask is given; null when the file holds none.
-  Zor::Graphic::ImageData* ReadPicture(FileProbe& probe, Zor::Graphic::ImageData** mask);
+  // The picture, and its mask when mask is given; null when the file holds none. format
+  // 6 or 7 has RGB rows written as that format (blue, green, red, 255).
+  Zor::Graphic::ImageData* ReadPicture(FileProbe& probe, Zor::Graphic::ImageData** mask,
+                                       uint32_t format = 0);
 };

@@ -104,6 +104,33 @@ Zor::Graphic::ImageData* ImageFormatManager::LoadImage(const char* fileName,
   return nullptr;
 }
 
+Zor::Graphic::ImageData* ImageFormatManager::LoadImageAs(const char* fileName, uint32_t format,
+                                                         IAbstractFormat** usedFormat) {
+  AbstractImageFileFormat::FileProbe probe(fileName, true);
+  for (size_t i = 0; i < Order().size(); ++i) {
+    const Entry entry = Order()[i];
+    if (!IsOfType(entry.codec, entry.common, probe)) continue;
+    Zor::Graphic::ImageData* image = nullptr;
+    if (entry.common) {
+      image = entry.common->LoadImageAsProbed(probe, format);
+    } else {
+      image = entry.codec->LoadImage(probe.Name());
+      if (image && format != Zor::Graphic::IF_UNKNOWN && !image->ConvertSelfTo(format)) {
+        delete image;
+        image = nullptr;
+      }
+    }
+    if (!image) continue;
+    if (!AbstractImageFileFormat::HasPixels(image)) {
+      delete image;
+      continue;
+    }
+    if (usedFormat) *usedFormat = entry.codec;
+    return image;
+  }
+  return nullptr;
+}
+
 ImageSet* ImageFormatManager::LoadSet(const char* fileName, IAbstractFormat** usedFormat) {
   AbstractImageFileFormat::FileProbe probe(fileName, true);
   for (size_t i = 0; i < Order().size(); ++i) {

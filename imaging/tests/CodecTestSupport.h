@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,48 @@ inline IAbstractFormat* Codec(const char* description) {
 inline std::unique_ptr<ImageData> LoadWith(const char* description, const std::string& path) {
   IAbstractFormat* codec = Codec(description);
   return std::unique_ptr<ImageData>(codec ? codec->LoadImage(path.c_str()) : nullptr);
+}
+
+// The file asked for in 32 bits and in its own format, from the codec and through the
+// manager, against LoadImage's picture converted afterwards: the same format, size and
+// rows byte for byte, or no picture from either where that conversion does not exist.
+inline void ExpectLoadAsMatchesConversion(IAbstractFormat* codec, const std::string& path) {
+  SCOPED_TRACE(path);
+  auto* common = dynamic_cast<AbstractImageFileFormat*>(codec);
+  ASSERT_NE(common, nullptr);
+  for (uint32_t format : {uint32_t(Zor::Graphic::IF_UNKNOWN), uint32_t(Zor::Graphic::IF_X8R8G8B8),
+                          uint32_t(Zor::Graphic::IF_A8R8G8B8), uint32_t(Zor::Graphic::IF_R8G8B8)}) {
+    SCOPED_TRACE(format);
+    std::unique_ptr<ImageData> want(codec->LoadImage(path.c_str()));
+    ASSERT_TRUE(want);
+    const bool converts = format == Zor::Graphic::IF_UNKNOWN || want->ConvertSelfTo(format);
+    for (bool manager : {false, true}) {
+      IAbstractFormat* used = nullptr;
+      std::unique_ptr<ImageData> got(
+          manager ? ImageFormatManager::Instance()->LoadImageAs(path.c_str(), format, &used)
+                  : common->LoadImageAs(path.c_str(), format));
+      if (!converts) {
+        EXPECT_FALSE(got) << (manager ? "manager" : "codec");
+        continue;
+      }
+      ASSERT_TRUE(got) << (manager ? "manager" : "codec");
+      if (manager) {
+        EXPECT_EQ(used, codec);
+      }
+      ASSERT_EQ(got->GetImageFormat(), want->GetImageFormat());
+      ASSERT_EQ(got->Width(), want->Width());
+      ASSERT_EQ(got->Height(), want->Height());
+      int wrongRows = 0;
+      for (int y = 0; y < want->Height(); ++y) {
+        if (!std::equal(want->GetLineData(y), want->GetLineData(y) + want->LineSize(),
+                        got->GetLineData(y)) &&
+            wrongRows++ < 3) {
+          ADD_FAILURE() << (manager ? "manager" : "codec") << ": row " << y << " differs";
+        }
+      }
+      EXPECT_EQ(wrongRows, 0);
+    }
+  }
 }
 
 // How a decoded pixel is compared with the tools' 8-bit reference.

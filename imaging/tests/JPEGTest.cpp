@@ -226,3 +226,18 @@ TEST(JpegLoad, FilesEitherSideOfTheWholeReadSizeLoadAlike) {
     EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
   }
 }
+
+// Colour, grey, progressive and CMYK files, in memory and streamed: asked for in 32 bits
+// (grey and colour then come out of the library in that layout) the picture is the one a
+// conversion afterwards makes.
+TEST(JpegLoad, PicturesAskedForInThirtyTwoBitsAreTheConvertedOnes) {
+  for (const char* name : {"jpeg_colour", "jpeg_grey", "jpeg_progressive", "jpeg_cmyk",
+                           "jpeg_bench"}) {
+    const std::string file = std::string("data/") + name + ".jpg";
+    CodecTest::ExpectLoadAsMatchesConversion(Jpeg(), file);
+    const std::string streamed = Scratch(std::string(name) + "_padded.jpg");
+    WriteBytes(streamed, PaddedJpeg(ReadBytes(file), size_t(1) << 18));
+    CodecTest::ExpectLoadAsMatchesConversion(Jpeg(), streamed);
+    DeleteFileA(streamed.c_str());
+  }
+}

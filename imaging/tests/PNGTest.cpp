@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -440,6 +441,64 @@ TEST(PngLoad, LargeFixturesMatchTheToolsDecode) {
 
 namespace {
 
+// A file in memory is read up to its last byte and never past it, wherever it is cut: at
+// every boundary of the library's reads (chunk heads, data, checksums, the 64 KB pieces of
+// the image data) and a byte either side. Each cut ends right before a page the process
+// may not touch, so one byte read too far faults; the same bytes also go through an
+// allocation of exactly their size.
+TEST(PngLoad, FilesInMemoryCutAtAReadBoundaryAreReadWithinTheirBytes) {
+  const int width = 160, height = 120;  // image data of more than one 64 KB piece
+  std::vector<uint8_t> samples(size_t(width) * height * 3);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 13 + i / 7);
+  const std::vector<uint8_t> file = StoredPng(width, height, 2, samples);
+  std::set<size_t> cuts;
+  for (size_t pos = 8; pos + 12 <= file.size();) {
+    const size_t length = size_t(file[pos]) << 24 | size_t(file[pos + 1]) << 16 |
+                          size_t(file[pos + 2]) << 8 | file[pos + 3];
+    for (size_t at = pos + 8; at < pos + 8 + length; at += size_t(64) << 10) cuts.insert(at);
+    cuts.insert({pos, pos + 4, pos + 8 + length, pos + 12 + length});
+    pos += 12 + length;
+  }
+  std::vector<size_t> sizes;
+  for (size_t cut : cuts)
+    for (size_t size : {cut - 1, cut, cut + 1})
+      if (size >= 8 && size <= file.size()) sizes.push_back(size);
+  ASSERT_GT(sizes.size(), 20u);
+
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const size_t page = system.dwPageSize;
+  const size_t room = (file.size() + page - 1) / page * page;
+  uint8_t* block = static_cast<uint8_t*>(
+      VirtualAlloc(nullptr, room + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(block, nullptr);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(block + room, page, PAGE_NOACCESS, &old));
+  CodecTest::QuietLog quiet;
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const bool whole = size == file.size();
+    uint8_t* guarded = block + room - size;
+    std::memcpy(guarded, file.data(), size);
+    for (bool withMask : {false, true}) {
+      ImageData* mask = nullptr;
+      std::unique_ptr<ImageData> picture(
+          CFormatPNG::ReadMemory(guarded, size, withMask ? &mask : nullptr));
+      EXPECT_EQ(picture != nullptr, whole);
+      EXPECT_EQ(mask, nullptr);  // RGB files have none
+    }
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[size]);
+    std::memcpy(exact.get(), file.data(), size);
+    std::unique_ptr<ImageData> picture(CFormatPNG::ReadMemory(exact.get(), size, nullptr));
+    EXPECT_EQ(picture != nullptr, whole);
+    if (whole) {
+      ASSERT_TRUE(picture);
+      EXPECT_EQ(picture->GetLineData(height - 1)[3 * width - 1], samples[samples.size() - 3]);
+    }
+  }
+  VirtualFree(block, 0, MEM_RELEASE);
+}
+
 // The file with a private ancillary chunk, which the reader skips, after its header:
 // exactly size bytes.
 std::vector<uint8_t> PaddedPng(const std::vector<uint8_t>& file, size_t size) {
@@ -516,4 +575,23 @@ TEST(PngLoad, FilesEitherSideOfTheWholeReadSizeLoadAlike) {
     }
   }
   DeleteFileA(path.c_str());
+}
+
+// Every colour type, interlaced and 16-bit files, decoded in memory and (padded past the
+// whole-read size) streamed: asked for in 32 bits (RGB rows then come out of the library
+// widened) the picture is the one a conversion afterwards makes.
+TEST(PngLoad, PicturesAskedForInThirtyTwoBitsAreTheConvertedOnes) {
+  const char* names[] = {"png_grey1",     "png_grey8",          "png_grey16",
+                         "png_pal4",      "png_greyalpha",      "png_grey_trns",
+                         "png_rgb8",      "png_rgb16",          "png_rgb_interlaced",
+                         "png_rgba8",     "png_rgba16",         "png_pal8_trns",
+                         "png_bench",     "png_shapes_rgb_1024x1024", "png_shapes_rgba_1024x1024"};
+  for (const char* name : names) {
+    const std::string file = std::string("data/") + name + ".png";
+    CodecTest::ExpectLoadAsMatchesConversion(Png(), file);
+    const std::string streamed = Scratch(std::string(name) + "_padded.png");
+    WriteBytes(streamed, PaddedPng(ReadBytes(file), size_t(1) << 18));
+    CodecTest::ExpectLoadAsMatchesConversion(Png(), streamed);
+    DeleteFileA(streamed.c_str());
+  }
 }

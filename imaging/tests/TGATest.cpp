@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "CodecTestSupport.h"
 
 using namespace CodecTest;
@@ -122,6 +124,32 @@ TEST(TGALoad, PacketsThatCrossRowEndsInBottomUpFiles) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(image->GetLineData(y)[x], expect[y][x]) << x << "," << y;
   EXPECT_EQ(image->m_Palette.Red(3), 90);  // blue, green, red entries
   EXPECT_EQ(image->m_Palette.Blue(3), 30);
+}
+
+TEST(TGALoad, SixteenBitMapEntriesSpreadOverTheFullRange) {
+  // Each entry as stored (x1R5G5B5, bit 15 ignored) and the red, green, blue it gives:
+  // a 5-bit channel fills the low bits from its own top bits, so 31 is 255, not 248.
+  const struct { uint16_t entry; uint8_t r, g, b; } entries[] = {
+      {0x7FFF, 255, 255, 255}, {0xFFFF, 255, 255, 255}, {0x0000, 0, 0, 0},
+      {0x7C00, 255, 0, 0},     {0x03E0, 0, 255, 0},     {0x001F, 0, 0, 255},
+      {0x4210, 132, 132, 132}, {0x0421, 8, 8, 8},       {0x3DEF, 123, 123, 123},
+  };
+  const uint16_t count = uint16_t(std::size(entries));
+  // A top-down 8-bit colour-mapped file whose pixels name each entry in turn.
+  std::vector<uint8_t> file = Header(1, 1, count, 16, count, 1, 8, 0x20);
+  for (const auto& e : entries) file.insert(file.end(), {uint8_t(e.entry), uint8_t(e.entry >> 8)});
+  for (uint16_t i = 0; i < count; ++i) file.push_back(uint8_t(i));
+  std::string path = Scratch("map16.tga");
+  WriteBytes(path, file);
+  auto image = LoadWith("TGA Image", path);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->GetImageFormat(), uint32_t(Zor::Graphic::IF_INDEXED8));
+  for (uint16_t i = 0; i < count; ++i) {
+    EXPECT_EQ(image->GetLineData(0)[i], i);
+    EXPECT_EQ(image->m_Palette.Red(i), entries[i].r) << std::hex << entries[i].entry;
+    EXPECT_EQ(image->m_Palette.Green(i), entries[i].g) << std::hex << entries[i].entry;
+    EXPECT_EQ(image->m_Palette.Blue(i), entries[i].b) << std::hex << entries[i].entry;
+  }
 }
 
 TEST(TGALoad, RefusedDepthsAndSizes) {

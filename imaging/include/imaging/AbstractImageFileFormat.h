@@ -28,6 +28,11 @@ class AbstractImageFileFormat : public IAbstractFormat {
   // Load, then takes frame 0's layer 0 picture; every other picture and every mask is freed.
   // A picture without pixels is not a result: null.
   Zor::Graphic::ImageData* LoadImage(const char* fileName) override;
+  // LoadImage's picture in the pixel format asked, as ImageData::ConvertSelfTo without a
+  // key would make it (IF_UNKNOWN keeps the file's own format); null when the load or the
+  // conversion fails. Codecs whose library can write that layout decode straight into it,
+  // the others convert the loaded picture.
+  Zor::Graphic::ImageData* LoadImageAs(const char* fileName, uint32_t format);
   bool SaveSet(const char* fileName, const ImageSet* set) override;
   void SetParameter(const std::string& key, const std::string& value) override;
   std::string GetParameter(const std::string& key) override;
@@ -134,6 +139,8 @@ class AbstractImageFileFormat : public IAbstractFormat {
   // read from a probe say so (ReadsProbes); the others load by the name as ever.
   ImageSet* LoadProbed(FileProbe& probe);
   virtual Zor::Graphic::ImageData* LoadImageProbed(FileProbe& probe);
+  // LoadImageAs from the probe; by default LoadImageProbed and then the conversion.
+  virtual Zor::Graphic::ImageData* LoadImageAsProbed(FileProbe& probe, uint32_t format);
 
   // Bounded little-endian reads over a file held in memory: nothing is read past the end,
   // missing bytes read as 0 and the shortfall is remembered.

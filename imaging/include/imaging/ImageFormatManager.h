@@ -59,6 +59,10 @@ class ImageFormatManager : public IImageFormatManager {
                                      IAbstractFormat** usedFormat = nullptr) override;
   ImageSet* LoadSet(const char* fileName, IAbstractFormat** usedFormat = nullptr) override;
   bool SaveImage(const char* fileName, const Zor::Graphic::ImageData* image) override;
+  // As LoadImage, the picture in the pixel format asked (AbstractImageFileFormat::
+  // LoadImageAs): the codecs that can decode straight into it do.
+  Zor::Graphic::ImageData* LoadImageAs(const char* fileName, uint32_t format,
+                                       IAbstractFormat** usedFormat = nullptr);
 
  private:
   ImageFormatManager() = default;

@@ -160,9 +160,12 @@ void CGSEdit::Update(float elapsedSeconds) {
   const bool escape = input->IsKeyPressed(ScanCode::Escape);
   if (escape) {
     OnEscape();
-  } else if (m_EscArmed && (input->GetPressedKey() != 0 || input->IsKeyPressed(ScanCode::MouseLeft))) {
-    // Anything else the designer does between two Escs asks for the warning again.
-    Disarm();
+  } else if (m_EscArmed) {
+    // Anything else the designer does between two Escs asks for the warning again; the
+    // application's screenshot key is no work on the level (and would wipe the warning
+    // off the very shot that is to show it).
+    const int key = input->GetPressedKey();
+    if ((key != 0 && key != ScanCode::F3) || input->IsKeyPressed(ScanCode::MouseLeft)) Disarm();
   }
 
   GUIComponent* screen = GetScreen();

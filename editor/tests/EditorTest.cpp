@@ -1041,8 +1041,8 @@ TEST_F(EditorKeysTest, APixelJustOutsideTheViewOnAnyEdgePicksNothing) {
 
 // Esc: an open list or a focused box takes it first; with unsaved work the first Esc warns
 // and the next one leaves; anything done in between asks for the warning again. Steps: a add
-// a layer (an edit), s save, k another key, o open a drop-down list, f the focus in the name
-// box, E Esc. Outcome, one letter per Esc: d it did only that (closed the list, left the box),
+// a layer (an edit), s save, k another key, F the screenshot key (no work), o open a drop-down
+// list, f the focus in the name box, E Esc. Outcome, one letter per Esc: d it did only that (closed the list, left the box),
 // w it warned and stayed, l it left, saving nothing.
 TEST_F(EditorKeysTest, EscWarnsOnceOfUnsavedWorkAndListsAndBoxesTakeItFirst) {
   CreateDirectoryA("data", nullptr);
@@ -1052,6 +1052,7 @@ TEST_F(EditorKeysTest, EscWarnsOnceOfUnsavedWorkAndListsAndBoxesTakeItFirst) {
   } cases[] = {
       {"E", "l"},     {"aEE", "wl"},    {"aEkEE", "wwl"}, {"aEaEE", "wwl"}, {"asE", "l"},
       {"asaEE", "wl"}, {"aoEEE", "dwl"}, {"afEEE", "dwl"}, {"fEE", "dl"},   {"oEE", "dl"},
+      {"aEFE", "wl"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Steps);
@@ -1075,6 +1076,11 @@ TEST_F(EditorKeysTest, EscWarnsOnceOfUnsavedWorkAndListsAndBoxesTakeItFirst) {
         case 'a': dialog->FindChildByID(CGSEdit::ID_ADD_LAYER)->RaiseEvent(OET_CLICKED); break;
         case 's': dialog->FindChildByID(CGSEdit::ID_SAVE)->RaiseEvent(OET_CLICKED); break;
         case 'k': input.pressed = {17}; e.Update(0.0f); break;
+        case 'F':
+          input.pressed = {ScanCode::F3};
+          e.Update(0.0f);
+          EXPECT_EQ(e.GetStatus(), CGSEdit::kUnsavedWarning);
+          break;
         case 'o': {
           // The mouse comes over the box (which arms it), then the list opens.
           GUI::ComponentEvent move(CET_MOUSE_MOVE);

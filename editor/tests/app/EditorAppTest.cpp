@@ -136,19 +136,24 @@ TEST_F(EditorApp, ClicksInAPictureBetweenBarsReachWhatIsDrawnThere) {
   ASSERT_TRUE(Click(game, frameX(600 + 124 + 34), frameY(170 + 10)));
   EXPECT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
 
-  // A click in the black bar left of the picture picks nothing, though the ground cell (3, 1)
-  // lies beyond the picture's edge there; the next click, on the view, is the next pick.
+  // With the view picking (a click there gives it the keys), a click in the black bar left
+  // of the picture picks nothing, though the ground cell (3, 1) lies beyond the picture's
+  // edge there; the click after it, on the view, is the next pick.
+  auto pickAt = [&](float wx, float wy, const std::string& line) {
+    int x, y;
+    ScreenOf(wx, wy, x, y);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!Click(game, frameX(x), frameY(y))) return false;
+      if (game.WaitForLog(log, line, 1, 20000)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(pickAt(6.5f, 1.5f, "CGSEdit cell 6,1: 0 layers")) << LastValue(log, "CGSEdit cell ");
   ScreenOf(3.5f, 1.5f, mx, my);
   ASSERT_LT(mx, 0) << "the cell lies left of the picture";
   ASSERT_GT(frameX(mx), 0);
   ASSERT_TRUE(Click(game, frameX(mx), frameY(my)));
-  ScreenOf(6.5f, 1.5f, mx, my);
-  picked = false;
-  for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
-    ASSERT_TRUE(Click(game, frameX(mx), frameY(my)));
-    picked = game.WaitForLog(log, "CGSEdit cell 6,1: 0 layers", 1, 20000);
-  }
-  ASSERT_TRUE(picked) << LastValue(log, "CGSEdit cell ");
+  ASSERT_TRUE(pickAt(7.5f, 1.5f, "CGSEdit cell 7,1: 0 layers")) << LastValue(log, "CGSEdit cell ");
   EXPECT_EQ(KestrunProcess::CountLines(log, "CGSEdit cell 3,1"), 0) << "the click in the bar picked";
 
   // With the focus in the name box Esc only leaves the box; with the work unsaved the next

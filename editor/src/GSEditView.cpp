@@ -94,7 +94,7 @@ const char* const CGSEdit::kUnsavedWarning = "Unsaved changes: Esc again leaves 
 
 namespace {
 
-// The combo boxes under c whose drop-down list is open.
+// Closes the drop-down list of every combo box under c; true when one was open.
 bool CloseOpenLists(GUI::Component* c) {
   bool closed = false;
   const std::vector<GUI::Component*> children = c->GetChildren();

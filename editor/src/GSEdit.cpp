@@ -147,6 +147,7 @@ void CGSEdit::SetupDialog(GUI::Component* dialog) {
   m_CellClipboard.clear();
   m_MarkX = m_MarkY = 0;
   m_ViewRotation = 0;
+  m_Unsaved = m_EscArmed = false;
   for (int i = 0; i < 3; ++i) m_Level.CameraTarget[i] = kStartTarget[i];
   DeriveCamera();
 
@@ -170,6 +171,14 @@ void CGSEdit::OnResume() {
   // The next frame of the editor sets its yellow clear colour again.
   if (m_Dialog) m_Dialog->ModifyFlags(0, CFT_HIDDEN);
   DebugLog("CGSEdit::OnResume back in the editor");
+  if (!m_InTestPlay) return;
+  m_InTestPlay = false;
+  // The play goes back here when a next level will not load, without a word of why: the
+  // status line would still tell of the save before it.
+  std::string next, reason;
+  if (FindUnplayableNext(next, reason))
+    Tell("Test play: next level " + next + " " + reason, true,
+         "Test play: next level " + ShownName(next) + " " + reason);
 }
 
 void CGSEdit::Tell(const std::string& text, bool problem, const std::string& shown) {

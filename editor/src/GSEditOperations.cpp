@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <set>
 
 #include "editor/GSEdit.h"
 #include "foundation/Log.h"
@@ -18,6 +19,13 @@
 
 namespace {
 const char* const kLayerRow = "Tile";
+
+// What a preset sets of a tile; the solid and hidden flags follow from the faces.
+bool SameAsPreset(const tLevelTile& tile, const tLevelTile& p) {
+  return tile.Top == p.Top && tile.Bottom == p.Bottom && tile.North == p.North && tile.South == p.South &&
+         tile.West == p.West && tile.East == p.East && tile.UnitType == p.UnitType &&
+         tile.UnitParameter == p.UnitParameter && tile.Barrier == p.Barrier;
+}
 
 std::string Decimal(int value) { return StringFormat("%1%").Arg(value).Str(); }
 }  // namespace
@@ -166,6 +174,32 @@ bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& 
   return true;
 }
 
+bool CGSEdit::FindUnplayableNext(std::string& name, std::string& reason) const {
+  // The chain the play walks from the edited level, as far as the closing screen, a loop,
+  // or a name no save lets through; each level read once.
+  const size_t kMaxLevels = 256;
+  std::set<std::string> seen{ControlText(ID_LEVEL_NAME)};
+  std::string next = m_Level.NextLevel;
+  while (!next.empty() && next != "done" && Level::IsValidName(next) && seen.insert(next).second &&
+         seen.size() <= kMaxLevels) {
+    Level level;
+    std::string why;
+    if (!ReadLevelFile(next, level, why)) {
+      DebugWarning("CGSEdit: next level %s: %s", next.c_str(), why.c_str());
+      name = next;
+      reason = why.compare(0, 8, "no file ") == 0 ? "has no file" : "does not load";
+      return true;
+    }
+    if (CountPlayers(level) == 0) {
+      name = next;
+      reason = "has no player";
+      return true;
+    }
+    next = level.NextLevel;
+  }
+  return false;
+}
+
 void CGSEdit::Marked(int& x0, int& y0, int& x1, int& y1) const {
   int cx, cy;
   GetCursor(cx, cy);
@@ -199,6 +233,8 @@ void CGSEdit::OnLoad(const GUI::OutputEvent&) {
   m_Level.NextLevel = loaded.NextLevel;
   BuildWholeMesh();
   Respawn();
+  m_Unsaved = false;
+  Disarm();
   const float offset[3] = {0.0f, 7.0f, 2.0f};
   const float up[3] = {0.0f, -1.0f, 3.0f};
   std::copy(offset, offset + 3, m_Level.EyeOffset);
@@ -239,6 +275,8 @@ bool CGSEdit::SaveLevel(const char* operation) {
     return false;
   }
   DebugLog("CGSEdit::%s saved level %s", operation, name.c_str());
+  m_Unsaved = false;
+  Disarm();
   // The game plays only the first player of a level: say so, but keep the save.
   const int count = CountPlayers(m_Level);
   const std::string players = count > 1 ? ", but it has " + Decimal(count) + " players: only the first one plays" : "";
@@ -262,6 +300,7 @@ void CGSEdit::OnResize(const GUI::OutputEvent&) {
     return;
   }
   m_Level.Resize(static_cast<int>(w), static_cast<int>(h));
+  MarkEdited();
   // The objects are those of the resized grid: none is left standing outside it.
   BuildWholeMesh();
   Respawn();
@@ -283,6 +322,7 @@ void CGSEdit::OnTestPlay(const GUI::OutputEvent&) {
   }
   Params params;
   params["level"] = ControlText(ID_LEVEL_NAME);
+  m_InTestPlay = true;
   PushState("GSGame", params);
 }
 
@@ -340,6 +380,20 @@ void CGSEdit::OnSelectLayer(const GUI::OutputEvent&) {
     // as it stands.
     if (index < 0 && combo->GetEditField()) combo->GetEditField()->SetCaption(*field.Value);
   }
+  // The preset box names the preset the tile is, or nothing when it is none.
+  if (AbstractComboBox* presets = Combo(ID_TILE_PRESET)) {
+    std::string name;
+    if (KestrunRules* rules = KestrunRules::Current()) {
+      const auto& types = rules->GetTileTypes();
+      // Of two presets alike, the one chosen stays.
+      const auto chosen = types.find(presets->GetSelectedText());
+      if (chosen != types.end() && SameAsPreset(tile, chosen->second)) name = chosen->first;
+      for (auto preset = types.begin(); name.empty() && preset != types.end(); ++preset)
+        if (SameAsPreset(tile, preset->second)) name = preset->first;
+    }
+    const int32_t index = presets->DropDownList ? presets->DropDownList->FindItem(name) : -1;
+    presets->SetSelection(index >= 0 ? index : 0);
+  }
   m_ShowingTile = false;
   SetControlText(ID_UNIT_PARAMETER, tile.UnitParameter);
 }
@@ -357,6 +411,7 @@ void CGSEdit::OnAddLayer(const GUI::OutputEvent&) {
   if (!InGrid(cx, cy)) return;
   TileStack& stack = *m_Level.GetStack(cx, cy);
   stack.push_back(tLevelTile());
+  MarkEdited();
   AddLayerRow(static_cast<int>(stack.size()) - 1);
   BuildMesh(cx, cy);
   DebugLog("CGSEdit added layer %d at %d,%d", static_cast<int>(stack.size()) - 1, cx, cy);
@@ -370,6 +425,7 @@ void CGSEdit::OnDuplicateLayer(const GUI::OutputEvent&) {
   TileStack& stack = *m_Level.GetStack(cx, cy);
   const tLevelTile copy = stack[layer];
   stack.push_back(copy);
+  MarkEdited();
   AddLayerRow(static_cast<int>(stack.size()) - 1);
   Rebuild(cx, cy);
 }
@@ -381,6 +437,7 @@ void CGSEdit::OnDeleteLayer(const GUI::OutputEvent&) {
   GetCursor(cx, cy);
   TileStack& stack = *m_Level.GetStack(cx, cy);
   stack.erase(stack.begin() + layer);
+  MarkEdited();
   OnSelectCell(GUI::OutputEvent());
   Rebuild(cx, cy);
 }
@@ -395,6 +452,7 @@ void CGSEdit::SetFace(int32_t id, std::string tLevelTile::*face) {
   const std::string text = combo->GetSelectedText();
   if (tile.*face == text) return;
   tile.*face = text;
+  MarkEdited();
   BuildMesh(cx, cy);
   DebugLog("CGSEdit face %d of %d,%d layer %d: %s", id, cx, cy, layer, text.c_str());
 }
@@ -418,6 +476,7 @@ void CGSEdit::OnSetUnitType(const GUI::OutputEvent&) {
   const std::string text = combo->GetSelectedText();
   if (tile.UnitType == text) return;
   tile.UnitType = text;
+  MarkEdited();
   Rebuild(cx, cy);
   DebugLog("CGSEdit unit of %d,%d layer %d: %s", cx, cy, layer, text.c_str());
 }
@@ -428,14 +487,19 @@ void CGSEdit::OnSetUnitParameter(const GUI::OutputEvent&) {
   int cx, cy;
   GetCursor(cx, cy);
   (*m_Level.GetStack(cx, cy))[layer].UnitParameter = ControlText(ID_UNIT_PARAMETER);
+  MarkEdited();
   Rebuild(cx, cy);
 }
 
-void CGSEdit::OnSetTitle(const GUI::OutputEvent&) { m_Level.Title = ControlText(ID_TITLE); }
+void CGSEdit::OnSetTitle(const GUI::OutputEvent&) {
+  m_Level.Title = ControlText(ID_TITLE);
+  MarkEdited();
+}
 
 void CGSEdit::OnSetNextLevel(const GUI::OutputEvent&) {
   // Kept as typed, so the box and the level agree; a save refuses a name that can't be one.
   m_Level.NextLevel = ControlText(ID_NEXT_LEVEL);
+  MarkEdited();
   if (!m_Level.NextLevel.empty() && !Level::IsValidName(m_Level.NextLevel)) {
     const std::string next = ShownName(m_Level.NextLevel);
     Tell("Next level \"" + next + "\" is no level name (1 to 64 letters, digits, _ or -)", true,
@@ -459,11 +523,9 @@ void CGSEdit::OnApplyTileType(const GUI::OutputEvent&) {
   tLevelTile& tile = (*m_Level.GetStack(cx, cy))[layer];
   // The combo box tells a choice more than once: the same preset again changes nothing.
   const tLevelTile& p = preset->second;
-  if (tile.Top == p.Top && tile.Bottom == p.Bottom && tile.North == p.North && tile.South == p.South &&
-      tile.West == p.West && tile.East == p.East && tile.UnitType == p.UnitType &&
-      tile.UnitParameter == p.UnitParameter && tile.Barrier == p.Barrier)
-    return;
+  if (SameAsPreset(tile, p)) return;
   tile = p;
+  MarkEdited();
   Rebuild(cx, cy);
   DebugLog("CGSEdit preset %s on %d,%d layer %d", name.c_str(), cx, cy, layer);
   // The face and unit boxes show the tile as the preset left it.
@@ -498,6 +560,7 @@ void CGSEdit::OnFillRegion(const GUI::OutputEvent&) {
   y1 = std::min(y1, m_Level.Height - 1);
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) *m_Level.GetStack(x, y) = m_CellClipboard;
+  if (x0 <= x1 && y0 <= y1) MarkEdited();
   OnSelectCell(GUI::OutputEvent());
   Rebuild(x0, y0, x1, y1);
 }
@@ -513,6 +576,7 @@ void CGSEdit::OnPasteRegion(const GUI::OutputEvent&) {
       const int64_t x = int64_t(cx) + i, y = int64_t(cy) + j;
       if (x < 0 || y < 0 || x >= m_Level.Width || y >= m_Level.Height) continue;
       *m_Level.GetStack(int(x), int(y)) = m_RegionClipboard[size_t(j) * w + size_t(i)];
+      MarkEdited();
     }
   OnSelectCell(GUI::OutputEvent());
   Rebuild(int(std::max<int64_t>(cx, 0)), int(std::max<int64_t>(cy, 0)),

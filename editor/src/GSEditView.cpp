@@ -1,4 +1,5 @@
 // The editor's frame: keys and mouse, the camera, picking and the cursor and mark posts.
+#include <algorithm>
 #include <cmath>
 
 #include "application/GameStateManager.h"
@@ -10,6 +11,9 @@
 #include "game/LevelCamera.h"
 #include "game/LevelMesh.h"
 #include "gui/GUIComponent.h"
+#include "gui/GUIComponentDisplayer.h"
+#include "gui/widgets/ComboBox.h"
+#include "gui/widgets/Edit.h"
 #include "interfaces/ScanCodes.h"
 #include "interfaces/XInputDevice.h"
 #include "interfaces/XRenderer.h"
@@ -34,8 +38,22 @@ void DrawPosts(XRenderer* renderer, int x, int y, uint32_t colour) {
 
 }  // namespace
 
+GUI::tRect CGSEdit::ViewRect() const {
+  // The root maps the layout into the window: the picture, with its right 200 layout
+  // pixels under the dialog.
+  const GUIComponentDisplayer* root = GUIComponentDisplayer::Instance();
+  const GUI::tRect picture = root->GetPictureRect();
+  GUI::tPoint edge;
+  root->VirtualToScreen(edge, GUI::tPoint{kViewWidth, 0});
+  return GUI::tRect{picture.left, picture.top, std::min(edge.x, picture.right), picture.bottom};
+}
+
 bool CGSEdit::PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) const {
   if (!renderer) return false;
+  // A black bar or the dialog is no ground: unprojected, such a pixel would still hit the
+  // plane somewhere.
+  const GUI::tRect area = ViewRect();
+  if (mx < area.left || mx >= area.right || my < area.top || my >= area.bottom) return false;
   matrix4 world, projection = LevelCamera::Projection();
   matrix4 view = LevelCamera::View(m_Level.CameraEye, m_Level.CameraTarget, m_Level.UpVector);
   world.identity();
@@ -72,29 +90,89 @@ void CGSEdit::Pick(XRenderer* renderer, int mx, int my, bool ctrl) {
   m_MarkY = y;
 }
 
+const char* const CGSEdit::kUnsavedWarning = "Unsaved changes: Esc again leaves without saving";
+
 namespace {
 
-// The dialog's left edge in window pixels: the 800-wide layout fills the picture, which
-// the level's viewport spans.
-int ViewRight(XRenderer* renderer, const tViewport* drawn) {
-  if (drawn && drawn->Width > 0)
-    return int(drawn->X + int64_t(CGSEdit::kViewWidth) * drawn->Width / CGSEdit::kLayoutWidth);
-  const int width = renderer ? renderer->Width() : 0;
-  if (width <= 0) return CGSEdit::kViewWidth;
-  return int(int64_t(CGSEdit::kViewWidth) * width / CGSEdit::kLayoutWidth);
+// Closes the drop-down list of every combo box under c; true when one was open.
+bool CloseOpenLists(GUI::Component* c) {
+  bool closed = false;
+  const std::vector<GUI::Component*> children = c->GetChildren();
+  for (GUI::Component* child : children) {
+    if (auto* combo = dynamic_cast<AbstractComboBox*>(child)) {
+      if (combo->IsDropDownOpen()) {
+        combo->CloseDropDown();
+        closed = true;
+      }
+    }
+    closed |= CloseOpenLists(child);
+  }
+  return closed;
+}
+
+bool IsInside(const GUI::Component* c, const GUI::Component* ancestor) {
+  for (; c; c = c->GetParentComponent())
+    if (c == ancestor) return true;
+  return false;
 }
 
 }  // namespace
+
+void CGSEdit::OnEscape() {
+  // An Esc meant for the dialog does only that, and is no first Esc of two.
+  if (m_Dialog && CloseOpenLists(m_Dialog)) {
+    DebugLog("CGSEdit: Esc closed a list");
+    return;
+  }
+  GUI::Component* focus = m_Dialog ? m_Dialog->GetRoot()->GetFocus() : nullptr;
+  if (dynamic_cast<GUIEdit*>(focus) && IsInside(focus, m_Dialog)) {
+    // The keys go back to the view.
+    if (GetScreen() && GetScreen()->GetParent())
+      GetScreen()->Focus();
+    else
+      m_Dialog->GetRoot()->SetFocus(nullptr);
+    DebugLog("CGSEdit: Esc left the box %d", static_cast<int>(focus->GetID()));
+    return;
+  }
+  if (m_Unsaved && !m_EscArmed) {
+    m_EscArmed = true;
+    Tell(kUnsavedWarning, true);
+    return;
+  }
+  DebugLog("CGSEdit: Esc leaves the editor%s", m_Unsaved ? " without saving" : "");
+  ChangeState("GSMenu");
+}
+
+void CGSEdit::Disarm() {
+  m_EscArmed = false;
+  if (m_Status == kUnsavedWarning) ShowStatus("");
+}
+
+void CGSEdit::MarkEdited() {
+  m_Unsaved = true;
+  Disarm();
+}
 
 void CGSEdit::Update(float elapsedSeconds) {
   if (GetManager() && GetManager()->GetTopActiveState() != this) return;
   XInputDevice* input = GameServices::Input();
   if (!input) return;
-  if (input->IsKeyPressed(ScanCode::Escape)) ChangeState("GSMenu");
+  const bool escape = input->IsKeyPressed(ScanCode::Escape);
+  if (escape) {
+    OnEscape();
+  } else if (m_EscArmed) {
+    // Anything else the designer does between two Escs asks for the warning again; the
+    // application's screenshot key is no work on the level (and would wipe the warning
+    // off the very shot that is to show it).
+    const int key = input->GetPressedKey();
+    if ((key != 0 && key != ScanCode::F3) || input->IsKeyPressed(ScanCode::MouseLeft)) Disarm();
+  }
 
   GUIComponent* screen = GetScreen();
   const bool focused = screen && (screen->GetFlags() & CFT_FOCUSED);
-  if (!focused || input->GetMouseX() >= ViewRight(RendererService(), m_ViewDrawn ? &m_ViewViewport : nullptr))
+  const GUI::tRect view = ViewRect();
+  const int mouseX = input->GetMouseX(), mouseY = input->GetMouseY();
+  if (!focused || mouseX < view.left || mouseX >= view.right || mouseY < view.top || mouseY >= view.bottom)
     return;
 
   if (input->IsKeyPressed(ScanCode::MouseLeft))
@@ -106,10 +184,18 @@ void CGSEdit::Update(float elapsedSeconds) {
     GetCursor(cx, cy);
     const int dx = int(input->IsKeyPressed(ScanCode::Right)) - int(input->IsKeyPressed(ScanCode::Left));
     const int dy = int(input->IsKeyPressed(ScanCode::Down)) - int(input->IsKeyPressed(ScanCode::Up));
-    const bool movedX = input->IsKeyPressed(ScanCode::Left) || input->IsKeyPressed(ScanCode::Right);
-    const bool movedY = input->IsKeyPressed(ScanCode::Up) || input->IsKeyPressed(ScanCode::Down);
-    if (movedX) SetControlText(ID_CURSOR_X, StringFormat("%1%").Arg(int64_t(cx) + dx).Str());
-    if (movedY) SetControlText(ID_CURSOR_Y, StringFormat("%1%").Arg(int64_t(cy) + dy).Str());
+    // The step stops at the grid's edge, and one from outside comes back onto it: a cursor
+    // off the grid lists nothing and edits nothing.
+    auto step = [](int from, int by, int size) {
+      const int64_t to = int64_t(from) + by;
+      return size > 0 ? std::max<int64_t>(0, std::min<int64_t>(to, size - 1)) : to;
+    };
+    const bool movedX = (input->IsKeyPressed(ScanCode::Left) || input->IsKeyPressed(ScanCode::Right)) &&
+                        m_Level.Width > 0;
+    const bool movedY = (input->IsKeyPressed(ScanCode::Up) || input->IsKeyPressed(ScanCode::Down)) &&
+                        m_Level.Height > 0;
+    if (movedX) SetControlText(ID_CURSOR_X, StringFormat("%1%").Arg(step(cx, dx, m_Level.Width)).Str());
+    if (movedY) SetControlText(ID_CURSOR_Y, StringFormat("%1%").Arg(step(cy, dy, m_Level.Height)).Str());
     if (movedX || movedY) {
       DebugLog("CGSEdit cursor boxes \"%s\", \"%s\"", ControlText(ID_CURSOR_X).c_str(),
                ControlText(ID_CURSOR_Y).c_str());

@@ -68,6 +68,7 @@ class KeyInput : public TestSupport::NullInput {
   bool IsKeyPressed(int code) override { return pressed.count(code) != 0; }
   bool IsShiftDown() override { return shift; }
   bool IsCtrlDown() override { return ctrl; }
+  int GetPressedKey() override { return pressed.empty() ? 0 : *pressed.begin(); }
   int GetMouseX() override { return mouseX; }
   int GetMouseY() override { return mouseY; }
   std::set<int> down, pressed;
@@ -287,6 +288,27 @@ TEST_F(EditorTest, PresetsOverwriteTheWholeTileWithItsUnit) {
   EXPECT_EQ(Stack(4, 4)[0].Top, "Tile.Grass");
 }
 
+// The preset box names what the selected layer is: a new layer is the empty preset, a layer
+// made from a preset names it, one changed since names none.
+TEST_F(EditorTest, ThePresetBoxNamesWhatTheSelectedLayerIs) {
+  SelectCell(4, 4);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Hedge");
+  ASSERT_EQ(Stack(4, 4)[0].Top, "Tile.Hedge");
+  EXPECT_EQ(Combo(60)->GetSelectedText(), "Hedge");
+  Press(CGSEdit::ID_ADD_LAYER);
+  EXPECT_EQ(Combo(60)->GetSelectedText(), "Empty") << "the new layer is empty";
+  EXPECT_EQ(Stack(4, 4)[1].Top, "") << "showing the layer changes nothing";
+  Layers()->SetSelection(0);
+  EXPECT_EQ(Combo(60)->GetSelectedText(), "Hedge");
+  Stack(4, 4)[0].UnitParameter = "changed";
+  Layers()->SetSelection(1);
+  Layers()->SetSelection(0);
+  EXPECT_EQ(Combo(60)->GetSelectedText(), "") << "a tile that is no preset";
+  EXPECT_EQ(Stack(4, 4)[0].UnitParameter, "changed");
+  EXPECT_EQ(Stack(4, 4)[0].Top, "Tile.Hedge");
+}
+
 TEST_F(EditorTest, RegionsAreCopiedFilledAndPastedInsideTheGrid) {
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) Label(x, y);
@@ -486,7 +508,10 @@ TEST_F(EditorTest, APickFindsTheGroundCellAndCtrlMovesOnlyTheMark) {
   EXPECT_EQ(edit.GetMarkX(), 6);
   EXPECT_EQ(edit.GetMarkY(), 1);
 
-  // Truncation toward zero: a hit at x = -0.5 is column 0.
+  // Truncation toward zero: a hit at x = -0.5 is column 0 (the camera turned to the grid's
+  // edge, so that the point lies in the view).
+  edit.GetLevel().CameraTarget[0] = 0.0f;
+  edit.DeriveCamera();
   ScreenOf(edit.GetLevel(), -0.5f, 0.5f, mx, my);
   int x = 99, y = 99;
   ASSERT_TRUE(edit.PickCell(&renderer, mx, my, x, y));
@@ -502,10 +527,13 @@ TEST_F(EditorTest, APickInAPictureBetweenBarsGoesThroughTheViewportTheLevelWasDr
     tViewport GetViewport() override { return viewport; }
     tViewport viewport{266, 0, 667, 500, 0.0f, 1.0f};
   } renderer;
+  Root()->SetVirtualSize(800, 600);
+  Root()->SetTargetSize(667, 500);
+  Root()->SetTargetOrigin(266, 0);
   edit.Render(&renderer);
   renderer.viewport = tViewport{0, 0, 1200, 500, 0.0f, 1.0f};
   // Cells left and right of the middle of the picture, where the two viewports differ.
-  const int cells[][2] = {{5, 0}, {9, 0}, {10, 0}, {6, 1}};
+  const int cells[][2] = {{5, 0}, {9, 0}, {8, 1}, {6, 1}};
   for (const auto& cell : cells) {
     SCOPED_TRACE(std::to_string(cell[0]) + ", " + std::to_string(cell[1]));
     int mx, my;
@@ -547,17 +575,16 @@ TEST_F(EditorTest, KeysTurnAndPanTheCameraOnlyOverTheViewWithFocus) {
 
   // In a window twice as wide the dialog starts at 1200: at 1000 the view moves, at 1200 not.
   {
-    WidgetTest::RecordingRenderer wide(1600, 1200);
-    auto* before = Zor::Service::Environment::Instance()->GetService("Renderer");
-    Zor::Service::Environment::Instance()->SetService("Renderer", &wide);
+    Root()->SetVirtualSize(800, 600);
+    Root()->SetTargetSize(1600, 1200);
     input.mouseX = 1000;
     edit.Update(1.0f);
     EXPECT_NEAR(level.CameraTarget[0], x0 + 20.0f, 1e-4);
     input.mouseX = 1200;
     edit.Update(1.0f);
     EXPECT_NEAR(level.CameraTarget[0], x0 + 20.0f, 1e-4);
-    Zor::Service::Environment::Instance()->RemoveService("Renderer");
-    if (before) Zor::Service::Environment::Instance()->SetService("Renderer", before);
+    Root()->SetVirtualSize(0, 0);
+    Root()->SetTargetSize(0, 0);
   }
 
   // Shift+Right with text that is no number writes 1.
@@ -786,6 +813,10 @@ TEST_F(EditorTest, ShiftArrowsRewriteOnlyTheirOwnCursorBox) {
   } cases[] = {
       {203, "4", "abc", "3", "abc"}, {205, "4", "", "5", ""},   {200, "abc", "4", "abc", "3"},
       {208, "-", "4", "-", "5"},     {205, "abc", "7", "1", "7"},
+      // The grid's edges stop the cursor; from outside a step comes back onto the edge.
+      {205, "9", "3", "9", "3"},     {203, "0", "3", "0", "3"},   {200, "3", "0", "3", "0"},
+      {208, "3", "9", "3", "9"},     {205, "257", "3", "9", "3"}, {203, "257", "3", "9", "3"},
+      {200, "3", "-5", "3", "0"},    {208, "3", "40", "3", "9"},
   };
   for (const auto& c : cases) {
     SetText(CGSEdit::ID_CURSOR_X, c.X);
@@ -795,6 +826,25 @@ TEST_F(EditorTest, ShiftArrowsRewriteOnlyTheirOwnCursorBox) {
     EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), c.WantX) << c.Key << " " << c.X << "," << c.Y;
     EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), c.WantY) << c.Key << " " << c.X << "," << c.Y;
   }
+  // On a 256 x 256 level Shift+Right at the last column stays there, with that cell's layers
+  // listed (not the ones of the cell before).
+  edit.GetLevel().Resize(256, 256);
+  Stack(255, 255).resize(2);
+  Stack(254, 255).resize(3);
+  input.shift = false;
+  SetText(CGSEdit::ID_CURSOR_X, "254");
+  SetText(CGSEdit::ID_CURSOR_Y, "255");
+  edit.OnSelectCell(GUI::OutputEvent());
+  input.shift = true;
+  for (int i = 0; i < 3; ++i) {
+    input.pressed = {205};
+    edit.Update(0.0f);
+    input.pressed = {208};
+    edit.Update(0.0f);
+  }
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "255");
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "255");
+  EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
   edit.SetScreen(nullptr);
   Zor::Service::Environment::Instance()->RemoveService("Input");
 }
@@ -925,6 +975,200 @@ class EditorKeysTest : public EditorTest {
 TEST_F(EditorTest, TheDialogStandsAtTheRightEdgeOfTheView) {
   EXPECT_EQ(edit.GetDialog()->GetX(), 600);
   EXPECT_EQ(edit.GetDialog()->GetY(), 0);
+}
+
+// In a window of another shape than the layout's the picture stands between bars; the view
+// is its part left of the dialog. A click on each edge pixel of the view picks, one pixel
+// further (a bar, or the dialog) picks nothing: the cursor and the mark stay.
+TEST_F(EditorKeysTest, APixelJustOutsideTheViewOnAnyEdgePicksNothing) {
+  class PictureRenderer : public PickRenderer {
+   public:
+    tViewport GetViewport() override { return viewport; }
+    tViewport viewport{};
+  } renderer;
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  const struct {
+    const char* Window;
+    GUI::tRect Picture;
+    int ViewRight;
+  } windows[] = {
+      {"wide 1200 x 500", {266, 0, 933, 500}, 766},
+      {"tall 600 x 900", {0, 225, 600, 675}, 450},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.Window);
+    const GUI::tRect& p = w.Picture;
+    Root()->SetVirtualSize(800, 600);
+    Root()->SetTargetSize(p.right - p.left, p.bottom - p.top);
+    Root()->SetTargetOrigin(p.left, p.top);
+    // The root draws the screens in the picture's viewport.
+    renderer.viewport = tViewport{uint32_t(p.left), uint32_t(p.top), uint32_t(p.right - p.left),
+                                  uint32_t(p.bottom - p.top), 0.0f, 1.0f};
+    edit.Render(&renderer);
+    const GUI::tRect view = edit.ViewRect();
+    EXPECT_EQ(view, (GUI::tRect{p.left, p.top, w.ViewRight, p.bottom}));
+    const int midX = (view.left + view.right) / 2, midY = (view.top + view.bottom) / 2;
+    const struct {
+      const char* Edge;
+      int X, Y;
+      bool Picks;
+    } points[] = {
+        {"left", view.left, midY, true},        {"left bar", view.left - 1, midY, false},
+        {"right", view.right - 1, midY, true},  {"dialog", view.right, midY, false},
+        {"top", midX, view.top, true},          {"above", midX, view.top - 1, false},
+        {"bottom", midX, view.bottom - 1, true}, {"below", midX, view.bottom, false},
+    };
+    for (const auto& point : points) {
+      SCOPED_TRACE(point.Edge);
+      int x = 77, y = 77;
+      EXPECT_EQ(edit.PickCell(&renderer, point.X, point.Y, x, y), point.Picks);
+      // The pick button there, as the designer clicks.
+      SetText(CGSEdit::ID_CURSOR_X, "77");
+      SetText(CGSEdit::ID_CURSOR_Y, "77");
+      edit.SetMark(77, 77);
+      input.mouseX = point.X;
+      input.mouseY = point.Y;
+      PressKey(ScanCode::MouseLeft);
+      const std::string wantX = point.Picks ? std::to_string(x) : "77";
+      const std::string wantY = point.Picks ? std::to_string(y) : "77";
+      EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), wantX);
+      EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), wantY);
+      EXPECT_EQ(edit.GetMarkX(), point.Picks ? x : 77);
+    }
+  }
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
+}
+
+// Esc: an open list or a focused box takes it first; with unsaved work the first Esc warns
+// and the next one leaves; anything done in between asks for the warning again. Steps: a add
+// a layer (an edit), s save, k another key, F the screenshot key (no work), o open a drop-down
+// list, f the focus in the name box, E Esc. Outcome, one letter per Esc: d it did only that (closed the list, left the box),
+// w it warned and stayed, l it left, saving nothing.
+TEST_F(EditorKeysTest, EscWarnsOnceOfUnsavedWorkAndListsAndBoxesTakeItFirst) {
+  CreateDirectoryA("data", nullptr);
+  const struct {
+    const char* Steps;
+    const char* Outcome;
+  } cases[] = {
+      {"E", "l"},     {"aEE", "wl"},    {"aEkEE", "wwl"}, {"aEaEE", "wwl"}, {"asE", "l"},
+      {"asaEE", "wl"}, {"aoEEE", "dwl"}, {"afEEE", "dwl"}, {"fEE", "dl"},   {"oEE", "dl"},
+      {"aEFE", "wl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Steps);
+    DeleteFileA("data\\edesc.dat");
+    CGSEdit e;
+    GUI::Component* dialog = loader->CreateComponent("Editor");
+    ASSERT_NE(dialog, nullptr);
+    Root()->Add(dialog);
+    e.SetupDialog(dialog);
+    e.SetScreen(&screen);
+    dialog->FindChildByID(CGSEdit::ID_LEVEL_NAME)->SetCaption("edesc");
+    dialog->FindChildByID(CGSEdit::ID_CURSOR_X)->SetCaption("2");
+    dialog->FindChildByID(CGSEdit::ID_CURSOR_Y)->SetCaption("2");
+    auto* presets = dynamic_cast<AbstractComboBox*>(dialog->FindChildByID(CGSEdit::ID_TILE_PRESET));
+    GUI::Component* nameBox = dialog->FindChildByID(CGSEdit::ID_LEVEL_NAME);
+    ASSERT_NE(presets, nullptr);
+    const char* outcome = c.Outcome;
+    for (const char* step = c.Steps; *step; ++step) {
+      input.pressed.clear();
+      switch (*step) {
+        case 'a': dialog->FindChildByID(CGSEdit::ID_ADD_LAYER)->RaiseEvent(OET_CLICKED); break;
+        case 's': dialog->FindChildByID(CGSEdit::ID_SAVE)->RaiseEvent(OET_CLICKED); break;
+        case 'k': input.pressed = {17}; e.Update(0.0f); break;
+        case 'F':
+          input.pressed = {ScanCode::F3};
+          e.Update(0.0f);
+          EXPECT_EQ(e.GetStatus(), CGSEdit::kUnsavedWarning);
+          break;
+        case 'o': {
+          // The mouse comes over the box (which arms it), then the list opens.
+          GUI::ComponentEvent move(CET_MOUSE_MOVE);
+          presets->ProcessEvent(move);
+          presets->OpenDropDown();
+          ASSERT_TRUE(presets->IsDropDownOpen());
+          break;
+        }
+        case 'f':
+          nameBox->Focus();
+          ASSERT_EQ(Root()->GetFocus(), nameBox);
+          break;
+        case 'E': {
+          input.pressed = {ScanCode::Escape};
+          e.Update(0.0f);
+          const char want = *outcome++;
+          EXPECT_EQ(e.IsLeaving(), want == 'l') << "Esc " << (outcome - c.Outcome);
+          if (want != 'l') EXPECT_EQ(e.GetStatus() == CGSEdit::kUnsavedWarning, want == 'w') << e.GetStatus();
+          if (want == 'd') {
+            EXPECT_FALSE(presets->IsDropDownOpen());
+            EXPECT_NE(Root()->GetFocus(), nameBox);
+          }
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(*outcome, '\0') << "an Esc of the outcome was not pressed";
+    EXPECT_EQ(!FileBytes("data\\edesc.dat").empty(), std::string(c.Steps).find('s') != std::string::npos)
+        << "only Save writes the file";
+    input.pressed.clear();
+    e.SetScreen(nullptr);
+    presets->CloseDropDown();
+    Root()->SetFocus(nullptr);
+    Root()->Delete(dialog);
+  }
+  DeleteFileA("data\\edesc.dat");
+}
+
+// Back from a test play, the status line names the first next level the play could not go
+// on to; a chain that ends in "done", or no next level, leaves the save's line.
+TEST_F(EditorTest, BackFromATestPlayTheStatusNamesANextLevelThatCannotBePlayed) {
+  CreateDirectoryA("data", nullptr);
+  tLevelTile player;
+  player.UnitType = "player";
+  auto write = [&](const char* name, bool withPlayer, const char* next) {
+    Level level;
+    level.Resize(2, 2);
+    if (withPlayer) level.GetStack(0, 0)->push_back(player);
+    level.NextLevel = next;
+    ASSERT_TRUE(level.Save(name)) << name;
+  };
+  SetText(CGSEdit::ID_LEVEL_NAME, "edchain");
+  SelectCell(4, 4);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(CGSEdit::ID_UNIT_TYPE, "player");
+  const struct {
+    const char* Next;
+    const char* Status;
+  } cases[] = {
+      {"ednosuch", "Test play: next level ednosuch has no file"},
+      {"ednoplayer", "Test play: next level ednoplayer has no player"},
+      {"edsecond", "Test play: next level ednosuch has no file"},
+      {"eddamaged", "Test play: next level eddamaged does not load"},
+      {"edlast", "Saved edchain"},
+      {"done", "Saved edchain"},
+      {"", "Saved edchain"},
+      {"edchain", "Saved edchain"},
+  };
+  DeleteFileA("data\\ednosuch.dat");
+  write("ednoplayer", false, "");
+  write("edsecond", true, "ednosuch");
+  write("edlast", true, "done");
+  WriteFileBytes("data\\eddamaged.dat", {1, 2, 3});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Next);
+    Type(CGSEdit::ID_NEXT_LEVEL, c.Next);
+    Press(CGSEdit::ID_TEST_PLAY);
+    ASSERT_EQ(edit.GetStatus(), "Saved edchain");
+    edit.OnSuspend();
+    edit.OnResume();
+    EXPECT_EQ(edit.GetStatus(), c.Status);
+    // Resumed again without a test play (an options screen closed): nothing new is said.
+    Press(CGSEdit::ID_SAVE);
+    edit.OnResume();
+    EXPECT_EQ(edit.GetStatus(), "Saved edchain");
+  }
+  for (const char* name : {"edchain", "ednoplayer", "edsecond", "edlast", "eddamaged"})
+    DeleteFileA((std::string("data\\") + name + ".dat").c_str());
 }
 
 // The face lists offer the "Tile." sections of the asset project, in name order, after the

@@ -11,6 +11,7 @@
 #include "foundation/EventListener.h"
 #include "game/Level.h"
 #include "game/LevelMesh.h"
+#include "gui/Geometry.h"
 #include "gui/OutputEvent.h"
 #include "gui/widgets/ComboBox.h"
 #include "gui/widgets/ListBox.h"
@@ -60,7 +61,8 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // A test play covers the editor: its dialog is hidden and the clear colour put back, so
   // the play looks as it does from the menu.
   void OnSuspend() override;
-  // Back from a test play, with the level and clipboards as they were.
+  // Back from a test play, with the level and clipboards as they were; the status line
+  // names a next level the play could not go on to.
   void OnResume() override;
   bool ProcessEvent(const GUI::OutputEvent&) override { return false; }
 
@@ -74,7 +76,10 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
 
   // The camera from the target and the view rotation; the level's objects face it.
   void DeriveCamera();
-  // The ground-plane cell under the frame pixel (mx, my); false when the ray is parallel.
+  // The 3-D view in window pixels: the part of the GUI's picture left of the dialog.
+  GUI::tRect ViewRect() const;
+  // The ground-plane cell under the window pixel (mx, my); false when the pixel is outside
+  // the view or the ray is parallel.
   bool PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) const;
   // A pick at (mx, my): with ctrl only the mark moves.
   void Pick(XRenderer* renderer, int mx, int my, bool ctrl);
@@ -121,6 +126,10 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   int GetMarkY() const { return m_MarkY; }
   void SetMark(int x, int y) { m_MarkX = x; m_MarkY = y; }
   int GetViewRotation() const { return m_ViewRotation; }
+  // Any edit since the level was opened or last saved.
+  bool HasUnsavedChanges() const { return m_Unsaved; }
+  // The status line after a first Esc with unsaved changes.
+  static const char* const kUnsavedWarning;
   // Counts mesh builds, so tests can tell an edit that rebuilds from one that does not.
   int GetMeshBuilds() const { return m_MeshBuilds; }
   int GetSpawns() const { return m_Spawns; }
@@ -184,6 +193,15 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   void RelistKeepingLayer();
   void SetFace(int32_t id, std::string tLevelTile::*face);
   void AddLayerRow(int index);
+  // Esc: closes an open drop-down list, or leaves an edit box, or warns once of unsaved
+  // changes, or leaves for the menu.
+  void OnEscape();
+  // An edit: the work is unsaved, and a pending Esc warning no longer holds.
+  void MarkEdited();
+  void Disarm();
+  // The first level after the edited one that a test play cannot go on to, and why; false
+  // when every next level can be played.
+  bool FindUnplayableNext(std::string& name, std::string& reason) const;
   void Marked(int& x0, int& y0, int& x1, int& y1) const;
 
   Level m_Level;
@@ -206,4 +224,8 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // While the dialog is set from the level: the combo boxes' events are not edits.
   bool m_ShowingTile = false;
   std::string m_Status;
+  bool m_Unsaved = false;
+  // The last Esc warned of unsaved changes: the next one leaves.
+  bool m_EscArmed = false;
+  bool m_InTestPlay = false;
 };

@@ -101,7 +101,9 @@ class EditorApp : public ::testing::Test {
 
 // In a window of another shape the editor's 800 x 600 picture stands between black bars
 // (its own clear colour is yellow): a click on the ground and one on the dialog reach what
-// is drawn under the mouse, through the picture's rectangle.
+// is drawn under the mouse, through the picture's rectangle, and a click in a bar reaches
+// nothing. Esc with unsaved work warns before it leaves, and nothing is kept for the next
+// visit.
 TEST_F(EditorApp, ClicksInAPictureBetweenBarsReachWhatIsDrawnThere) {
   TestSupport::LogCapture log;
   KestrunProcess game("EditorBars");
@@ -133,6 +135,56 @@ TEST_F(EditorApp, ClicksInAPictureBetweenBarsReachWhatIsDrawnThere) {
   ASSERT_TRUE(picked) << LastValue(log, "CGSEdit cell ");
   ASSERT_TRUE(Click(game, frameX(600 + 124 + 34), frameY(170 + 10)));
   EXPECT_TRUE(game.WaitForLog(log, "CGSEdit added layer 0 at 5,1"));
+
+  // With the view picking (a click there gives it the keys), a click in the black bar left
+  // of the picture picks nothing, though the ground cell (3, 1) lies beyond the picture's
+  // edge there; the click after it, on the view, is the next pick.
+  auto pickAt = [&](float wx, float wy, const std::string& line) {
+    int x, y;
+    ScreenOf(wx, wy, x, y);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!Click(game, frameX(x), frameY(y))) return false;
+      if (game.WaitForLog(log, line, 1, 20000)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(pickAt(6.5f, 1.5f, "CGSEdit cell 6,1: 0 layers")) << LastValue(log, "CGSEdit cell ");
+  ScreenOf(3.5f, 1.5f, mx, my);
+  ASSERT_LT(mx, 0) << "the cell lies left of the picture";
+  ASSERT_GT(frameX(mx), 0);
+  ASSERT_TRUE(Click(game, frameX(mx), frameY(my)));
+  ASSERT_TRUE(pickAt(7.5f, 1.5f, "CGSEdit cell 7,1: 0 layers")) << LastValue(log, "CGSEdit cell ");
+  EXPECT_EQ(KestrunProcess::CountLines(log, "CGSEdit cell 3,1"), 0) << "the click in the bar picked";
+
+  // With the focus in the name box Esc only leaves the box; with the work unsaved the next
+  // Esc says so in the status line and the editor stays; the one after leaves.
+  ASSERT_TRUE(Click(game, frameX(600 + 120), frameY(16)));
+  ASSERT_TRUE(game.PressFor(log, "Escape", "CGSEdit: Esc left the box 1")) << game.Failure();
+  ASSERT_TRUE(game.PressFor(log, "Escape", "Unsaved changes: Esc again leaves without saving")) << game.Failure();
+  auto statusDark = [&](const Screenshot& s) {
+    int dark = 0;
+    // Inside the label's border.
+    for (int y = frameY(502); y < frameY(592); ++y)
+      for (int x = frameX(609); x < frameX(796); ++x) dark += (s.Pixel(x, y) & 0xFF) < 0x60;
+    return dark;
+  };
+  const Screenshot warned = game.ShotUntil([&](const Screenshot& s) { return s.Width == 1200 && statusDark(s) > 40; });
+  ASSERT_EQ(warned.Width, 1200);
+  EXPECT_GT(statusDark(warned), 40) << "the warning is written in the dialog";
+  EXPECT_EQ(warned.Pixel(frameX(300), frameY(580)), 0xFFFF00u) << "the editor's view stays";
+  EXPECT_EQ(KestrunProcess::CountLines(log, "CGSMenu::Init"), 1);
+  ASSERT_TRUE(game.PressFor(log, "Escape", "CGSMenu::Init")) << game.Failure();
+  EXPECT_TRUE(game.WaitForLog(log, "CGSEdit: Esc leaves the editor without saving"));
+
+  // E opens a fresh level: the cell edited before is empty.
+  ASSERT_TRUE(game.PressFor(log, "e", "CGSEdit::Init editor")) << game.Failure();
+  ScreenOf(5.5f, 1.5f, mx, my);
+  picked = false;
+  for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+    ASSERT_TRUE(Click(game, frameX(mx), frameY(my)));
+    picked = game.WaitForLog(log, "CGSEdit cell 5,1: 0 layers", 2, 20000);
+  }
+  ASSERT_TRUE(picked) << LastValue(log, "CGSEdit cell ");
   ASSERT_TRUE(game.PressFor(log, "Escape", "CGSMenu::Init")) << game.Failure();
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }

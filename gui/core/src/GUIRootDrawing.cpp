@@ -78,6 +78,12 @@ int32_t GUIComponentDisplayer::TargetHeight() const {
   return m_Renderer ? m_Renderer->Height() : m_ClientRect.bottom - m_ClientRect.top;
 }
 
+GUI::tRect GUIComponentDisplayer::GetPictureRect() const {
+  if (!HasVirtualSize()) return GUI::tRect{0, 0, TargetWidth(), TargetHeight()};
+  return GUI::tRect{m_TargetOrigin.x, m_TargetOrigin.y, m_TargetOrigin.x + m_TargetSize.x,
+                    m_TargetOrigin.y + m_TargetSize.y};
+}
+
 GUI::tPoint& GUIComponentDisplayer::VirtualToScreen(GUI::tPoint& out, const GUI::tPoint& in) const {
   if (!HasVirtualSize()) {
     out = in;

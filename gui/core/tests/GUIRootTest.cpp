@@ -240,6 +240,7 @@ TEST_F(GUIRootTest, APictureBetweenBarsMapsBothWaysThroughItsRectangle) {
   Root()->Resize(1200, 500);
   EXPECT_EQ(Root()->GetClientArea().right - Root()->GetClientArea().left, 800);
   EXPECT_EQ(Root()->GetClientArea().bottom - Root()->GetClientArea().top, 600);
+  EXPECT_EQ(Root()->GetPictureRect(), (GUI::tRect{266, 0, 933, 500}));
   struct Pair {
     GUI::tPoint gui, target;
   } out[] = {{{0, 0}, {266, 0}}, {{800, 600}, {933, 500}}, {{400, 300}, {599, 250}}};

@@ -180,6 +180,9 @@ class GUIComponentDisplayer : public GUI::AbstractComponentDisplayer<GUIComponen
   // size): a picture of another shape than the target's stands centred between bars.
   void SetTargetOrigin(int32_t x, int32_t y) { m_TargetOrigin = GUI::tPoint{x, y}; }
   GUI::tPoint GetTargetOrigin() const { return m_TargetOrigin; }
+  // Where the GUI's area is drawn in the render target, in target pixels: the picture
+  // between the bars with a virtual size, else the whole target.
+  GUI::tRect GetPictureRect() const;
   void SetVirtualSize(int32_t width, int32_t height) { m_VirtualSize = GUI::tPoint{width, height}; }
   GUI::tPoint GetVirtualSize() const { return m_VirtualSize; }
   // The render target's size: the target size when set, else the renderer's.

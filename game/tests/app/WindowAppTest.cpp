@@ -500,6 +500,36 @@ TEST(WindowApp, ThreeHundredResizesWithTheConsoleOpenLeaveNothingBehind) {
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }
 
+// 2,000 console lines, each setting a new key, then one setting the effects volume: every
+// line is taken, and the game closes in order with the volume in its configuration file.
+TEST(WindowApp, TwoThousandConsoleKeysAreTakenAndTheGameClosesWithItsConfiguration) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("window_console_keys");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  ASSERT_TRUE(game.PressFor(log, "F11", "NorvikApp: console open")) << game.Failure();
+  // Posted as the typed keys arrive, a line's characters and its Return.
+  const int keys = 2000;
+  for (int i = 0; i <= keys; ++i) {
+    const std::string line = i == keys ? "FX.Volume=37" : "Key" + std::to_string(i) + "=" + std::to_string(i);
+    for (char c : line) PostMessageA(game.Window(), WM_CHAR, static_cast<WPARAM>(c), 0);
+    PostMessageA(game.Window(), WM_CHAR, 13, 0);
+    if (i % 50 == 0) FrameworkTest::Pump(1);
+  }
+  ASSERT_TRUE(game.PressFor(log, "F11", "NorvikApp: console closed", 120000)) << game.Failure();
+  PostMessageA(game.Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(game.WaitForExit(120000), 0u);
+  // The chunk's id and size, the count of key bindings and the bindings, then the volume.
+  const std::vector<uint8_t> config = FrameworkTest::ReadBytes(KestrunTest::ConfigPath());
+  ASSERT_GE(config.size(), 10u);
+  const size_t bindings = config[6] | config[7] << 8 | config[8] << 16 | static_cast<size_t>(config[9]) << 24;
+  const size_t at = 10 + 8 * bindings;
+  ASSERT_GE(config.size(), at + 4);
+  EXPECT_EQ(config[at] | config[at + 1] << 8, 37);
+}
+
 // "SwitchRenderer" with a DLL that is not there: the renderer before is started again, says
 // the log, and the menu is drawn as before; a good name afterwards still switches.
 TEST(WindowApp, AFailedSwitchRendererLeavesTheRendererBeforeDrawing) {

@@ -131,6 +131,17 @@ bool CNorvikApp::SwitchRenderer(const std::string& dllName) {
     Print("SwitchRenderer refused: %s", dllName.c_str());
     return false;
   }
+  // The renderer drawing now, by its file name: the first to try when the new one fails.
+  std::string previous;
+  if (m_RendererDll) {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(m_RendererDll, path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+      previous = path;
+      const size_t slash = previous.find_last_of("\\/");
+      if (slash != std::string::npos) previous.erase(0, slash + 1);
+    }
+  }
   // Whatever the old renderer made dies with its DLL: its assets go first, and the new
   // renderer is started at once so that it builds them again and the GUI takes its fonts
   // and sections anew.
@@ -138,13 +149,42 @@ bool CNorvikApp::SwitchRenderer(const std::string& dllName) {
   if (m_GUI) m_GUI->ForgetRenderer();
   if (m_Renderer) m_Renderer->ReleaseAssets();
   const bool switched = LoadRenderer(dllName.c_str()) && StartRenderer();
-  if (switched) {
+  std::string drawing = switched ? dllName : std::string();
+  if (!switched) {
+    // The old DLL is already gone: without another renderer no frame would be drawn until
+    // a good name is typed. The one before comes back, else the next of the start-up list.
+    std::vector<std::string> candidates;
+    for (const std::string& name : {previous, m_RendererName, std::string(DefaultRenderer),
+                                    std::string("Pentarch.dll"), std::string("Quillet.dll")}) {
+      if (name.empty() || _stricmp(name.c_str(), dllName.c_str()) == 0) continue;
+      if (std::none_of(candidates.begin(), candidates.end(),
+                       [&](const std::string& c) { return _stricmp(c.c_str(), name.c_str()) == 0; }))
+        candidates.push_back(name);
+    }
+    for (const std::string& name : candidates) {
+      if (LoadRenderer(name.c_str()) && StartRenderer()) {
+        drawing = name;
+        break;
+      }
+    }
+    if (drawing.empty()) LoadRenderer(nullptr);
+  }
+  if (!drawing.empty()) {
     // The game-side assets hold the new renderer's objects again, and the game puts its
     // own states on the renderer, before the next frame is drawn.
     SetupLoadedAssets();
     OnRendererSwitched(m_Renderer);
+  }
+  if (switched) {
     DebugLog("NorvikApp: renderer %s started", dllName.c_str());
     Print("Renderer %s started", dllName.c_str());
+  } else if (!drawing.empty()) {
+    DebugWarning("NorvikApp: SwitchRenderer %s failed, renderer %s drawing again", dllName.c_str(),
+                 drawing.c_str());
+    Print("Renderer %s failed, %s drawing", dllName.c_str(), drawing.c_str());
+  } else {
+    DebugError("NorvikApp: SwitchRenderer %s failed, and no other renderer starts", dllName.c_str());
+    Print("Renderer %s failed, no renderer left", dllName.c_str());
   }
   DebugLog("NorvikApp: SwitchRenderer %s %s", dllName.c_str(), switched ? "done" : "failed");
   return switched;

@@ -160,7 +160,9 @@ class CNorvikApp : public Console,
   static void ReleaseSingleInstance();
   // The console's "SwitchRenderer": the current renderer's assets and the console font are
   // dropped, the named renderer is loaded and initialised with the current display mode.
-  // A name that is not a plain file name is refused and the current renderer stays.
+  // A name that is not a plain file name is refused and the current renderer stays. When
+  // the named one does not load or start, the renderer before is started again (else the
+  // next of the start-up list that starts); false then.
   bool SwitchRenderer(const std::string& dllName);
   // The text of a WM_COPYDATA message: exactly size bytes, up to the first zero byte.
   // "[set]key=value" stores the value in the "GlobalRegistry"; true when it did.

@@ -616,6 +616,72 @@ TEST(WindowApp, ThreeHundredResizesWithTheConsoleOpenLeaveNothingBehind) {
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }
 
+// 2,000 console lines, each setting a new key, then one setting the effects volume: every
+// line is taken, and the game closes in order with the volume in its configuration file.
+TEST(WindowApp, TwoThousandConsoleKeysAreTakenAndTheGameClosesWithItsConfiguration) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("window_console_keys");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  ASSERT_TRUE(game.PressFor(log, "F11", "NorvikApp: console open")) << game.Failure();
+  // Posted as the typed keys arrive, a line's characters and its Return.
+  const int keys = 2000;
+  for (int i = 0; i <= keys; ++i) {
+    const std::string line = i == keys ? "FX.Volume=37" : "Key" + std::to_string(i) + "=" + std::to_string(i);
+    for (char c : line) PostMessageA(game.Window(), WM_CHAR, static_cast<WPARAM>(c), 0);
+    PostMessageA(game.Window(), WM_CHAR, 13, 0);
+    if (i % 50 == 0) FrameworkTest::Pump(1);
+  }
+  ASSERT_TRUE(game.PressFor(log, "F11", "NorvikApp: console closed", 120000)) << game.Failure();
+  PostMessageA(game.Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(game.WaitForExit(120000), 0u);
+  // The chunk's id and size, the count of key bindings and the bindings, then the volume.
+  const std::vector<uint8_t> config = FrameworkTest::ReadBytes(KestrunTest::ConfigPath());
+  ASSERT_GE(config.size(), 10u);
+  const size_t bindings = config[6] | config[7] << 8 | config[8] << 16 | static_cast<size_t>(config[9]) << 24;
+  const size_t at = 10 + 8 * bindings;
+  ASSERT_GE(config.size(), at + 4);
+  EXPECT_EQ(config[at] | config[at + 1] << 8, 37);
+}
+
+// "SwitchRenderer" with a DLL that is not there: the renderer before is started again, says
+// the log, and the menu is drawn as before; a good name afterwards still switches.
+TEST(WindowApp, AFailedSwitchRendererLeavesTheRendererBeforeDrawing) {
+  SKIP_WITHOUT_GAME();
+  KestrunProcess::DeleteConfig();
+  TestSupport::LogCapture log;
+  KestrunProcess game("window_switch_failed");
+  ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(game.Start(log));
+  const std::string xdotool = FrameworkTest::FindXdotool();
+  auto type = [&](const std::string& line, const std::string& effect) -> testing::AssertionResult {
+    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
+    if (FrameworkTest::TypeText(xdotool, game.Window(), line) != 0 || !game.Press("Return"))
+      return testing::AssertionFailure() << "typing";
+    if (!game.WaitForLog(log, effect)) return testing::AssertionFailure() << "no line " << effect << LogTail(log);
+    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
+    return testing::AssertionSuccess();
+  };
+
+  const Screenshot menu = game.Shot();
+  ASSERT_GT(menu.Width, 0);
+  ASSERT_TRUE(type("SwitchRenderer Missing.dll",
+                   "NorvikApp: SwitchRenderer Missing.dll failed, renderer Pentarch.dll drawing again"));
+  EXPECT_EQ(KestrunProcess::CountLines(log, "drawing again"), 1);
+  EXPECT_EQ(KestrunProcess::CountLines(log, "NorvikApp: renderer Missing.dll started"), 0);
+  const Screenshot after = game.ShotUntil([&](const Screenshot& s) { return SamePicture(s, menu) >= 0.8; });
+  ASSERT_GT(after.Width, 0) << "no frame after the failed switch" << LogTail(log);
+  Keep(after, "window_switch_failed_menu");
+  EXPECT_GE(SamePicture(after, menu), 0.8) << "the menu is not drawn as before";
+
+  ASSERT_TRUE(type("SwitchRenderer Pentarch.dll", "NorvikApp: renderer Pentarch.dll started"));
+  const Screenshot good = game.ShotUntil([&](const Screenshot& s) { return SamePicture(s, menu) >= 0.8; });
+  EXPECT_GE(SamePicture(good, menu), 0.8);
+  EXPECT_TRUE(game.PressUntilExit("Escape"));
+}
+
 // "SwitchRenderer Pentarch.dll" typed into the console, in the menu and then in play: the
 // old renderer's buffers, textures and fonts are made again by the new one, so the menu and
 // the level are drawn as before (the level lit as before), and Esc still leads out.

@@ -45,14 +45,31 @@ AbstractHottip<Base>::AbstractHottip(const AbstractHottip& other)
       m_ShowDelay(other.m_ShowDelay) {}
 
 template <class Base>
-AbstractHottip<Base>::~AbstractHottip() { SetTarget(nullptr); }
+std::vector<AbstractHottip<Base>*> AbstractHottip<Base>::s_PlacementQueue;
+template <class Base>
+bool AbstractHottip<Base>::s_Placing = false;
+template <class Base>
+long AbstractHottip<Base>::s_Placements = 0;
+template <class Base>
+long AbstractHottip<Base>::s_ChainSteps = 0;
+
+template <class Base>
+AbstractHottip<Base>::~AbstractHottip() {
+  SetTarget(nullptr);
+  if (m_PlacementQueued)
+    std::replace(s_PlacementQueue.begin(), s_PlacementQueue.end(), this, static_cast<AbstractHottip*>(nullptr));
+}
 
 template <class Base>
 bool AbstractHottip<Base>::LeadsBack(GUI::Component* target) const {
   // A tooltip places itself whenever its target moves, and placing moves it: one that
   // describes itself, or a tooltip whose targets come back to it, would do so without end.
+  // The way back ends in a tooltip that describes this one; without one there is none, and
+  // a chain built link by link is not walked again for every link.
+  if (m_TooltipsOnThis == 0 && target != static_cast<const GUI::Component*>(this)) return false;
   std::unordered_set<const GUI::Component*> seen;
   for (GUI::Component* c = target; c;) {
+    ++s_ChainSteps;
     if (c == static_cast<const GUI::Component*>(this)) return true;
     if (!seen.insert(c).second) return false;
     auto* tip = dynamic_cast<AbstractHottip*>(c);
@@ -72,9 +89,11 @@ void AbstractHottip<Base>::SetTarget(GUI::Component* target) {
   if (m_Target) {
     m_Target->RemoveListener(this);
     GUI::Component::UnwatchDestruction(m_Target, this);
+    if (auto* tip = dynamic_cast<AbstractHottip*>(m_Target)) --tip->m_TooltipsOnThis;
   }
   m_Target = target;
   if (m_Target) {
+    if (auto* tip = dynamic_cast<AbstractHottip*>(m_Target)) ++tip->m_TooltipsOnThis;
     m_Target->AddListener(this);
     // Only the target's end matters here: a watcher of every component made tearing down
     // a GUI with many tooltips quadratic.
@@ -92,6 +111,7 @@ template <class Base>
 void AbstractHottip<Base>::OnComponentDestroyed(GUI::Component* c) {
   // A target destroyed without closing (deleted directly) must not be reached again.
   if (c == m_Target) {
+    // The count of a dying tooltip no longer matters.
     GUI::Component::UnwatchDestruction(m_Target, this);
     m_Target = nullptr;
     m_Pending = false;
@@ -113,7 +133,11 @@ bool AbstractHottip<Base>::ProcessEvent(const GUI::OutputEvent& e) {
       m_HoverMilliseconds = 0.0f;
       break;
     case OET_MOUSE_LEAVE: Conceal(); break;
-    case OET_MOVED: Place(); break;
+    case OET_MOVED:
+      // A hidden tooltip is placed when it shows: following every move of its target would
+      // make each move of a chain's end move every link.
+      if (!this->IsHidden()) Place();
+      break;
     case OET_CLOSING:
       Conceal();
       SetTarget(nullptr);
@@ -215,7 +239,30 @@ void AbstractHottip<Base>::SizeToText() {
 
 template <class Base>
 void AbstractHottip<Base>::Place() {
+  if (s_Placing) {
+    // Reached from an outer placement (this tooltip's target moved): placed after it.
+    if (!m_PlacementQueued) {
+      m_PlacementQueued = true;
+      s_PlacementQueue.push_back(this);
+    }
+    return;
+  }
+  s_Placing = true;
+  PlaceNow();
+  for (size_t i = 0; i < s_PlacementQueue.size(); ++i) {
+    AbstractHottip* next = s_PlacementQueue[i];
+    if (!next) continue;
+    next->m_PlacementQueued = false;
+    next->PlaceNow();
+  }
+  s_PlacementQueue.clear();
+  s_Placing = false;
+}
+
+template <class Base>
+void AbstractHottip<Base>::PlaceNow() {
   if (!m_Target) return;
+  ++s_Placements;
   GUI::tRect target;
   m_Target->GetScreenRect(target);
   GUI::tPoint origin{target.left, target.top};

@@ -1,5 +1,6 @@
 // The tooltip's costs: its text wrapped once per change of text, font or width, not per
-// frame; only the lines that can be seen drawn; and only its own target's end watched.
+// frame; only the lines that can be seen drawn; only its own target's end watched; and a
+// chain of tooltips, each describing the next, placed link after link, once a link.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/KeyTable.h"
+#include "foundation/LocalRegistry.h"
+#include "foundation/MemoryStream.h"
+#include "foundation/XML.h"
+#include "gui/GUILoader.h"
 #include "gui/GUIText.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Hottip.h"
@@ -159,6 +165,115 @@ TEST_F(HottipCostTest, WatchesOnlyItsTargetsEnd) {
   Mouse(310, 310);
   Root()->Update(1.0f);
   EXPECT_TRUE(tip->IsHidden());
+}
+
+// A chain of tooltips, link k describing link k + 1 and the last link a button: no link
+// places itself one stack frame deeper than the one before, and the placements grow with
+// the links, not with their square.
+class HottipChainTest : public WidgetTest::WidgetFixture {
+ protected:
+  // The document as a designer could write it, the last link first: a container with the
+  // button (ID links + 1) and the tooltips links down to 1.
+  static std::string ChainDocument(int links) {
+    std::string text =
+        "<AssetGroup Type=\"GUIComponent\" Font=\"GUI.Default\">\n"
+        "<Component Name=\"Chain\" Class=\"GUI.Component\" X=\"0\" Y=\"0\" W=\"800\" H=\"600\" "
+        "Flags=\"0\">\n"
+        "<Component Class=\"Button\" ID=\"" + std::to_string(links + 1) +
+        "\" X=\"350\" Y=\"400\" W=\"100\" H=\"20\" Caption=\"end\"/>\n";
+    for (int k = links; k >= 1; --k)
+      text += "<Component Class=\"Hottip\" ID=\"" + std::to_string(k) + "\" AttachTo=\"" +
+              std::to_string(k + 1) + "\" Caption=\"tip\"/>\n";
+    return text + "</Component>\n</AssetGroup>\n";
+  }
+  using Tip = AbstractHottip<GUIComponent>;
+};
+
+TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
+  for (int links : {4000, 100}) {
+    SCOPED_TRACE(links);
+    const std::string text = ChainDocument(links);
+    XML xml;
+    MemoryStream stream;
+    stream.Open(DataSpan{text.data(), static_cast<uint32_t>(text.size())}, 1);
+    ASSERT_TRUE(xml.Load(stream));
+    const Zor::Strings::XMLElement* group = xml.FindElement("AssetGroup");
+    ASSERT_NE(group, nullptr);
+    Zor::Database::KeyTable table;
+    LocalRegistry registry;
+    const size_t live = GUI::Component::LiveCount();
+    {
+      GUI::Loader loader(Root());
+      loader.Init(*group, &table, &registry);
+      const long before = Tip::PlacementCount(), walked = Tip::ChainStepCount();
+      GUI::Component* tree = loader.CreateComponent("Chain");
+      ASSERT_NE(tree, nullptr);
+      Root()->Add(tree);
+      for (GUI::Component* c : tree->GetChildren()) c->SetFont(&font);
+      // Every link found its target, and the last one the button.
+      GUI::Component* button = tree->FindComponentByID(links + 1);
+      ASSERT_NE(button, nullptr);
+      auto* last = dynamic_cast<Tip*>(tree->FindComponentByID(links));
+      auto* first = dynamic_cast<Tip*>(tree->FindComponentByID(1));
+      ASSERT_NE(last, nullptr);
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(last->GetTarget(), button);
+      EXPECT_EQ(first->GetTarget(), tree->FindComponentByID(2));
+      // A few placements a link (its font, its size), never one per link before it.
+      EXPECT_LE(Tip::PlacementCount() - before, 4L * links);
+      // Nor is the chain walked again for every new link to look for a way back.
+      EXPECT_LE(Tip::ChainStepCount() - walked, 4L * links);
+
+      // The mouse on the button shows the last link centred above it; the other links,
+      // whose targets are tooltips, never take the mouse and stay hidden.
+      Mouse(400, 410);
+      for (int i = 0; i < 6; ++i) Root()->Update(0.1f);
+      EXPECT_FALSE(last->IsHidden());
+      EXPECT_EQ(last->GetX(), 350 + (100 - last->GetWidth()) / 2);
+      EXPECT_EQ(last->GetY(), 400 - last->GetHeight() - 2);
+      EXPECT_TRUE(first->IsHidden());
+      const long shown = Tip::PlacementCount();
+      for (int i = 0; i < 10; ++i) Root()->Update(0.1f);
+      EXPECT_LE(Tip::PlacementCount() - shown, 10L * 2);
+      Root()->Delete(tree);
+      Root()->DeletePending();
+      Root()->DeleteAll(false);
+    }
+    EXPECT_EQ(GUI::Component::LiveCount(), live);
+  }
+}
+
+// 100,000 links made in code and all shown: a move of the button places every link once,
+// one after the other, each centred above the one it describes (the screen's top stops them).
+TEST_F(HottipChainTest, AMoveAtTheEndOfAHundredThousandShownLinksPlacesEachOnce) {
+  const int links = 100000;
+  auto* button = Make<GUIButton>("Button", 300, 300, 100, 20, links + 1);
+  std::vector<Tip*> tips(links + 1, nullptr);
+  GUI::Component* target = button;
+  for (int k = links; k >= 1; --k) {
+    auto* tip = dynamic_cast<Tip*>(dynamic_cast<GUI::Component*>(Root()->Create("Hottip")));
+    ASSERT_NE(tip, nullptr);
+    tip->SetID(k);
+    tip->SetCaption("tip");
+    tip->SetFont(&font);
+    tip->AttachTooltip(target);
+    Root()->Add(tip);
+    tips[k] = tip;
+    target = tip;
+  }
+  for (int k = 1; k <= links; ++k) tips[k]->ModifyFlags(0, CFT_HIDDEN);
+  const long before = Tip::PlacementCount();
+  button->SetPosition(500, 300);
+  EXPECT_EQ(Tip::PlacementCount() - before, links);
+  const int width = tips[1]->GetWidth(), height = tips[1]->GetHeight();
+  EXPECT_EQ(tips[links]->GetX(), 500 + (100 - width) / 2);
+  EXPECT_EQ(tips[links]->GetY(), 300 - height - 2);
+  EXPECT_EQ(tips[links - 1]->GetY(), 300 - 2 * (height + 2));
+  EXPECT_EQ(tips[1]->GetX(), 500 + (100 - width) / 2);
+  EXPECT_EQ(tips[1]->GetY(), 10);
+  // Taken down from the end nearest the button: each link forgets the one it described.
+  for (int k = links; k >= 1; --k) Root()->Delete(tips[k]);
+  Root()->DeletePending();
 }
 
 }  // namespace

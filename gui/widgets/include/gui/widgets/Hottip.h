@@ -44,6 +44,10 @@ class AbstractHottip : public Base, public GUI::ITooltip, public GUI::Component:
   int32_t GetAttachToID() const { return m_AttachToID; }
   int32_t GetHoverMilliseconds() const { return static_cast<int32_t>(m_HoverMilliseconds); }
   bool IsPending() const { return m_Pending; }
+  // How many placements all tooltips have made: a chain of tooltips costs one a link.
+  static long PlacementCount() { return s_Placements; }
+  // How many links the search for a way back has walked, for all tooltips.
+  static long ChainStepCount() { return s_ChainSteps; }
 
  protected:
   using Base::m_Flags;
@@ -63,6 +67,17 @@ class AbstractHottip : public Base, public GUI::ITooltip, public GUI::Component:
   void SetTarget(GUI::Component* target);
   bool LeadsBack(GUI::Component* target) const;
   void Conceal();
+  void PlaceNow();
+
+  // Tooltips whose target is this one: only then can a new target lead back to it.
+  int m_TooltipsOnThis = 0;
+  // Queued while an outer placement runs: a chain of tooltips is placed link after link,
+  // not one stack frame deeper a link.
+  bool m_PlacementQueued = false;
+  static std::vector<AbstractHottip*> s_PlacementQueue;
+  static bool s_Placing;
+  static long s_Placements;
+  static long s_ChainSteps;
 };
 
 class GUIHottip : public AbstractHottip<GUIComponent> {

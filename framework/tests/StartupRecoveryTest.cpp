@@ -40,17 +40,6 @@ void WriteConfig(const std::string& input, const std::string& renderer, bool ful
   ASSERT_TRUE(config.WriteConfigFile(UserConfig()));
 }
 
-// Waits (taking the program's log lines meanwhile) until done() holds; false when the guard
-// ran out first.
-template <class Done>
-bool WaitFor(Done done, int guardMs) {
-  for (int waited = 0; waited < guardMs; waited += 50) {
-    if (done()) return true;
-    Pump(50);
-  }
-  return done();
-}
-
 // Waits (taking the program's log lines meanwhile) until a line holds text.
 bool WaitForLine(TestSupport::LogCapture& log, const std::string& text, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 50) {
@@ -183,9 +172,10 @@ TEST(StartupRecovery, MinimisedWindowKeepsTheSavedMode) {
 }
 
 // Two very large WM_COPYDATA messages from this process: Wine never hands the program a
-// message this large, and its GetMessage fails once meanwhile, as its log says. The program
-// neither ends nor copies them; a setting sent afterwards still arrives, and the end is
-// orderly. The verdict is what the program did and saved.
+// message this large, and now and then its GetMessage fails meanwhile (how it goes on from
+// that is AppRunTest's). The program neither ends nor copies them; a setting sent
+// afterwards still arrives, and the end is orderly. The verdict is what the program did and
+// saved; no send's time-out is one.
 TEST(StartupRecovery, HugeCopyDataMessagesDoNotEndTheGame) {
   DeleteFileA(UserConfig().c_str());
   TestSupport::LogCapture log;
@@ -208,16 +198,10 @@ TEST(StartupRecovery, HugeCopyDataMessagesDoNotEndTheGame) {
     // No reply comes: the send's time-out only ends the wait for one, its result is no
     // verdict.
     for (int i = 0; i < 2; ++i) send(window, huge.data(), size, 2000);
-    WaitFor([&] {
-      return TestSupport::CountLines(log, "GetMessage failed") > 0 ||
-             app.WaitForExit(0) != static_cast<DWORD>(STILL_ACTIVE);
-    }, kGuardMs);
-    EXPECT_EQ(TestSupport::CountLines(log, "GetMessage failed (error"), 1)
-        << "the program's GetMessage did not fail, or failed on";
-    EXPECT_EQ(TestSupport::CountLines(log, "times in a row, quitting"), 0);
     // The send returns once the program has taken the setting.
     const char set[] = "[set]Music.Volume=250";
     EXPECT_TRUE(send(window, set, sizeof set, kGuardMs)) << "the setting was not taken";
+    EXPECT_EQ(TestSupport::CountLines(log, "times in a row, quitting"), 0);
   });
   ASSERT_NE(saved, nullptr);
   // The huge texts are refused whole; the short one arrives (from 80), within 0..100.

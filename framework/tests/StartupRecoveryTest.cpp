@@ -19,6 +19,10 @@ namespace {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
+// How long a step may take before the test gives up on it: a guard only, far above what a
+// busy machine needs; each wait ends as soon as its step is done.
+const int kGuardMs = 240000;
+
 std::string Fake(const std::string& kind) { return "fakeplugins\\fake_" + kind + ".dll"; }
 
 // The configuration a start reads: the given names, 640 x 480 in 16 bits.
@@ -51,14 +55,14 @@ std::unique_ptr<ConfigReader> RunUntilClosed(AppProcess& app, const std::string&
                                              const std::function<void(HWND)>& whileRunning = {}) {
   MessageBoxWatcher boxes;
   EXPECT_TRUE(app.Start(arguments));
-  HWND window = app.WaitForWindow(30000);
+  HWND window = app.WaitForWindow(kGuardMs);
   EXPECT_NE(window, nullptr);
   if (!window) return nullptr;
   EXPECT_EQ(WaitForClientSize(window, 640, 480).right, 640);
   if (whileRunning) whileRunning(window);
   EXPECT_EQ(app.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "the program ended";
   PostMessageA(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(app.WaitForExit(30000), 0u);
+  EXPECT_EQ(app.WaitForExit(kGuardMs), 0u);
   EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
   auto saved = std::make_unique<ConfigReader>();
   EXPECT_TRUE(saved->ReadConfigFile(UserConfig()));
@@ -140,9 +144,9 @@ TEST(StartupRecovery, PluginOfTheWrongKindIsRefused) {
     WriteConfig("Harrowgate.dll", "Pentarch.dll", false);
     MessageBoxWatcher boxes;
     ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(WaitForLine(log, "Harrowgate.dll is a plug-in of kind 1, refused as the input plug-in", 30000));
-    EXPECT_TRUE(boxes.WaitForBox(30000));
-    EXPECT_EQ(app.WaitForExit(30000), 1u);
+    ASSERT_TRUE(WaitForLine(log, "Harrowgate.dll is a plug-in of kind 1, refused as the input plug-in", kGuardMs));
+    EXPECT_TRUE(boxes.WaitForBox(kGuardMs));
+    EXPECT_EQ(app.WaitForExit(kGuardMs), 1u);
   }
   DeleteFileA(UserConfig().c_str());
 }
@@ -157,11 +161,11 @@ TEST(StartupRecovery, MinimisedWindowKeepsTheSavedMode) {
   ASSERT_TRUE(app.Ok);
   auto saved = RunUntilClosed(app, "", [](HWND window) {
     ShowWindowAsync(window, SW_MINIMIZE);
-    for (int waited = 0; waited < 10000 && !IsIconic(window); waited += 50) Pump(50);
+    for (int waited = 0; waited < kGuardMs && !IsIconic(window); waited += 50) Pump(50);
     EXPECT_TRUE(IsIconic(window));
     // A message sent after the minimise returns once the program has handled the change.
     DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result), 0);
+    EXPECT_NE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kGuardMs, &result), 0);
   });
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->m_Frame.Width, 640);
@@ -169,9 +173,11 @@ TEST(StartupRecovery, MinimisedWindowKeepsTheSavedMode) {
   DeleteFileA(UserConfig().c_str());
 }
 
-// Two very large WM_COPYDATA messages from this process (under Wine they make the program's
-// GetMessage fail): the program neither ends nor copies them; a setting sent afterwards
-// still arrives, and the end is orderly.
+// Two very large WM_COPYDATA messages from this process: Wine never hands the program a
+// message this large, and now and then its GetMessage fails meanwhile (how it goes on from
+// that is AppRunTest's). The program neither ends nor copies them; a setting sent
+// afterwards still arrives, and the end is orderly. The verdict is what the program did and
+// saved; no send's time-out is one.
 TEST(StartupRecovery, HugeCopyDataMessagesDoNotEndTheGame) {
   DeleteFileA(UserConfig().c_str());
   TestSupport::LogCapture log;
@@ -179,26 +185,28 @@ TEST(StartupRecovery, HugeCopyDataMessagesDoNotEndTheGame) {
                                        {Fake("input"), "Harrowgate.dll"}});
   ASSERT_TRUE(app.Ok);
   ClearFakeCalls();
+  auto send = [](HWND window, const void* data, size_t size, DWORD timeoutMs) {
+    return WhilePumping([&] {
+      COPYDATASTRUCT copy = {0, static_cast<DWORD>(size), const_cast<void*>(data)};
+      DWORD_PTR result = 0;
+      return SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
+                                 SMTO_NORMAL, timeoutMs, &result) != 0;
+    });
+  };
   auto saved = RunUntilClosed(app, "", [&](HWND window) {
     const size_t size = 256u << 20;
     std::vector<char> huge(size, 'x');
     std::memcpy(huge.data(), "[set]FX.Volume=7", 16);
-    for (int i = 0; i < 2; ++i) {
-      COPYDATASTRUCT copy = {0, static_cast<DWORD>(size), huge.data()};
-      DWORD_PTR result = 0;
-      SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
-                          SMTO_ABORTIFHUNG, 20000, &result);
-    }
+    // No reply comes: the send's time-out only ends the wait for one, its result is no
+    // verdict.
+    for (int i = 0; i < 2; ++i) send(window, huge.data(), size, 2000);
     // The send returns once the program has taken the setting.
     const char set[] = "[set]Music.Volume=250";
-    COPYDATASTRUCT copy = {0, sizeof set, const_cast<char*>(set)};
-    DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
-                                  SMTO_ABORTIFHUNG, 20000, &result),
-              0);
+    EXPECT_TRUE(send(window, set, sizeof set, kGuardMs)) << "the setting was not taken";
+    EXPECT_EQ(TestSupport::CountLines(log, "times in a row, quitting"), 0);
   });
   ASSERT_NE(saved, nullptr);
-  // The huge texts are refused whole; the short one arrives, within 0..100.
+  // The huge texts are refused whole; the short one arrives (from 80), within 0..100.
   EXPECT_EQ(saved->m_SoundVolume, 100);
   EXPECT_EQ(saved->m_MusicVolume, 100);
   DeleteFileA(UserConfig().c_str());

@@ -188,6 +188,7 @@ void Level::Update(float seconds) {
     const float slice = 0.02f - StepAccumulator;
     UpdateObjects(slice);
     ThinkObjects();
+    ++Steps;
     StepAccumulator = 0.0f;
     seconds -= slice;
   }

@@ -2,6 +2,7 @@
 #include "game/Player.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "foundation/Log.h"
 #include "framework/AppAssets.h"
@@ -281,11 +282,21 @@ void Player::Update(Level& level, float seconds) {
   // is ready and wait until it is taken): once as the player becomes ready, once as a key
   // is read at a new chance, not again while one stays held against a wall.
   if (d >= 0 || GameServices::IsActionPressed(ACTION_JUMP)) {
-    if (!keyWasRead) DebugLog("Player: key taken at %d,%d,%d", TileX, TileY, TileZ);
+    if (!keyWasRead)
+      DebugLog("Player: key taken at %d,%d,%d, step %u", TileX, TileY, TileZ, level.Steps);
     m_KeyRead = true;
   } else {
-    if (!wasReady) DebugLog("Player: ready at %d,%d,%d", TileX, TileY, TileZ);
+    if (!wasReady)
+      DebugLog("Player: ready at %d,%d,%d, step %u", TileX, TileY, TileZ, level.Steps);
     m_ReadyForKeys = true;
+    // A driver that spaces its keys by the game's clock (the program tests set
+    // KESTRUN_PLAYER_CLOCK) reads it from these lines while the player waits; a player never
+    // sees them.
+    static const bool clockLines = std::getenv("KESTRUN_PLAYER_CLOCK") != nullptr;
+    if (clockLines && level.Steps % 2 == 0 && level.Steps != m_ClockLineStep) {
+      m_ClockLineStep = level.Steps;
+      DebugLog("Player: waiting, step %u", level.Steps);
+    }
   }
 
   if (!Clinging) {

@@ -4,6 +4,7 @@
 // chain ends on the closing screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -15,6 +16,9 @@ using KestrunTest::LogTail;
 using KestrunTest::Screenshot;
 
 namespace {
+
+// The games these cases start log the game's clock while the player waits (PlayMoves).
+const bool kPlayerClock = SetEnvironmentVariableA("KESTRUN_PLAYER_CLOCK", "1") != 0;
 
 const uint32_t kDefaultKeys[9] = {203, 205, 200, 208, 2, 3, 29, 1, 19};
 
@@ -98,25 +102,49 @@ testing::AssertionResult SkipTo(KestrunProcess& game, TestSupport::LogCapture& l
   return testing::AssertionFailure() << "the chain never reached " << level << LogTail(log);
 }
 
+// The game's clock (whole 0.02 s level steps) from the player's newest line that gives it;
+// -1 when none does.
+int GameStep(const TestSupport::LogCapture& log) {
+  const std::vector<std::string>& lines = log.Lines();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->find(" started with ") != std::string::npos) return -1;
+    const size_t at = line->find(", step ");
+    if (line->find("Player: ") != std::string::npos && at != std::string::npos)
+      return std::atoi(line->c_str() + at + 7);
+  }
+  return -1;
+}
+
 // Plays the moves of a level script as the rules' play-through does. Each key is pressed
 // once the player takes keys and waited for until the game has taken it, so no press falls
 // in a step or counts twice. The moves, and the waits that '.' stands for, are spaced as in
 // that play-through (an update of 0.02 s and the pause after it) from the player's first
-// chance to move, so guards are where it found them when the player passes.
+// chance to move, on the game's own clock, which the waiting player's lines give: however
+// long the game or this test stalls, guards are where that play-through found them when
+// the player passes.
 testing::AssertionResult PlayMoves(KestrunProcess& game, TestSupport::LogCapture& log,
                                    const std::string& moves,
                                    const std::string& jumpKey = "Control_L") {
-  const ULONGLONG spacing = ULONGLONG((0.02f + LevelScripts::Pause) * 1000.0f + 0.5f);
+  const int spacing = int((0.02f + LevelScripts::Pause) / 0.02f + 0.5f);
   if (!WaitUntilReady(game, log))
     return testing::AssertionFailure() << "the player never took keys" << LogTail(log);
-  const ULONGLONG start = GetTickCount64();
+  const int start = GameStep(log);
+  if (!kPlayerClock || start < 0) return testing::AssertionFailure() << "no step on the player's line" << LogTail(log);
   for (size_t i = 0; i < moves.size(); ++i) {
     const char move = moves[i];
     if (move == '.') continue;
-    while (GetTickCount64() < start + i * spacing) KestrunTest::Pump(10);
-    if (!WaitUntilReady(game, log))
-      return testing::AssertionFailure()
-             << "move " << i << " (" << move << "): the player does not take keys" << LogTail(log);
+    const int due = start + int(i) * spacing;
+    // A guard only: the waiting player's lines come every other step.
+    for (DWORD waited = 0; waited <= 60000; waited += 10) {
+      if (!WaitUntilReady(game, log))
+        return testing::AssertionFailure() << "move " << i << " (" << move
+                                           << "): the player does not take keys" << LogTail(log);
+      if (GameStep(log) >= due) break;
+      KestrunTest::Pump(10);
+    }
+    if (GameStep(log) < due)
+      return testing::AssertionFailure() << "move " << i << " (" << move << "): the game's clock"
+                                         << " stopped at step " << GameStep(log) << LogTail(log);
     const std::string key = move == 'R' ? "Right" : move == 'L' ? "Left" : move == 'U' ? "Up"
                           : move == 'D' ? "Down" : jumpKey;
     if (!game.PressFor(log, key, "Player: key taken at"))

@@ -126,6 +126,9 @@ class Level {
   // Calls of Update so far. A key stays pressed for the whole frame, however many slices
   // it has; the rules act on a press once per value of this number.
   unsigned int FrameNumber = 0;
+  // Whole 0.02 s steps since the level object was made: the game's own clock, which the
+  // player's log lines give so a test driver can time its keys against the guards.
+  unsigned int Steps = 0;
 
  private:
   void CopyFrom(const Level& other);

@@ -47,4 +47,6 @@ class Player : public GameObject {
   // Whether the last update read the keys and found none, or found one.
   bool m_ReadyForKeys = false;
   bool m_KeyRead = false;
+  // The last level step a waiting line was logged at (see Player.cpp).
+  unsigned int m_ClockLineStep = ~0u;
 };

@@ -1,0 +1,11 @@
+// What one walk of the game's heaps found, written by the probe inside the game and read
+// back by the soak.
+#pragma once
+
+struct SoakHeapFigures {
+  // The C runtime's heap: malloc and new of the game, its plug-ins and static libraries
+  // (and of Wine's own DLLs that share that runtime).
+  unsigned long long CrtBytes = 0, CrtBlocks = 0;
+  // Every other heap of the process (the process heap among them).
+  unsigned long long OtherBytes = 0, OtherBlocks = 0, OtherHeaps = 0;
+};

@@ -12,7 +12,8 @@
 # KESTRUN_SOAK_MINUTES sets the minutes of play and of the whole round (3 each);
 # KESTRUN_SOAK_WARMUP_MINUTES the minutes of warm-up left out of the round's slopes (2);
 # KESTRUN_SOAK_MIX the parts of the round (menu,play,restart,next,options,editor,closing,
-# resize,altenter: all); KESTRUN_SOAK_LOAD busy processes load the machine meanwhile (0:
+# resize,altenter: all); KESTRUN_SOAK_WINDOW_MINUTES the minutes between the window's resize
+# and Alt+Enter pairs (1; 0: every round); KESTRUN_SOAK_LOAD busy processes load the machine meanwhile (0:
 # none); KESTRUN_SOAK_RESIZE_SLOPE_KB, KESTRUN_SOAK_PLAY_SLOPE_KB and
 # KESTRUN_SOAK_MIX_SLOPE_KB the slopes that fail (128 kB per resize, half of the font page a
 # reset once left behind, and 4096 kB per minute each).

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,25 @@ double SlopeFrom(const std::vector<double>& x, const std::vector<double>& y, dou
   std::vector<double> xs, ys;
   for (size_t i = 0; i < x.size(); ++i)
     if (x[i] >= from) xs.push_back(x[i]), ys.push_back(y[i]);
+  return xs.size() >= 2 ? Slope(xs, ys) : 0;
+}
+
+// The same through each whole minute's median reading from from on (minutes of fewer than
+// three readings left out): a full-screen switch lets the driver drop tens of megabytes for
+// a moment, and those dips would tilt the line through every reading.
+double MedianSlopeFrom(const std::vector<double>& x, const std::vector<double>& y, double from) {
+  std::vector<double> xs, ys;
+  for (size_t i = 0; i < x.size();) {
+    size_t end = i;
+    std::vector<double> minute;
+    while (end < x.size() && int(x[end]) == int(x[i])) minute.push_back(y[end++]);
+    if (x[i] >= from && minute.size() >= 3) {
+      std::sort(minute.begin(), minute.end());
+      xs.push_back(int(x[i]) + 0.5);
+      ys.push_back(minute[minute.size() / 2]);
+    }
+    i = end;
+  }
   return xs.size() >= 2 ? Slope(xs, ys) : 0;
 }
 
@@ -233,7 +253,10 @@ std::string Env(const char* name, const char* fallback) {
 // options, editor, closing, resize, altenter; all by default), to find which one grows;
 // KESTRUN_SOAK_GAME the game folder (the zip's unpacked game; the built one by default);
 // KESTRUN_SOAK_WARMUP_MINUTES the minutes left out of the slopes after warm-up (2);
-// KESTRUN_SOAK_MIX_SLOPE_KB the private slope after warm-up that fails (kB per minute).
+// KESTRUN_SOAK_WINDOW_MINUTES the minutes between the window's resize and Alt+Enter pairs
+// (1; 0: every round);
+// KESTRUN_SOAK_MIX_SLOPE_KB the private slope after warm-up (through each minute's median
+// reading) that fails (kB per minute).
 TEST(Soak, APlayersWholeRoundAgainAndAgain) {
   const std::string dist = Env("KESTRUN_SOAK_GAME", "");
   if (dist.empty()) SKIP_WITHOUT_GAME();
@@ -258,8 +281,10 @@ TEST(Soak, APlayersWholeRoundAgainAndAgain) {
   auto press = [&](const char* key, const char* effect) {
     return game.PressFor(log, key, effect);
   };
-  std::vector<double> at, kb, crtKB, crtBlocks, otherKB;
-  int rounds = 0, lastMinute = -1;
+  std::vector<double> at, kb, crtKB, crtBlocks, otherKB, globalKB;
+  // The window's pair of resizes and of Alt+Enter once in so many minutes (0: each round).
+  const double windowEvery = EnvNumber("KESTRUN_SOAK_WINDOW_MINUTES", 1.0);
+  int rounds = 0, lastSlot = -1, resizePairs = 0, switchPairs = 0;
   while (now() < minutes) {
     ASSERT_FALSE(game.Exited()) << LogTail(log);
     if (InMix(mix, "menu")) {
@@ -306,16 +331,22 @@ TEST(Soak, APlayersWholeRoundAgainAndAgain) {
       ASSERT_TRUE(press("d", "CGSDone::Init")) << game.Failure() << LogTail(log);
       ASSERT_TRUE(press("Return", "CGSMenu::Init")) << game.Failure() << LogTail(log);
     }
-    if (int(now()) != lastMinute) {
-      lastMinute = int(now());
+    if (windowEvery <= 0 || int(now() / windowEvery) != lastSlot) {
+      lastSlot = windowEvery <= 0 ? 0 : int(now() / windowEvery);
       if (InMix(mix, "resize")) {
         ASSERT_TRUE(ResizeClient(game.Window(), 760, 570)) << LogTail(log);
         ASSERT_TRUE(ResizeClient(game.Window(), 800, 600)) << LogTail(log);
+        ++resizePairs;
       }
       if (InMix(mix, "altenter")) {
         ASSERT_TRUE(press("alt+Return", "full screen after the switch")) << game.Failure() << LogTail(log);
         ASSERT_TRUE(press("alt+Return", "in a window after the switch")) << game.Failure() << LogTail(log);
+        ++switchPairs;
       }
+      // What the renderer holds after its last reset: the same counts each time show that
+      // nothing of ours piles up on the device.
+      const std::string held = KestrunProcess::LastLine(log, "Renderer: reset to ");
+      if (!held.empty()) std::printf("%s", held.c_str());
     }
     ++rounds;
     at.push_back(now());
@@ -326,22 +357,27 @@ TEST(Soak, APlayersWholeRoundAgainAndAgain) {
       crtKB.push_back(double(figures.CrtBytes) / 1024.0);
       crtBlocks.push_back(double(figures.CrtBlocks));
       otherKB.push_back(double(figures.OtherBytes) / 1024.0);
+      globalKB.push_back(double(figures.GlobalBytes) / 1024.0);
     }
     std::printf("round %d at %.2f min: private %.0f kB, runtime heap %.0f kB in %.0f blocks, "
-                "other heaps %.0f kB\n",
+                "other heaps %.0f kB (ours through GlobalAlloc %+.1f kB)\n",
                 rounds, at.back(), kb.back(), crtKB.empty() ? 0.0 : crtKB.back(),
-                crtBlocks.empty() ? 0.0 : crtBlocks.back(), otherKB.empty() ? 0.0 : otherKB.back());
+                crtBlocks.empty() ? 0.0 : crtBlocks.back(), otherKB.empty() ? 0.0 : otherKB.back(),
+                globalKB.empty() ? 0.0 : globalKB.back());
     std::fflush(stdout);
   }
   ASSERT_GE(at.size(), 3u) << "hardly a round was played" << LogTail(log);
-  std::printf("%d rounds in %.1f minutes\n", rounds, minutes);
-  const double slope = SlopeFrom(at, kb, warmup);
+  std::printf("%d rounds in %.1f minutes, %d resize pairs, %d Alt+Enter pairs\n", rounds,
+              minutes, resizePairs, switchPairs);
+  const double slope = MedianSlopeFrom(at, kb, warmup);
   Report("mix soak, private memory", at, kb, "minute", Slope(at, kb));
-  std::printf("after %.1f minutes of warm-up: private %.1f kB per minute", warmup, slope);
+  std::printf("after %.1f minutes of warm-up: private %.1f kB per minute (%.1f through every "
+              "reading)", warmup, slope, SlopeFrom(at, kb, warmup));
   if (crtKB.size() == at.size())
-    std::printf(", runtime heap %.1f kB and %.1f blocks per minute, other heaps %.1f kB per minute",
+    std::printf(", runtime heap %.1f kB and %.1f blocks per minute, other heaps %.1f kB per "
+                "minute (ours through GlobalAlloc %.1f)",
                 SlopeFrom(at, crtKB, warmup), SlopeFrom(at, crtBlocks, warmup),
-                SlopeFrom(at, otherKB, warmup));
+                SlopeFrom(at, otherKB, warmup), SlopeFrom(at, globalKB, warmup));
   std::printf("\n");
   if (crtKB.size() == at.size()) {
     Report("mix soak, runtime heap", at, crtKB, "minute", Slope(at, crtKB));

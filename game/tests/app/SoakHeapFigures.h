@@ -8,4 +8,7 @@ struct SoakHeapFigures {
   unsigned long long CrtBytes = 0, CrtBlocks = 0;
   // Every other heap of the process (the process heap among them).
   unsigned long long OtherBytes = 0, OtherBlocks = 0, OtherHeaps = 0;
+  // What the game and its plug-ins hold through GlobalAlloc (on the process heap, among the
+  // other heaps) more than when the probe came: counted by their imports, led through it.
+  long long GlobalBytes = 0, GlobalBlocks = 0;
 };

@@ -281,7 +281,7 @@ TEST(Soak, APlayersWholeRoundAgainAndAgain) {
   auto press = [&](const char* key, const char* effect) {
     return game.PressFor(log, key, effect);
   };
-  std::vector<double> at, kb, crtKB, crtBlocks, otherKB, globalKB;
+  std::vector<double> at, kb, crtKB, crtBlocks, otherKB, globalKB, crtCommittedKB, committedKB;
   // The window's pair of resizes and of Alt+Enter once in so many minutes (0: each round).
   const double windowEvery = EnvNumber("KESTRUN_SOAK_WINDOW_MINUTES", 1.0);
   int rounds = 0, lastSlot = -1, resizePairs = 0, switchPairs = 0;
@@ -358,12 +358,17 @@ TEST(Soak, APlayersWholeRoundAgainAndAgain) {
       crtBlocks.push_back(double(figures.CrtBlocks));
       otherKB.push_back(double(figures.OtherBytes) / 1024.0);
       globalKB.push_back(double(figures.GlobalBytes) / 1024.0);
+      crtCommittedKB.push_back(double(figures.CrtCommitted) / 1024.0);
+      committedKB.push_back(double(figures.OtherCommitted) / 1024.0);
     }
     std::printf("round %d at %.2f min: private %.0f kB, runtime heap %.0f kB in %.0f blocks, "
-                "other heaps %.0f kB (ours through GlobalAlloc %+.1f kB)\n",
+                "other heaps %.0f kB (ours through GlobalAlloc %+.1f kB); committed: runtime heap "
+                "%.0f kB, other heaps %.0f kB\n",
                 rounds, at.back(), kb.back(), crtKB.empty() ? 0.0 : crtKB.back(),
                 crtBlocks.empty() ? 0.0 : crtBlocks.back(), otherKB.empty() ? 0.0 : otherKB.back(),
-                globalKB.empty() ? 0.0 : globalKB.back());
+                globalKB.empty() ? 0.0 : globalKB.back(),
+                crtCommittedKB.empty() ? 0.0 : crtCommittedKB.back(),
+                committedKB.empty() ? 0.0 : committedKB.back());
     std::fflush(stdout);
   }
   ASSERT_GE(at.size(), 3u) << "hardly a round was played" << LogTail(log);
@@ -375,9 +380,11 @@ TEST(Soak, APlayersWholeRoundAgainAndAgain) {
               "reading)", warmup, slope, SlopeFrom(at, kb, warmup));
   if (crtKB.size() == at.size())
     std::printf(", runtime heap %.1f kB and %.1f blocks per minute, other heaps %.1f kB per "
-                "minute (ours through GlobalAlloc %.1f)",
+                "minute (ours through GlobalAlloc %.1f); committed: runtime heap %.1f kB, other "
+                "heaps %.1f kB per minute",
                 SlopeFrom(at, crtKB, warmup), SlopeFrom(at, crtBlocks, warmup),
-                SlopeFrom(at, otherKB, warmup), SlopeFrom(at, globalKB, warmup));
+                SlopeFrom(at, otherKB, warmup), SlopeFrom(at, globalKB, warmup),
+                SlopeFrom(at, crtCommittedKB, warmup), SlopeFrom(at, committedKB, warmup));
   std::printf("\n");
   if (crtKB.size() == at.size()) {
     Report("mix soak, runtime heap", at, crtKB, "minute", Slope(at, crtKB));

@@ -62,11 +62,23 @@ void LeadImports(HMODULE module) {
   }
 }
 
-void Walk(HANDLE heap, unsigned long long& bytes, unsigned long long& blocks) {
+// Busy bytes and blocks, and the committed bytes of the regions: busy, free blocks kept and
+// headers. A block too large for a region comes as a busy entry of a region index no region
+// entry had, and counts as committed whole.
+void Walk(HANDLE heap, unsigned long long& bytes, unsigned long long& blocks,
+          unsigned long long& committed) {
   if (!HeapLock(heap)) return;
   PROCESS_HEAP_ENTRY entry = {};
-  while (HeapWalk(heap, &entry))
-    if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData, ++blocks;
+  bool region[256] = {};
+  while (HeapWalk(heap, &entry)) {
+    if (entry.wFlags & PROCESS_HEAP_REGION) {
+      region[entry.iRegionIndex] = true;
+      committed += entry.Region.dwCommittedSize;
+    }
+    if (!(entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)) continue;
+    bytes += entry.cbData, ++blocks;
+    if (!region[entry.iRegionIndex]) committed += entry.cbData;
+  }
   HeapUnlock(heap);
 }
 
@@ -77,12 +89,12 @@ extern "C" __declspec(dllexport) DWORD WINAPI SoakHeapWalk(LPVOID figures) {
   SoakHeapFigures* out = static_cast<SoakHeapFigures*>(figures);
   *out = SoakHeapFigures();
   const HANDLE crt = reinterpret_cast<HANDLE>(_get_heap_handle());
-  Walk(crt, out->CrtBytes, out->CrtBlocks);
+  Walk(crt, out->CrtBytes, out->CrtBlocks, out->CrtCommitted);
   HANDLE heaps[256];
   const DWORD count = GetProcessHeaps(256, heaps);
   for (DWORD i = 0; i < count && i < 256; ++i) {
     if (heaps[i] == crt) continue;
-    Walk(heaps[i], out->OtherBytes, out->OtherBlocks);
+    Walk(heaps[i], out->OtherBytes, out->OtherBlocks, out->OtherCommitted);
     ++out->OtherHeaps;
   }
   out->GlobalBytes = g_GlobalBytes;

@@ -60,9 +60,11 @@ class KestrunProcess {
   // A copy of the game folder in folder (screenshots of earlier runs removed). Cases that
   // need a first start delete the configuration themselves (DeleteConfig).
   // leaveOut: files of the game folder not copied (paths as "data\\tutdoor.dat").
+  // dist: the game folder copied (the built one when empty; the soak runs the zip's).
   explicit KestrunProcess(const std::string& folder,
-                          const std::vector<std::string>& leaveOut = {})
-      : m_Dist(FrameworkTest::FullPath(KESTRUN_DIST_FOLDER)),
+                          const std::vector<std::string>& leaveOut = {},
+                          const std::string& dist = "")
+      : m_Dist(FrameworkTest::FullPath(dist.empty() ? KESTRUN_DIST_FOLDER : dist)),
         m_App(folder, Files(leaveOut), Program()) {
     RemoveShots();
   }

@@ -148,7 +148,10 @@ Component::~Component() {
   // A component destroyed directly, not through DeletePending, leaves its parent's lists.
   if (m_Parent) {
     auto& siblings = m_Parent->m_Children;
-    if (m_Listed) siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (m_Listed) {
+      NoteTreeEdit();
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
     m_Listed = false;
     auto& pending = m_Parent->m_PendingDeletions;
     pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());

@@ -8,8 +8,12 @@
 
 #include "foundation/Log.h"
 #include "gui/Component.h"
+#include "ComponentIdIndex.h"
 
 namespace GUI {
+
+uint64_t ComponentContainer::s_TreeEdits = 0;
+int64_t ComponentContainer::s_IdVisits = 0;
 
 namespace {
 
@@ -117,6 +121,7 @@ void ComponentContainer::DetachChild(Component* c) {
   // The handlers of the focus and capture changes may have pointed the tree at c again;
   // once detached, c could no longer reach the root to clear that when it dies.
   ForgetSubtree(c, false);
+  NoteTreeEdit();
   ListErase(m_Children, c);
   c->m_Listed = false;
   ListErase(m_PendingDeletions, c);
@@ -139,6 +144,9 @@ bool ComponentContainer::Add(Component* c) {
     }
   }
   DeletePending();
+  // The new child's own index would go stale unnoticed: appends to it now count as edits.
+  c->m_IdIndex.reset();
+  if (m_Parent) NoteTreeEdit();
   c->m_Parent = this;
   m_Children.push_back(c);
   c->m_Listed = true;
@@ -223,6 +231,7 @@ void ComponentContainer::DeletePendingImpl(bool force) {
     }
     // Out of Children in one pass (a search per entry made deleting many children
     // quadratic), then destroyed in order.
+    if (!going.empty()) NoteTreeEdit();
     for (Component* c : going) c->m_Listed = false;
     m_Children.erase(std::remove_if(m_Children.begin(), m_Children.end(),
                                     [](const Component* c) { return !c->m_Listed; }),
@@ -244,6 +253,7 @@ void ComponentContainer::DestroyChildren() {
   // Children that closing handlers added meanwhile go without events.
   while (!m_Children.empty()) {
     Component* c = m_Children.back();
+    NoteTreeEdit();
     m_Children.pop_back();
     c->m_Listed = false;
     ListErase(m_PendingDeletions, c);
@@ -636,13 +646,20 @@ void ComponentContainer::GetClientOffset(tPoint& p) { p = tPoint{m_ClientRect.le
 // --- searches -------------------------------------------------------------------------
 
 Component* ComponentContainer::FindComponentByID(int32_t id) {
-  for (Component* c : m_Children)
+  for (Component* c : m_Children) {
+    ++s_IdVisits;
     if (!(c->m_Flags & CFT_DELETED) && c->m_ID == id) return c;
+  }
   for (Component* c : m_Children) {
     if (c->m_Flags & CFT_DELETED) continue;
     if (Component* found = c->FindChildByID(id)) return found;
   }
   return nullptr;
+}
+
+Component* ComponentContainer::FindComponentByIDIndexed(int32_t id) {
+  if (!m_IdIndex) m_IdIndex = std::make_unique<ComponentIdIndex>();
+  return m_IdIndex->Find(*this, id, s_TreeEdits);
 }
 
 Component* ComponentContainer::ComponentAt(tPoint point, bool recursive, bool skipNoHitTest) {

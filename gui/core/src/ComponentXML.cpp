@@ -82,7 +82,7 @@ void Component::ParseXML(const Zor::Strings::XMLElement* element, Zor::IEnvironm
   else
     SetSize(Base10(xml.GetAttribute("Width")), Base10(xml.GetAttribute("Height")));
   SetCaption(xml.GetAttribute("Caption"));
-  m_ID = Decimal(xml.GetAttribute("ID"));
+  SetID(Decimal(xml.GetAttribute("ID")));
   m_HottipID = static_cast<int32_t>(StringToInt(xml.GetAttribute("HottipID")));
   // Edge, flags and alignment are replaced, so an absent attribute clears what the
   // constructor set; the style is replaced only when given.

@@ -421,6 +421,103 @@ TEST(ComponentTree, FindByIdSearchesChildrenFirst) {
   EXPECT_EQ(root.FindComponentByID(99), nullptr);
 }
 
+// The indexed ID search against the plain one, after every step of a run of random edits:
+// appends to a tree without a parent (a document being built) and inside one, removals,
+// deferred and direct deletions, new IDs and moves. IDs come from a small range, so that
+// most searches have several candidates and the search order decides.
+TEST(ComponentTree, IndexedIdSearchAnswersAsThePlainOne) {
+  ComponentContainer root;
+  auto* built = new Probe(0);  // a tree not yet added anywhere
+  std::vector<Component*> all;
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto pick = [&]() -> Component* {
+    std::vector<Component*> live;
+    for (Component* c : all)
+      if (Probe::Live().count(c) && !(c->GetFlags() & CFT_DELETED)) live.push_back(c);
+    return live.empty() ? nullptr : live[next(static_cast<uint32_t>(live.size()))];
+  };
+  auto compare = [&](ComponentContainer& on, int step) {
+    for (int id = 0; id < 8; ++id)
+      ASSERT_EQ(on.FindComponentByIDIndexed(id), on.FindComponentByID(id)) << "step " << step << " id " << id;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    Component* c = pick();
+    switch (next(9)) {
+      case 0:
+      case 1: {  // appended to the tree being built: the index only grows
+        auto* fresh = new Probe(static_cast<int>(next(8)));
+        all.push_back(fresh);
+        built->Add(fresh);
+        break;
+      }
+      case 2: {  // appended somewhere inside a tree
+        auto* fresh = new Probe(static_cast<int>(next(8)));
+        all.push_back(fresh);
+        (c ? static_cast<ComponentContainer*>(c) : &root)->Add(fresh);
+        break;
+      }
+      case 3:
+        if (c) c->SetID(static_cast<int>(next(8)));
+        break;
+      case 4:
+        if (c && c->GetParent()) c->GetParent()->Delete(c);
+        break;
+      case 5: root.DeletePending(); built->DeletePending(); break;
+      case 6:  // moved: out of its tree and into another place
+        if (c && c->GetParent()) {
+          c->GetParent()->Remove(c);
+          ComponentContainer* to = pick();
+          for (ComponentContainer* k = to; k; k = k->GetParent())
+            if (k == c) to = nullptr;
+          (to ? to : &root)->Add(c);
+        }
+        break;
+      case 7:
+        if (c && next(4) == 0) delete c;
+        break;
+      case 8:  // the tree being built reaches the root now and then, and a new one begins
+        if (next(20) == 0) {
+          root.Add(built);
+          built = new Probe(0);
+        }
+        break;
+    }
+    compare(root, step);
+    compare(*built, step);
+    if (Component* inner = pick()) compare(*inner, step);
+    if (HasFatalFailure()) break;
+  }
+  delete built;
+}
+
+// A tree that grows by appends, searched after each, is indexed once: a few visits a child,
+// not one per child before it.
+TEST(ComponentTree, IndexedIdSearchWhileATreeGrowsVisitsEachChildOnce) {
+  // A plain container as the GUI root is, and a component as the top of a document's tree,
+  // which already holds a built subtree.
+  ComponentContainer plain;
+  Component document(0);
+  auto* box = new Probe(0);
+  box->Add(new Probe(0));
+  document.Add(box);
+  for (ComponentContainer* tree : {&plain, static_cast<ComponentContainer*>(&document)}) {
+    const int children = 5000;
+    const int64_t before = ComponentContainer::IdVisitCount();
+    for (int k = 1; k <= children; ++k) {
+      tree->Add(new Probe(k));
+      // The last child is found, an absent ID is not, and an earlier child still is.
+      ASSERT_EQ(tree->FindComponentByIDIndexed(k)->GetID(), k);
+      ASSERT_EQ(tree->FindComponentByIDIndexed(-1), nullptr);
+      ASSERT_EQ(tree->FindComponentByIDIndexed((k + 1) / 2)->GetID(), (k + 1) / 2);
+    }
+    EXPECT_LE(ComponentContainer::IdVisitCount() - before, int64_t{8} * children);
+  }
+}
+
 TEST(ComponentRelations, IsRelatedTable) {
   Probe owner(1);
   auto* popup = new Probe(2);

@@ -152,7 +152,9 @@ bool AbstractHottip<Base>::ProcessEvent(const GUI::ComponentEvent& e) {
   switch (e.Type) {
     case CET_ADDED_TO_PARENT:
       if (m_AttachToID != 0) {
-        GUI::Component* target = GUIComponentDisplayer::Instance()->FindComponentByID(m_AttachToID);
+        // Both searches read the containers' ID indexes: a plain search walked the tree
+        // built so far for every link of a document's chain of tooltips.
+        GUI::Component* target = GUIComponentDisplayer::Instance()->FindComponentByIDIndexed(m_AttachToID);
         // A document's tooltip is added while its tree is still being built, before the
         // tree reaches the root: its target is then a component of that tree.
         if (!target) {
@@ -162,7 +164,7 @@ bool AbstractHottip<Base>::ProcessEvent(const GUI::ComponentEvent& e) {
           if (topComponent && topComponent->GetID() == m_AttachToID)
             target = topComponent;
           else if (top)
-            target = top->FindComponentByID(m_AttachToID);
+            target = top->FindComponentByIDIndexed(m_AttachToID);
         }
         SetTarget(target);
         SetFont(this->m_Font);

@@ -186,28 +186,35 @@ class HottipChainTest : public WidgetTest::WidgetFixture {
               std::to_string(k + 1) + "\" Caption=\"tip\"/>\n";
     return text + "</Component>\n</AssetGroup>\n";
   }
+  // Gives the loader the chain's document (it keeps its own copy).
+  static bool ReadChain(int links, GUI::Loader& loader, Zor::Database::KeyTable& table, LocalRegistry& registry) {
+    const std::string text = ChainDocument(links);
+    XML xml;
+    MemoryStream stream;
+    stream.Open(DataSpan{text.data(), static_cast<uint32_t>(text.size())}, 1);
+    if (!xml.Load(stream)) return false;
+    const Zor::Strings::XMLElement* group = xml.FindElement("AssetGroup");
+    if (!group) return false;
+    return loader.Init(*group, &table, &registry);
+  }
   using Tip = AbstractHottip<GUIComponent>;
 };
 
 TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
   for (int links : {4000, 100}) {
     SCOPED_TRACE(links);
-    const std::string text = ChainDocument(links);
-    XML xml;
-    MemoryStream stream;
-    stream.Open(DataSpan{text.data(), static_cast<uint32_t>(text.size())}, 1);
-    ASSERT_TRUE(xml.Load(stream));
-    const Zor::Strings::XMLElement* group = xml.FindElement("AssetGroup");
-    ASSERT_NE(group, nullptr);
     Zor::Database::KeyTable table;
     LocalRegistry registry;
     const size_t live = GUI::Component::LiveCount();
     {
       GUI::Loader loader(Root());
-      loader.Init(*group, &table, &registry);
+      ASSERT_TRUE(ReadChain(links, loader, table, registry));
       const long before = Tip::PlacementCount(), walked = Tip::ChainStepCount();
+      const int64_t visited = GUI::ComponentContainer::IdVisitCount();
       GUI::Component* tree = loader.CreateComponent("Chain");
       ASSERT_NE(tree, nullptr);
+      // Each link's target found without a walk of the links read before it.
+      EXPECT_LE(GUI::ComponentContainer::IdVisitCount() - visited, int64_t{8} * links);
       Root()->Add(tree);
       for (GUI::Component* c : tree->GetChildren()) c->SetFont(&font);
       // Every link found its target, and the last one the button.
@@ -243,23 +250,34 @@ TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
   }
 }
 
-// 100,000 links made in code and all shown: a move of the button places every link once,
+// 100,000 links read from a document and all shown: building the chain looks each target up
+// without walking the links before it, and a move of the button places every link once,
 // one after the other, each centred above the one it describes (the screen's top stops them).
 TEST_F(HottipChainTest, AMoveAtTheEndOfAHundredThousandShownLinksPlacesEachOnce) {
   const int links = 100000;
-  auto* button = Make<GUIButton>("Button", 300, 300, 100, 20, links + 1);
+  Zor::Database::KeyTable table;
+  LocalRegistry registry;
+  GUI::Loader loader(Root());
+  ASSERT_TRUE(ReadChain(links, loader, table, registry));
+  const int64_t visited = GUI::ComponentContainer::IdVisitCount();
+  GUI::Component* tree = loader.CreateComponent("Chain");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_LE(GUI::ComponentContainer::IdVisitCount() - visited, int64_t{8} * links);
+  Root()->Add(tree);
+  GUI::Component* button = tree->GetChildren().front();
+  ASSERT_EQ(button->GetID(), links + 1);
+  ASSERT_EQ(tree->GetChildren().size(), static_cast<size_t>(links) + 1);
   std::vector<Tip*> tips(links + 1, nullptr);
-  GUI::Component* target = button;
-  for (int k = links; k >= 1; --k) {
-    auto* tip = dynamic_cast<Tip*>(dynamic_cast<GUI::Component*>(Root()->Create("Hottip")));
-    ASSERT_NE(tip, nullptr);
-    tip->SetID(k);
-    tip->SetCaption("tip");
+  for (GUI::Component* c : tree->GetChildren()) {
+    auto* tip = dynamic_cast<Tip*>(c);
+    if (!tip) continue;
+    ASSERT_TRUE(tip->GetID() >= 1 && tip->GetID() <= links);
+    tips[tip->GetID()] = tip;
     tip->SetFont(&font);
-    tip->AttachTooltip(target);
-    Root()->Add(tip);
-    tips[k] = tip;
-    target = tip;
+  }
+  for (int k = 1; k <= links; ++k) {
+    ASSERT_NE(tips[k], nullptr);
+    ASSERT_EQ(tips[k]->GetTarget(), k == links ? button : static_cast<GUI::Component*>(tips[k + 1]));
   }
   for (int k = 1; k <= links; ++k) tips[k]->ModifyFlags(0, CFT_HIDDEN);
   const long before = Tip::PlacementCount();
@@ -271,8 +289,7 @@ TEST_F(HottipChainTest, AMoveAtTheEndOfAHundredThousandShownLinksPlacesEachOnce)
   EXPECT_EQ(tips[links - 1]->GetY(), 300 - 2 * (height + 2));
   EXPECT_EQ(tips[1]->GetX(), 500 + (100 - width) / 2);
   EXPECT_EQ(tips[1]->GetY(), 10);
-  // Taken down from the end nearest the button: each link forgets the one it described.
-  for (int k = links; k >= 1; --k) Root()->Delete(tips[k]);
+  Root()->Delete(tree);
   Root()->DeletePending();
 }
 

@@ -166,7 +166,11 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   int32_t GetHeight() const { return m_Height; }
   uint32_t GetFlags() const { return m_Flags; }
   int32_t GetID() const { return m_ID; }
-  void SetID(int32_t id) { m_ID = id; }
+  // A new ID inside a tree changes what ID searches above it find.
+  void SetID(int32_t id) {
+    if (m_Parent && id != m_ID) NoteTreeEdit();
+    m_ID = id;
+  }
   int32_t GetHottipID() const { return m_HottipID; }
   void SetHottipID(int32_t id) { m_HottipID = id; }
   uint32_t GetTextAlignment() const { return m_TextAlignment; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/EventListener.h"
@@ -15,6 +16,7 @@
 namespace GUI {
 
 class Component;
+class ComponentIdIndex;
 
 // The tree is touched only from the frame loop's thread.
 //
@@ -116,6 +118,13 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   void FlushQueuedEvents();
   // Direct children first, then each child's subtree; deleted components are skipped.
   Component* FindComponentByID(int32_t id);
+  // FindComponentByID's answer from an index this container keeps of its subtree: a tooltip
+  // of a document finds its target without walking the tree built so far. The index is read
+  // again after a change of the tree; appending to a container without a parent (a document
+  // being built, the GUI root) only adds the new children to it.
+  Component* FindComponentByIDIndexed(int32_t id);
+  // Components compared or indexed by both searches so far: what a lookup costs.
+  static int64_t IdVisitCount() { return s_IdVisits; }
   // The topmost child containing the point (this container's client coordinates); with
   // recursive, the deepest component inside it.
   Component* ComponentAt(tPoint point, bool recursive, bool skipNoHitTest);
@@ -153,6 +162,11 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
 
  protected:
   friend class Component;
+  friend class ComponentIdIndex;
+
+  // Every change that can alter what an ID search below some container finds, other than an
+  // append to a container without a parent, makes the ID indexes stale.
+  static void NoteTreeEdit() { ++s_TreeEdits; }
 
   bool IsChild(const Component* c) const;
   // Erases c from Children (and from the pending list: whoever detaches a component owns
@@ -198,6 +212,10 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   bool m_PendingBelow = false;
   // Set exactly while the node is in its parent's Children: IsChild without a search.
   bool m_Listed = false;
+  // Made by the first FindComponentByIDIndexed; dropped when the container gets a parent.
+  std::unique_ptr<ComponentIdIndex> m_IdIndex;
+  static uint64_t s_TreeEdits;
+  static int64_t s_IdVisits;
 
  private:
   bool RouteRootEvent(const ComponentEvent& e, bool& handled);

@@ -1098,7 +1098,9 @@ TEST_F(EditorKeysTest, EscWarnsOnceOfUnsavedWorkAndListsAndBoxesTakeItFirst) {
           e.Update(0.0f);
           const char want = *outcome++;
           EXPECT_EQ(e.IsLeaving(), want == 'l') << "Esc " << (outcome - c.Outcome);
-          if (want != 'l') EXPECT_EQ(e.GetStatus() == CGSEdit::kUnsavedWarning, want == 'w') << e.GetStatus();
+          if (want != 'l') {
+            EXPECT_EQ(e.GetStatus() == CGSEdit::kUnsavedWarning, want == 'w') << e.GetStatus();
+          }
           if (want == 'd') {
             EXPECT_FALSE(presets->IsDropDownOpen());
             EXPECT_NE(Root()->GetFocus(), nameBox);

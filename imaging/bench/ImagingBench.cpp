@@ -254,14 +254,16 @@ bool StbReads(const char* description) {
          !std::strcmp(description, "TGA Image");
 }
 
-// Bare libpng: every row into one buffer, 16-bit samples stripped, palettes expanded.
+// Bare libpng: every row into one buffer, 16-bit samples stripped, palettes expanded; with
+// bgra, 32-bit rows in the pictures' byte order (blue, green, red, alpha or 255): grey
+// widened to colour, the filler and the byte swap.
 struct BareJump {
   jmp_buf jump;
 };
 void BarePngError(png_structp png, png_const_charp) {
   longjmp(static_cast<BareJump*>(png_get_error_ptr(png))->jump, 1);
 }
-bool BarePng(const std::string& file) {
+bool BarePng(const std::string& file, bool bgra = false) {
   FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return false;
   BareJump jump;
@@ -278,42 +280,11 @@ bool BarePng(const std::string& file) {
   png_read_info(png, info);
   png_set_strip_16(png);
   png_set_expand(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const size_t rowBytes = png_get_rowbytes(png, info);
-  const uint32_t height = png_get_image_height(png, info);
-  pixels.resize(rowBytes * height);
-  rows.resize(height);
-  for (uint32_t y = 0; y < height; ++y) rows[y] = pixels.data() + y * rowBytes;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return true;
-}
-
-// Bare libpng writing 32-bit rows in the pictures' byte order (blue, green, red, alpha or
-// 255): the same transforms, with grey widened to colour, the filler and the byte swap.
-bool BarePng32(const std::string& file) {
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
-  BareJump jump;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &jump, BarePngError, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<uint8_t> pixels;
-  std::vector<png_bytep> rows;
-  if (setjmp(jump.jump)) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
+  if (bgra) {
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
   }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_strip_16(png);
-  png_set_expand(png);
-  png_set_gray_to_rgb(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_bgr(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const size_t rowBytes = png_get_rowbytes(png, info);
@@ -476,7 +447,7 @@ void BenchFile(const DecodeBench& d, IAbstractFormat* codec, const std::string& 
       delete image;
     });
     fns.push_back(
-        [&] { bare32Read = (png ? BarePng32(file) : BareJpeg(file, true)) && bare32Read; });
+        [&] { bare32Read = (png ? BarePng(file, true) : BareJpeg(file, true)) && bare32Read; });
     // How a 32-bit picture was had before the codecs could decode into it: the file's own
     // format, widened in a second pass.
     fns.push_back([&] {

@@ -199,6 +199,20 @@ void Keep(const Screenshot& shot, const std::string& name) {
   }
 }
 
+// A line typed into the console (F11, the line, Return), its effect waited for as the
+// count-th such line of the log, and the console closed again.
+testing::AssertionResult ConsoleLine(KestrunProcess& game, TestSupport::LogCapture& log,
+                                     const std::string& line, const std::string& effect, int count = 1) {
+  static const std::string xdotool = FrameworkTest::FindXdotool();
+  if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
+  if (FrameworkTest::TypeText(xdotool, game.Window(), line) != 0 || !game.Press("Return"))
+    return testing::AssertionFailure() << "typing " << line;
+  if (!game.WaitForLog(log, effect, count))
+    return testing::AssertionFailure() << "no line " << effect << LogTail(log);
+  if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
+  return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // Growing and shrinking the window scales the 800 x 600 picture to the largest 4:3
@@ -655,15 +669,7 @@ TEST(WindowApp, AFailedSwitchRendererLeavesTheRendererBeforeDrawing) {
   KestrunProcess game("window_switch_failed");
   ASSERT_TRUE(game.Ok());
   ASSERT_TRUE(game.Start(log));
-  const std::string xdotool = FrameworkTest::FindXdotool();
-  auto type = [&](const std::string& line, const std::string& effect) -> testing::AssertionResult {
-    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
-    if (FrameworkTest::TypeText(xdotool, game.Window(), line) != 0 || !game.Press("Return"))
-      return testing::AssertionFailure() << "typing";
-    if (!game.WaitForLog(log, effect)) return testing::AssertionFailure() << "no line " << effect << LogTail(log);
-    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
-    return testing::AssertionSuccess();
-  };
+  auto type = [&](const std::string& line, const std::string& effect) { return ConsoleLine(game, log, line, effect); };
 
   const Screenshot menu = game.Shot();
   ASSERT_GT(menu.Width, 0);
@@ -692,17 +698,9 @@ TEST(WindowApp, SwitchRendererInTheMenuAndInPlayKeepsDrawing) {
   KestrunProcess game("window_switch");
   ASSERT_TRUE(game.Ok());
   ASSERT_TRUE(game.Start(log));
-  const std::string xdotool = FrameworkTest::FindXdotool();
   int switches = 0;
-  auto switchRenderer = [&]() -> testing::AssertionResult {
-    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
-    if (FrameworkTest::TypeText(xdotool, game.Window(), "SwitchRenderer Pentarch.dll") != 0 ||
-        !game.Press("Return"))
-      return testing::AssertionFailure() << "typing";
-    if (!game.WaitForLog(log, "NorvikApp: renderer Pentarch.dll started", ++switches))
-      return testing::AssertionFailure() << "no switch" << LogTail(log);
-    if (!game.Press("F11")) return testing::AssertionFailure() << "F11";
-    return testing::AssertionSuccess();
+  auto switchRenderer = [&] {
+    return ConsoleLine(game, log, "SwitchRenderer Pentarch.dll", "NorvikApp: renderer Pentarch.dll started", ++switches);
   };
 
   const Screenshot menu = game.Shot();

@@ -47,6 +47,22 @@ TEST(StartupPlayer, ConsoleTextIsDrawnLetterForLetter) {
   DeleteFileA(UserConfig().c_str());
 }
 
+// The keys of a long run: past this process's share of the Unix programs it starts itself,
+// the shell is started through Wine's start, and the exit code still comes back, the
+// quoted arguments intact.
+TEST(StartupPlayer, UnixProgramsPastTheProcesssShareStartThroughWinesStart) {
+  int& left = DirectUnixStarts();
+  const int share = left;
+  ASSERT_GT(share, 1);
+  left = 1;
+  for (int code : {3, 0, 7})
+    EXPECT_EQ(RunXdotool("/bin/sh", "-c 'set -- $0; test $# = 2 && exit " +
+                                        std::to_string(code) + "; exit 9' 'a b'"),
+              code);
+  EXPECT_EQ(left, 0);
+  left = share;
+}
+
 namespace {
 
 void Touch(const std::string& path) {

@@ -44,6 +44,26 @@ inline std::string UniqueTempName(const std::string& prefix) {
   return prefix + process + "-" + std::to_string(++files);
 }
 
+// How many more Unix programs this process may start itself. Wine keeps two descriptors
+// open for each one it starts (the program's file and the working folder), so a long run
+// (the soaks press keys for an hour) would reach the descriptor limit and every start would
+// fail: a quarter of the limit in /proc/self/limits (1024 when unread) is left to this
+// process. A test may set it.
+inline int& DirectUnixStarts() {
+  static int starts = [] {
+    long limit = 1024;
+    std::ifstream in("Z:\\proc\\self\\limits");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Max open files", 0) == 0) {
+        std::sscanf(line.c_str() + 14, "%ld", &limit);
+        break;
+      }
+    }
+    return int(limit / 4);
+  }();
+  return starts;
+}
+
 // Runs xdotool with arguments and returns its exit code (-1 when it did not start or did not
 // end within timeoutMs). Wine starts a Unix program but hands back no handle to wait on, so
 // a shell around it leaves the exit code in a file, renamed into place once complete. This
@@ -53,8 +73,14 @@ inline int RunXdotool(const std::string& xdotool, const std::string& arguments,
   const std::string name = UniqueTempName("kestrun-xdotool-");
   const std::string unixResult = "/tmp/" + name, windowsResult = "Z:\\tmp\\" + name;
   DeleteFileA(windowsResult.c_str());
-  std::string line = "Z:\\bin\\sh -c \"" + xdotool + " " + arguments + "; echo $? > " +
-                     unixResult + ".part; mv " + unixResult + ".part " + unixResult + "\"";
+  const std::string script = "\"" + xdotool + " " + arguments + "; echo $? > " + unixResult +
+                             ".part; mv " + unixResult + ".part " + unixResult + "\"";
+  // Past its share of starts the shell is started by Wine's start, whose own process takes
+  // the two descriptors with it when it ends.
+  const bool direct = DirectUnixStarts() > 0;
+  if (direct) --DirectUnixStarts();
+  std::string line = direct ? "Z:\\bin\\sh -c " + script
+                            : "C:\\windows\\system32\\start.exe /b /unix /bin/sh -c " + script;
   const bool started = WhilePumping([&] {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

@@ -278,14 +278,7 @@ TEST(Soak, APlayersWholeRoundAgainAndAgain) {
 
   const ULONGLONG start = GetTickCount64();
   auto now = [&] { return double(GetTickCount64() - start) / 60000.0; };
-  // An hour holds thousands of presses, and once xdotool hung in its focus wait (no result
-  // in a minute): the press is made again once, unless its effect came meanwhile.
   auto press = [&](const char* key, const char* effect) {
-    const int before = KestrunProcess::CountLines(log, effect);
-    if (game.PressFor(log, key, effect)) return true;
-    if (game.Failure().rfind("xdotool failed", 0) != 0) return false;
-    std::printf("%s; pressed again\n", game.Failure().c_str());
-    if (KestrunProcess::CountLines(log, effect) > before) return true;
     return game.PressFor(log, key, effect);
   };
   std::vector<double> at, kb, crtKB, crtBlocks, otherKB, globalKB, crtCommittedKB, committedKB;

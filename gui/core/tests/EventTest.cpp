@@ -200,6 +200,22 @@ TEST(Capture, SetAndReleaseRaiseOnTheComponents) {
   EXPECT_EQ(lb.CountOf(OET_CAPTURE_LOST), 1u);
 }
 
+// A component taking the capture it already holds loses nothing: a widget that closes or
+// lets go of something when its capture is lost must not do so then.
+TEST(Capture, TakingTheCaptureItHoldsRaisesNoLoss) {
+  ComponentContainer root;
+  auto* a = new Component(1);
+  root.Add(a);
+  HandlerLog la("a");
+  for (uint32_t type : {OET_CAPTURE_GAINED, OET_CAPTURE_LOST}) a->AddEventHandler(type, &la, &HandlerLog::On);
+  root.SetCapture(a);
+  a->SetCapture(a);
+  root.SetCapture(a);
+  EXPECT_EQ(root.GetCapture(), a);
+  EXPECT_EQ(la.CountOf(OET_CAPTURE_LOST), 0u);
+  EXPECT_EQ(la.CountOf(OET_CAPTURE_GAINED), 3u);
+}
+
 TEST(DefaultReactions, ChangeEvents) {
   ComponentContainer root;
   auto* c = new Probe(1, 5, 6, 40, 30);

@@ -320,6 +320,35 @@ TEST(Routing, MovingByTheFrame) {
   EXPECT_EQ(root.GetMoving(), nullptr);
 }
 
+// Grabbed with the left button, the right one pressed too and the left one let go: the
+// window goes on following the mouse until no button is held.
+TEST(Routing, AMoveLastsWhileEitherButtonIsHeld) {
+  ComponentContainer root;
+  auto* window = new Probe(1, 100, 100, 80, 60, "window");
+  root.Add(window);
+  window->SetFlagBits(CFT_MOVABLE);
+  root.ProcessEvent(Mouse(CET_MOUSE_MOVE, 100, 105, 1));
+  ASSERT_EQ(root.GetMoving(), window);
+  struct Step {
+    int x, y, buttons;
+    int windowX;
+    bool moving;
+  } steps[] = {
+      {110, 105, 1, 110, true},  // left
+      {120, 105, 3, 120, true},  // left and right
+      {130, 105, 2, 130, true},  // right only
+      {140, 105, 2, 140, true},
+      {150, 105, 0, 140, false},  // none: the move ends where it was
+      {160, 100, 2, 140, false},  // the right button alone on the frame starts none
+  };
+  for (const Step& s : steps) {
+    root.ProcessEvent(Mouse(CET_MOUSE_MOVE, s.x, s.y, s.buttons));
+    EXPECT_EQ(window->GetX(), s.windowX) << s.x;
+    EXPECT_EQ(root.GetMoving() == window, s.moving) << s.x;
+    EXPECT_EQ((window->GetFlags() & CFT_MOVING) != 0, s.moving) << s.x;
+  }
+}
+
 TEST(DragAndDrop, StartMoveDrop) {
   OutputLog rootLog("root");
   HandlerLog targetHandlers("target");

@@ -173,6 +173,27 @@ TEST(ComponentTree, ComponentRemoveIsSilentAndKeepsOwner) {
   EXPECT_TRUE(b->IsRelated(a));
 }
 
+// The owner is the first component a node was added to, or the one given before: a move
+// under another component keeps it, so a pop-up stays related to whoever opened it.
+TEST(ComponentTree, AddUnderAnotherComponentKeepsTheOwner) {
+  Probe first(1), second(2), given(3);
+  auto* moved = new Probe(4);
+  first.Add(moved);
+  first.Remove(moved);
+  second.Add(moved);
+  EXPECT_EQ(moved->GetParentComponent(), &second);
+  EXPECT_EQ(moved->GetOwner(), &first);
+  EXPECT_TRUE(moved->IsRelated(&first));
+  second.Remove(moved);
+  delete moved;
+
+  auto* popup = new Probe(5);
+  popup->SetOwner(&given);
+  second.Add(popup);
+  EXPECT_EQ(popup->GetParentComponent(), &second);
+  EXPECT_EQ(popup->GetOwner(), &given);
+}
+
 TEST(ComponentTree, DeleteIsDeferredAndSkipped) {
   ComponentContainer root;
   auto* panel = new Probe(1, 0, 0, 100, 100);

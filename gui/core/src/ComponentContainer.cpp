@@ -8,12 +8,12 @@
 
 #include "foundation/Log.h"
 #include "gui/Component.h"
+#include "gui/ProbeCounters.h"
 #include "ComponentIdIndex.h"
 
 namespace GUI {
 
 uint64_t ComponentContainer::s_TreeEdits = 0;
-int64_t ComponentContainer::s_IdVisits = 0;
 
 namespace {
 
@@ -647,7 +647,7 @@ void ComponentContainer::GetClientOffset(tPoint& p) { p = tPoint{m_ClientRect.le
 
 Component* ComponentContainer::FindComponentByID(int32_t id) {
   for (Component* c : m_Children) {
-    ++s_IdVisits;
+    ++ProbeCounters::IdVisits;
     if (!(c->m_Flags & CFT_DELETED) && c->m_ID == id) return c;
   }
   for (Component* c : m_Children) {

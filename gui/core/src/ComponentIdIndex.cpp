@@ -3,6 +3,7 @@
 #include "ComponentIdIndex.h"
 
 #include "gui/Component.h"
+#include "gui/ProbeCounters.h"
 
 namespace GUI {
 
@@ -19,7 +20,7 @@ Component* ComponentIdIndex::Find(ComponentContainer& owner, int32_t id, uint64_
     auto it = lists->find(id);
     if (it == lists->end()) continue;
     for (Component* c : it->second) {
-      ++ComponentContainer::s_IdVisits;
+      ++ProbeCounters::IdVisits;
       if (Reachable(owner, c, id)) return c;
     }
   }
@@ -30,7 +31,7 @@ void ComponentIdIndex::CatchUp(ComponentContainer& owner) {
   const std::vector<Component*>& children = owner.GetChildren();
   for (; m_Counted < children.size(); ++m_Counted) {
     Component* c = children[m_Counted];
-    ++ComponentContainer::s_IdVisits;
+    ++ProbeCounters::IdVisits;
     m_Direct[c->GetID()].push_back(c);
     AddBelow(c);
   }
@@ -39,7 +40,7 @@ void ComponentIdIndex::CatchUp(ComponentContainer& owner) {
 void ComponentIdIndex::AddBelow(Component* c) {
   const std::vector<Component*>& children = c->GetChildren();
   for (Component* child : children) {
-    ++ComponentContainer::s_IdVisits;
+    ++ProbeCounters::IdVisits;
     m_Deeper[child->GetID()].push_back(child);
   }
   for (Component* child : children) AddBelow(child);

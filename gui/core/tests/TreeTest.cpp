@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gui/Component.h"
+#include "gui/ProbeCounters.h"
 #include "testsupport/GUITestSupport.h"
 #include "testsupport/LogCapture.h"
 
@@ -527,7 +528,7 @@ TEST(ComponentTree, IndexedIdSearchWhileATreeGrowsVisitsEachChildOnce) {
   document.Add(box);
   for (ComponentContainer* tree : {&plain, static_cast<ComponentContainer*>(&document)}) {
     const int children = 5000;
-    const int64_t before = ComponentContainer::IdVisitCount();
+    const int64_t before = GUI::ProbeCounters::IdVisits;
     for (int k = 1; k <= children; ++k) {
       tree->Add(new Probe(k));
       // The last child is found, an absent ID is not, and an earlier child still is.
@@ -535,7 +536,7 @@ TEST(ComponentTree, IndexedIdSearchWhileATreeGrowsVisitsEachChildOnce) {
       ASSERT_EQ(tree->FindComponentByIDIndexed(-1), nullptr);
       ASSERT_EQ(tree->FindComponentByIDIndexed((k + 1) / 2)->GetID(), (k + 1) / 2);
     }
-    EXPECT_LE(ComponentContainer::IdVisitCount() - before, int64_t{8} * children);
+    EXPECT_LE(GUI::ProbeCounters::IdVisits - before, int64_t{8} * children);
   }
 }
 

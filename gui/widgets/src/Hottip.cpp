@@ -13,6 +13,7 @@
 #include "framework/CloneFactory.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "gui/GUIText.h"
+#include "gui/ProbeCounters.h"
 #include "interfaces/XFont.h"
 #include "interfaces/XRenderer.h"
 
@@ -48,10 +49,6 @@ template <class Base>
 std::vector<AbstractHottip<Base>*> AbstractHottip<Base>::s_PlacementQueue;
 template <class Base>
 bool AbstractHottip<Base>::s_Placing = false;
-template <class Base>
-long AbstractHottip<Base>::s_Placements = 0;
-template <class Base>
-long AbstractHottip<Base>::s_ChainSteps = 0;
 
 template <class Base>
 AbstractHottip<Base>::~AbstractHottip() {
@@ -69,7 +66,7 @@ bool AbstractHottip<Base>::LeadsBack(GUI::Component* target) const {
   if (m_TooltipsOnThis == 0 && target != static_cast<const GUI::Component*>(this)) return false;
   std::unordered_set<const GUI::Component*> seen;
   for (GUI::Component* c = target; c;) {
-    ++s_ChainSteps;
+    ++GUI::ProbeCounters::TooltipChainSteps;
     if (c == static_cast<const GUI::Component*>(this)) return true;
     if (!seen.insert(c).second) return false;
     auto* tip = dynamic_cast<AbstractHottip*>(c);
@@ -264,7 +261,6 @@ void AbstractHottip<Base>::Place() {
 template <class Base>
 void AbstractHottip<Base>::PlaceNow() {
   if (!m_Target) return;
-  ++s_Placements;
   GUI::tRect target;
   m_Target->GetScreenRect(target);
   GUI::tPoint origin{target.left, target.top};

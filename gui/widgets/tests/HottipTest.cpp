@@ -14,6 +14,7 @@
 #include "foundation/XML.h"
 #include "gui/GUILoader.h"
 #include "gui/GUIText.h"
+#include "gui/ProbeCounters.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Hottip.h"
 #include "testsupport/WidgetTestSupport.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using namespace WidgetTest;
+using Tip = AbstractHottip<GUIComponent>;
 
 // Fixed width per character, counting how often text is measured.
 class CountingFont : public XFont {
@@ -172,6 +174,19 @@ TEST_F(HottipCostTest, WatchesOnlyItsTargetsEnd) {
 // the links, not with their square.
 class HottipChainTest : public WidgetTest::WidgetFixture {
  protected:
+  // Counts the placements of the tooltips it listens to: each one moves its tooltip, which
+  // tells its listeners with OET_MOVED.
+  struct Placements : EventListener<GUI::OutputEvent> {
+    bool ProcessEvent(const GUI::OutputEvent& e) override {
+      if (e.Type == OET_MOVED) ++count;
+      return false;
+    }
+    // Listens to every tooltip a document builds, from before it is added to its parent.
+    void OnCreated(const Zor::Strings::XMLElement*, GUI::Component* c) {
+      if (dynamic_cast<Tip*>(c)) c->AddListener(this);
+    }
+    long count = 0;
+  };
   // The document as a designer could write it, the last link first: a container with the
   // button (ID links + 1) and the tooltips links down to 1.
   static std::string ChainDocument(int links) {
@@ -197,7 +212,13 @@ class HottipChainTest : public WidgetTest::WidgetFixture {
     if (!group) return false;
     return loader.Init(*group, &table, &registry);
   }
-  using Tip = AbstractHottip<GUIComponent>;
+  void TearDown() override {
+    Root()->RemoveCreationCallback(
+        GUIComponentDisplayer::CreationCallback(&placements, &Placements::OnCreated));
+    WidgetFixture::TearDown();
+  }
+  // A member, so that it outlives the tooltips the fixture's tear-down deletes.
+  Placements placements;
 };
 
 TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
@@ -205,16 +226,20 @@ TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
     SCOPED_TRACE(links);
     Zor::Database::KeyTable table;
     LocalRegistry registry;
+    placements.count = 0;
+    const GUIComponentDisplayer::CreationCallback listen(&placements, &Placements::OnCreated);
     const size_t live = GUI::Component::LiveCount();
     {
       GUI::Loader loader(Root());
       ASSERT_TRUE(ReadChain(links, loader, table, registry));
-      const long before = Tip::PlacementCount(), walked = Tip::ChainStepCount();
-      const int64_t visited = GUI::ComponentContainer::IdVisitCount();
+      const int64_t walked = GUI::ProbeCounters::TooltipChainSteps;
+      const int64_t visited = GUI::ProbeCounters::IdVisits;
+      Root()->AddCreationCallback(listen);
       GUI::Component* tree = loader.CreateComponent("Chain");
+      Root()->RemoveCreationCallback(listen);
       ASSERT_NE(tree, nullptr);
       // Each link's target found without a walk of the links read before it.
-      EXPECT_LE(GUI::ComponentContainer::IdVisitCount() - visited, int64_t{8} * links);
+      EXPECT_LE(GUI::ProbeCounters::IdVisits - visited, int64_t{8} * links);
       Root()->Add(tree);
       for (GUI::Component* c : tree->GetChildren()) c->SetFont(&font);
       // Every link found its target, and the last one the button.
@@ -227,9 +252,10 @@ TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
       EXPECT_EQ(last->GetTarget(), button);
       EXPECT_EQ(first->GetTarget(), tree->FindComponentByID(2));
       // A few placements a link (its font, its size), never one per link before it.
-      EXPECT_LE(Tip::PlacementCount() - before, 4L * links);
+      EXPECT_GE(placements.count, links);
+      EXPECT_LE(placements.count, 4L * links);
       // Nor is the chain walked again for every new link to look for a way back.
-      EXPECT_LE(Tip::ChainStepCount() - walked, 4L * links);
+      EXPECT_LE(GUI::ProbeCounters::TooltipChainSteps - walked, int64_t{4} * links);
 
       // The mouse on the button shows the last link centred above it; the other links,
       // whose targets are tooltips, never take the mouse and stay hidden.
@@ -239,9 +265,9 @@ TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
       EXPECT_EQ(last->GetX(), 350 + (100 - last->GetWidth()) / 2);
       EXPECT_EQ(last->GetY(), 400 - last->GetHeight() - 2);
       EXPECT_TRUE(first->IsHidden());
-      const long shown = Tip::PlacementCount();
+      const long shown = placements.count;
       for (int i = 0; i < 10; ++i) Root()->Update(0.1f);
-      EXPECT_LE(Tip::PlacementCount() - shown, 10L * 2);
+      EXPECT_LE(placements.count - shown, 10L * 2);
       Root()->Delete(tree);
       Root()->DeletePending();
       Root()->DeleteAll(false);
@@ -259,10 +285,10 @@ TEST_F(HottipChainTest, AMoveAtTheEndOfAHundredThousandShownLinksPlacesEachOnce)
   LocalRegistry registry;
   GUI::Loader loader(Root());
   ASSERT_TRUE(ReadChain(links, loader, table, registry));
-  const int64_t visited = GUI::ComponentContainer::IdVisitCount();
+  const int64_t visited = GUI::ProbeCounters::IdVisits;
   GUI::Component* tree = loader.CreateComponent("Chain");
   ASSERT_NE(tree, nullptr);
-  EXPECT_LE(GUI::ComponentContainer::IdVisitCount() - visited, int64_t{8} * links);
+  EXPECT_LE(GUI::ProbeCounters::IdVisits - visited, int64_t{8} * links);
   Root()->Add(tree);
   GUI::Component* button = tree->GetChildren().front();
   ASSERT_EQ(button->GetID(), links + 1);
@@ -274,15 +300,16 @@ TEST_F(HottipChainTest, AMoveAtTheEndOfAHundredThousandShownLinksPlacesEachOnce)
     ASSERT_TRUE(tip->GetID() >= 1 && tip->GetID() <= links);
     tips[tip->GetID()] = tip;
     tip->SetFont(&font);
+    tip->AddListener(&placements);
   }
   for (int k = 1; k <= links; ++k) {
     ASSERT_NE(tips[k], nullptr);
     ASSERT_EQ(tips[k]->GetTarget(), k == links ? button : static_cast<GUI::Component*>(tips[k + 1]));
   }
   for (int k = 1; k <= links; ++k) tips[k]->ModifyFlags(0, CFT_HIDDEN);
-  const long before = Tip::PlacementCount();
+  placements.count = 0;
   button->SetPosition(500, 300);
-  EXPECT_EQ(Tip::PlacementCount() - before, links);
+  EXPECT_EQ(placements.count, links);
   const int width = tips[1]->GetWidth(), height = tips[1]->GetHeight();
   EXPECT_EQ(tips[links]->GetX(), 500 + (100 - width) / 2);
   EXPECT_EQ(tips[links]->GetY(), 300 - height - 2);

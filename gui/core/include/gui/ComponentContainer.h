@@ -123,8 +123,6 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   // again after a change of the tree; appending to a container without a parent (a document
   // being built, the GUI root) only adds the new children to it.
   Component* FindComponentByIDIndexed(int32_t id);
-  // Components compared or indexed by both searches so far: what a lookup costs.
-  static int64_t IdVisitCount() { return s_IdVisits; }
   // The topmost child containing the point (this container's client coordinates); with
   // recursive, the deepest component inside it.
   Component* ComponentAt(tPoint point, bool recursive, bool skipNoHitTest);
@@ -162,7 +160,6 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
 
  protected:
   friend class Component;
-  friend class ComponentIdIndex;
 
   // Every change that can alter what an ID search below some container finds, other than an
   // append to a container without a parent, makes the ID indexes stale.
@@ -215,7 +212,6 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   // Made by the first FindComponentByIDIndexed; dropped when the container gets a parent.
   std::unique_ptr<ComponentIdIndex> m_IdIndex;
   static uint64_t s_TreeEdits;
-  static int64_t s_IdVisits;
 
  private:
   bool RouteRootEvent(const ComponentEvent& e, bool& handled);

@@ -44,10 +44,6 @@ class AbstractHottip : public Base, public GUI::ITooltip, public GUI::Component:
   int32_t GetAttachToID() const { return m_AttachToID; }
   int32_t GetHoverMilliseconds() const { return static_cast<int32_t>(m_HoverMilliseconds); }
   bool IsPending() const { return m_Pending; }
-  // How many placements all tooltips have made: a chain of tooltips costs one a link.
-  static long PlacementCount() { return s_Placements; }
-  // How many links the search for a way back has walked, for all tooltips.
-  static long ChainStepCount() { return s_ChainSteps; }
 
  protected:
   using Base::m_Flags;
@@ -76,8 +72,6 @@ class AbstractHottip : public Base, public GUI::ITooltip, public GUI::Component:
   bool m_PlacementQueued = false;
   static std::vector<AbstractHottip*> s_PlacementQueue;
   static bool s_Placing;
-  static long s_Placements;
-  static long s_ChainSteps;
 };
 
 class GUIHottip : public AbstractHottip<GUIComponent> {

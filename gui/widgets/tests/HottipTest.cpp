@@ -221,6 +221,32 @@ class HottipChainTest : public WidgetTest::WidgetFixture {
   Placements placements;
 };
 
+// A tooltip describing a shown tooltip: every move of the button places the inner one above
+// it and then the outer one above the inner one, the second move as the first.
+TEST_F(HottipChainTest, BothLinksFollowEveryMoveOfTheEnd) {
+  auto* button = Make<GUIButton>("Button", 300, 300, 100, 20, 7);
+  auto tipOn = [&](GUI::Component* target, const char* caption) {
+    auto* tip = dynamic_cast<Tip*>(dynamic_cast<GUI::Component*>(Root()->Create("Hottip")));
+    EXPECT_NE(tip, nullptr);
+    tip->SetCaption(caption);
+    tip->AttachTooltip(target);
+    Root()->Add(tip);
+    tip->SetFont(&font);
+    tip->ModifyFlags(0, CFT_HIDDEN);
+    return tip;
+  };
+  Tip* inner = tipOn(button, "inner text");
+  Tip* outer = tipOn(inner, "out");
+  ASSERT_NE(inner->GetWidth(), outer->GetWidth());
+  for (GUI::tPoint to : {GUI::tPoint{400, 350}, GUI::tPoint{200, 250}}) {
+    button->SetPosition(to.x, to.y);
+    EXPECT_EQ(inner->GetX(), to.x + (100 - inner->GetWidth()) / 2) << to.x;
+    EXPECT_EQ(inner->GetY(), to.y - inner->GetHeight() - 2) << to.x;
+    EXPECT_EQ(outer->GetX(), inner->GetX() + (inner->GetWidth() - outer->GetWidth()) / 2) << to.x;
+    EXPECT_EQ(outer->GetY(), inner->GetY() - outer->GetHeight() - 2) << to.x;
+  }
+}
+
 TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
   for (int links : {4000, 100}) {
     SCOPED_TRACE(links);

@@ -134,15 +134,13 @@ TEST(LevelFile, SaveThenLoadGivesBackTheSameBytesAndFields) {
             INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(LevelFile, MissingFileLeavesAnEmptyLevelAndKeepsTheNextName) {
+TEST(LevelFile, AMissingFileFailsAndKeepsTheLevel) {
   World world;
   Level level;
   MakeSample(level);
-  level.Load("gametest_does_not_exist");
-  EXPECT_EQ(level.Width, 0);
-  EXPECT_TRUE(level.Cells.empty());
-  EXPECT_EQ(level.Title, "");
-  EXPECT_EQ(level.NextLevel, "next");
+  const std::vector<unsigned char> before = level.ToBytes();
+  EXPECT_FALSE(level.Load("gametest_does_not_exist"));
+  EXPECT_EQ(level.ToBytes(), before);
 }
 
 TEST(LevelFile, TileCountIsIgnoredAndShortTilesStillLoad) {
@@ -207,9 +205,9 @@ TEST(LevelFile, ExtraCellsAndCellsBeforeTheHeaderAreDropped) {
   EXPECT_TRUE(log.Contains("dropped"));
 }
 
-// Each malformed file loads as an empty level with a log line, without a crash or a huge
-// allocation.
-TEST(LevelFile, MalformedFilesLoadAsAnEmptyLevel) {
+// Each malformed file is refused with a log line, without a crash or a huge allocation, and
+// the level loaded before stays as it was.
+TEST(LevelFile, MalformedFilesAreRefusedAndTheLevelIsKept) {
   World world;
   Level sample;
   MakeSample(sample);
@@ -248,10 +246,8 @@ TEST(LevelFile, MalformedFilesLoadAsAnEmptyLevel) {
     Level level;
     MakeSample(level);
     EXPECT_FALSE(level.LoadFromMemory(c.bytes.data(), c.bytes.size())) << c.name;
-    EXPECT_EQ(level.Width, 0) << c.name;
-    EXPECT_EQ(level.Height, 0) << c.name;
-    EXPECT_TRUE(level.Cells.empty()) << c.name;
-    EXPECT_TRUE(log.Contains("Level file")) << c.name;
+    EXPECT_EQ(level.ToBytes(), good) << c.name;
+    EXPECT_TRUE(log.Contains("Level file refused")) << c.name;
   }
 }
 
@@ -388,8 +384,8 @@ TEST(LevelFile, LevelNamesThatWouldLeaveTheDataFolderAreRefused) {
     TestSupport::LogCapture log;
     EXPECT_FALSE(level.Save(name)) << name;
     EXPECT_TRUE(log.Contains("refused")) << name;
-    level.Load(name);
-    EXPECT_EQ(level.Width, 0);
+    EXPECT_FALSE(level.Load(name)) << name;
+    EXPECT_EQ(level.Width, 1);
   }
   for (const std::string& name :
        std::vector<std::string>{"tutdoor", "done", "Level_2-b", std::string(64, 'z'), "console",

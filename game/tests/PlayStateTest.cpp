@@ -244,21 +244,38 @@ TEST(PlayState, ALevelThatCannotBePlayedGoesBackToTheMenuOrTheEditor) {
     std::string next;
     bool testPlay;
     const char* request;
+    // A file that does not load leaves the level in play as it was while play leaves.
+    bool kept;
   };
   // The menu is told which level stopped the run and why, so that it can say so.
   const std::vector<Case> cases = {
-      {"playtest_missing", false, "Change GSMenu( Level=playtest_missing, Fault=missing )"},
-      {"playtest_missing", true, "Pop"},
-      {"playtest_noplayer", false, "Change GSMenu( Level=playtest_noplayer, Fault=noplayer )"},
-      {"playtest_noplayer", true, "Pop"},
-      {"../data/tutdoor", false, "Change GSMenu( Level=../data/tutdoor, Fault=missing )"},
-      {"playtest_empty", false, "Change GSMenu( Level=playtest_empty, Fault=unreadable )"},
-      {"", true, "Pop"},
+      {"playtest_missing", false, "Change GSMenu( Level=playtest_missing, Fault=missing )", true},
+      {"playtest_missing", true, "Pop", true},
+      {"playtest_noplayer", false, "Change GSMenu( Level=playtest_noplayer, Fault=noplayer )", false},
+      {"playtest_noplayer", true, "Pop", false},
+      {"../data/tutdoor", false, "Change GSMenu( Level=../data/tutdoor, Fault=missing )", true},
+      {"playtest_empty", false, "Change GSMenu( Level=playtest_empty, Fault=unreadable )", true},
+      {"playtest_toomany", false, "Change GSMenu( Level=playtest_toomany, Fault=unreadable )", true},
+      {"playtest_toomany", true, "Pop", true},
+      {"", true, "Pop", true},
   };
   // A level file that is there but holds nothing.
   FILE* empty = std::fopen(AppPath("data/playtest_empty.dat").c_str(), "wb");
   ASSERT_NE(empty, nullptr);
   std::fclose(empty);
+  // One whose only cell holds one tile more than a cell may: 1025 empty tile chunks.
+  {
+    // The header of a 1 x 1 grid, then the cell: id 16, its length, the stored count 0.
+    std::vector<unsigned char> bytes = {1, 0, 16, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const uint32_t tiles = uint32_t(Level::MaxStackTiles) + 1, length = 4 + 6 * tiles;
+    bytes.insert(bytes.end(), {16, 0, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
+                               uint8_t(length >> 24), 0, 0, 0, 0});
+    for (uint32_t i = 0; i < tiles; ++i) bytes.insert(bytes.end(), {0x11, 0, 0, 0, 0, 0});
+    FILE* file = std::fopen(AppPath("data/playtest_toomany.dat").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
   for (const Case& c : cases) {
     SaveRow("playtest_first", c.next, 3);
     SaveRow("tutdoor", c.next, 3);
@@ -270,7 +287,17 @@ TEST(PlayState, ALevelThatCannotBePlayedGoesBackToTheMenuOrTheEditor) {
       w.Run(*game, 0.05f);
       w.PressCode(*game, ScanCode::N);
     })) << c.next << ::testing::PrintToString(log.Lines());
-    EXPECT_EQ(game->GetLevel().Player, nullptr) << c.next;
+    if (c.kept) {
+      ASSERT_NE(game->GetLevel().Player, nullptr) << c.next;
+      EXPECT_EQ(game->GetLevel().Title, "Row") << c.next;
+    } else {
+      EXPECT_EQ(game->GetLevel().Player, nullptr) << c.next;
+    }
+    if (c.next == "playtest_toomany") {
+      EXPECT_TRUE(log.Contains("Level file " + AppPath("data/playtest_toomany.dat") +
+                               " refused: cell 0,0 holds more than 1024 tiles"))
+          << ::testing::PrintToString(log.Lines());
+    }
     const std::vector<std::string>& seen = w.Requests.Take();
     ASSERT_FALSE(seen.empty()) << c.next;
     EXPECT_EQ(seen.back(), c.request) << c.next;

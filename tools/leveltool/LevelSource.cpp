@@ -2,6 +2,7 @@
 #include "LevelSource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int kMaxLayers = 64;
+// Every stack the tool makes fits in a cell of a level file; the whole level is checked.
+static_assert(kMaxLayers <= Level::MaxStackTiles, "a stack of the tool past a cell's bound");
 
 struct Unit {
   std::string Type;
@@ -201,6 +204,23 @@ bool Source::Parse(const std::string& text, Level& level) {
 }
 
 bool Source::Build(Level& level) {
+  // The tiles the stacks will hold, counted before any is made: a level file holds no more
+  // than Level::MaxTiles, so the game would refuse a larger one.
+  std::vector<int> heights(size_t(m_Width) * size_t(m_Height), 0);
+  for (const auto& layer : m_Layers)
+    for (int y = 0; y < m_Height; ++y)
+      for (int x = 0; x < m_Width; ++x)
+        if (layer.second[size_t(y)][size_t(x)] != '.')
+          heights[size_t(x) + size_t(m_Width) * size_t(y)] = layer.first + 1;
+  for (const Unit& unit : m_Units) {
+    int& height = heights[size_t(unit.X) + size_t(m_Width) * size_t(unit.Y)];
+    height = std::max(height, unit.K + 1);
+  }
+  uint64_t tiles = 0;
+  for (int height : heights) tiles += uint64_t(height);
+  if (tiles > uint64_t(Level::MaxTiles))
+    return Fail(0, "the level holds " + std::to_string(tiles) + " tiles, more than the " +
+                       std::to_string(Level::MaxTiles) + " of a level file");
   level.Clear();
   level.Resize(m_Width, m_Height);
   level.Title = m_Title;

@@ -56,8 +56,7 @@ bool Convert(const std::string& input, const std::string& output, KestrunRules& 
     return false;
   }
   Level check;
-  check.Load(name);
-  if (check.ToBytes() != level.ToBytes()) {
+  if (!check.Load(name) || check.ToBytes() != level.ToBytes()) {
     std::fprintf(stderr, "%s: the saved file does not load back to the same level\n",
                  name.c_str());
     return false;

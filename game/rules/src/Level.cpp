@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/FileStream.h"
@@ -166,98 +167,202 @@ bool Level::IsValidName(const std::string& name) {
   return true;
 }
 
-void Level::Load(const std::string& name) {
-  Clear();
+bool Level::Load(const std::string& name) {
   if (!IsValidName(name)) {
-    DebugWarning("Level::Load refused level name \"%s\"", name.c_str());
-    return;
+    DebugWarning("Level::Load refused level name \"%s\"; the level is kept", name.c_str());
+    return false;
   }
   const std::string path = AppPath("data/%s.dat", name.c_str());
-  ByteBuffer file = Win::Util::LoadFile(path.c_str());
-  if (file.Size == 0) return;
-  if (!LoadFromMemory(file.Data, file.Size))
-    DebugWarning("Level::Load level file %s is malformed; the level stays empty", path.c_str());
+  ByteBuffer file;
+  if (!ReadFile(path, file)) return false;
+  return LoadFromMemory(file.Data, file.Size, path.c_str());
 }
 
-bool Level::LoadFromMemory(const unsigned char* data, size_t size) {
-  Clear();
-  if (!data || size == 0) return true;
+bool Level::ReadFile(const std::string& path, ByteBuffer& bytes) {
+  bytes.Clear();
+  Zor::IO::FileStream stream;
+  if (!stream.Open(path, 5)) return false;
+  // The size is checked before the buffer is made for it.
+  const uint64_t size = stream.GetSize();
+  bool read = false;
+  if (size == 0) {
+    DebugWarning("Level file %s is empty; the level is kept", path.c_str());
+  } else if (size > MaxFileBytes) {
+    DebugWarning("Level file %s refused: %llu bytes, more than the %u of a level file; the "
+                 "level is kept", path.c_str(), static_cast<unsigned long long>(size),
+                 unsigned(MaxFileBytes));
+  } else {
+    const uint32_t count = static_cast<uint32_t>(size);
+    bytes.Truncate(count);
+    read = bytes.Size == count && stream.ReadBlock(bytes.Data, count) == count;
+    if (!read)
+      DebugWarning("Level file %s could not be read (%u bytes); the level is kept", path.c_str(),
+                   unsigned(count));
+  }
+  stream.Close();
+  if (!read) bytes.Clear();
+  return read;
+}
+
+namespace {
+
+// The tile chunks of a cell's payload, counted up to limit + 1; false when a chunk claims
+// more bytes than the cell holds.
+bool CountTiles(const unsigned char* payload, size_t length, size_t limit, size_t& tiles) {
+  BoundedReader cell(payload, length);
+  cell.U32();  // the stored count, which nothing trusts
+  tiles = 0;
+  uint16_t id = 0;
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  bool cut = false;
+  while (tiles <= limit && cell.Chunk(id, data, size, cut)) {
+    if (cut) return false;
+    if (id == LevelChunk::Tile) ++tiles;
+  }
+  return true;
+}
+
+// The whole file's structure and sizes, before anything is allocated for it: false, with
+// the fault, for a malformed file or one past a bound.
+bool CheckLevelBytes(const unsigned char* data, size_t size, std::string& fault) {
   BoundedReader reader(data, size);
   bool haveHeader = false;
-  bool failed = false;
+  uint64_t gridCells = 0, cells = 0, tiles = 0;
+  uint32_t width = 0;
+  uint16_t id = 0;
+  const unsigned char* payload = nullptr;
+  size_t length = 0;
+  bool cut = false;
+  char text[160];
+  while (reader.Chunk(id, payload, length, cut)) {
+    // A chunk that claims more bytes than the file holds is a broken file, not a short tail.
+    if (cut) {
+      std::snprintf(text, sizeof text, "chunk %u claims more bytes than the file holds", id);
+      fault = text;
+      return false;
+    }
+    if (id == LevelChunk::Header) {
+      if (haveHeader) {
+        fault = "a second header chunk";
+        return false;
+      }
+      BoundedReader header(payload, length);
+      const uint32_t w = header.U32();
+      const uint32_t h = header.U32();
+      // A grid of width or height 0 is what an empty level saves: it loads as one.
+      if (w > uint32_t(Level::MaxSide) || h > uint32_t(Level::MaxSide) ||
+          uint64_t(w) * h > uint64_t(Level::MaxCells)) {
+        std::snprintf(text, sizeof text, "grid size %u x %u, more than %d a side or %d cells", w,
+                      h, Level::MaxSide, Level::MaxCells);
+        fault = text;
+        return false;
+      }
+      haveHeader = true;
+      width = w;
+      gridCells = uint64_t(w) * h;
+    } else if (id == LevelChunk::Cell && haveHeader && cells < gridCells) {
+      // Cells before the header or beyond the grid are dropped unread, so they cost nothing.
+      const unsigned x = unsigned(cells % width), y = unsigned(cells / width);
+      size_t count = 0;
+      if (!CountTiles(payload, length, size_t(Level::MaxStackTiles), count)) {
+        std::snprintf(text, sizeof text, "a tile chunk of cell %u,%u claims more bytes than "
+                      "the cell holds", x, y);
+        fault = text;
+        return false;
+      }
+      if (count > size_t(Level::MaxStackTiles)) {
+        std::snprintf(text, sizeof text, "cell %u,%u holds more than %d tiles", x, y,
+                      Level::MaxStackTiles);
+        fault = text;
+        return false;
+      }
+      tiles += count;
+      if (tiles > uint64_t(Level::MaxTiles)) {
+        std::snprintf(text, sizeof text, "more than %d tiles (passed at cell %u,%u)",
+                      Level::MaxTiles, x, y);
+        fault = text;
+        return false;
+      }
+      ++cells;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Level::LoadFromMemory(const unsigned char* data, size_t size, const char* file) {
+  const std::string source = file ? std::string("Level file ") + file : std::string("Level file");
+  if (!data || size == 0) {
+    Clear();
+    return true;
+  }
+  std::string fault;
+  if (!CheckLevelBytes(data, size, fault)) {
+    DebugWarning("%s refused: %s; the level is kept", source.c_str(), fault.c_str());
+    return false;
+  }
+  // Read beside the level, which is replaced only once the whole file is in.
+  BoundedReader reader(data, size);
+  bool haveHeader = false;
   bool droppedCells = false;
+  int width = 0, height = 0;
+  std::vector<TileStack> cells;
+  std::string title, next;
   int cellX = 0, cellY = 0;
   uint16_t id = 0;
   const unsigned char* payload = nullptr;
   size_t length = 0;
   bool cut = false;
-  while (!failed && reader.Chunk(id, payload, length, cut)) {
-    // A chunk that claims more bytes than the file holds is a broken file, not a short tail.
-    if (cut) {
-      DebugWarning("Level file: chunk %u claims more bytes than the file holds", id);
-      failed = true;
-      break;
-    }
+  while (reader.Chunk(id, payload, length, cut)) {
     if (id == LevelChunk::Header) {
-      if (haveHeader) {
-        DebugWarning("Level file: a second header chunk");
-        failed = true;
-        break;
-      }
       BoundedReader header(payload, length);
-      const uint32_t w = header.U32();
-      const uint32_t h = header.U32();
-      std::string title = header.String();
-      std::string next = header.String();
-      // A grid of width or height 0 is what an empty level saves: it loads as one.
-      if (w > uint32_t(MaxSide) || h > uint32_t(MaxSide) ||
-          uint64_t(w) * h > uint64_t(MaxCells)) {
-        DebugWarning("Level file: grid size %u x %u refused", w, h);
-        failed = true;
-        break;
-      }
+      width = static_cast<int>(header.U32());
+      height = static_cast<int>(header.U32());
+      title = header.String();
+      next = header.String();
       haveHeader = true;
-      Title = title;
-      NextLevel = next;
-      Resize(static_cast<int>(w), static_cast<int>(h));
+      cells.resize(size_t(width) * size_t(height));
     } else if (id == LevelChunk::Cell) {
       // Cells before the header or beyond the grid are read and dropped.
-      if (!haveHeader || cellY >= Height || cellX >= Width) {
-        if (!droppedCells) DebugWarning("Level file: cell chunks outside the grid are dropped");
+      if (!haveHeader || cellY >= height || cellX >= width) {
+        if (!droppedCells)
+          DebugWarning("%s: cell chunks outside the grid are dropped", source.c_str());
         droppedCells = true;
         continue;
       }
-      TileStack& stack = Cells[size_t(cellX) + size_t(Width) * size_t(cellY)];
+      TileStack& stack = cells[size_t(cellX) + size_t(width) * size_t(cellY)];
+      // The stored count is not trusted: the stack is sized by the tile chunks there are,
+      // which the check above has bounded.
+      size_t count = 0;
+      CountTiles(payload, length, size_t(MaxStackTiles), count);
+      stack.reserve(count);
       BoundedReader cell(payload, length);
-      // The stored count is not trusted: the tile chunks are. It only sizes the stack once,
-      // never beyond the tile chunks the payload has room for.
-      const uint32_t count = cell.U32();
-      stack.reserve(std::min<size_t>(count, cell.Left() / 6));
+      cell.U32();
       uint16_t tileId = 0;
       const unsigned char* tileData = nullptr;
       size_t tileLength = 0;
       bool tileCut = false;
       while (cell.Chunk(tileId, tileData, tileLength, tileCut)) {
-        if (tileCut) {
-          DebugWarning("Level file: a tile chunk claims more bytes than its cell holds");
-          failed = true;
-          break;
-        }
         if (tileId == LevelChunk::Tile) {
           stack.emplace_back();
           ReadTile(tileData, tileLength, stack.back());
         }
       }
-      if (++cellX >= Width) {
+      if (++cellX >= width) {
         cellX = 0;
         ++cellY;
       }
     }
   }
-  if (failed) {
-    Clear();
-    return false;
-  }
+  Clear();
+  Width = width;
+  Height = height;
+  Cells.swap(cells);
+  Title.swap(title);
+  // Without a header the next-level name stays, as Clear keeps it.
+  if (haveHeader) NextLevel.swap(next);
   return true;
 }
 
@@ -296,14 +401,51 @@ std::vector<unsigned char> Level::ToBytes() const {
   return out;
 }
 
+bool Level::WithinBounds(std::string* fault) const {
+  char text[160];
+  text[0] = 0;
+  if (Width < 0 || Height < 0 || Width > MaxSide || Height > MaxSide ||
+      int64_t(Width) * Height > MaxCells) {
+    std::snprintf(text, sizeof text, "grid size %d x %d, more than %d a side or %d cells", Width,
+                  Height, MaxSide, MaxCells);
+  } else {
+    size_t tiles = 0;
+    for (int y = 0; y < Height && !text[0]; ++y)
+      for (int x = 0; x < Width && !text[0]; ++x) {
+        const size_t count = GetStack(x, y)->size();
+        tiles += count;
+        if (count > size_t(MaxStackTiles))
+          std::snprintf(text, sizeof text, "cell %d,%d holds %llu tiles, more than %d", x, y,
+                        static_cast<unsigned long long>(count), MaxStackTiles);
+        else if (tiles > size_t(MaxTiles))
+          std::snprintf(text, sizeof text, "more than %d tiles (passed at cell %d,%d)", MaxTiles,
+                        x, y);
+      }
+  }
+  if (fault) *fault = text;
+  return !text[0];
+}
+
 bool Level::Save(const std::string& name) const {
   if (!IsValidName(name)) {
     DebugError("Level::Save refused level name \"%s\"", name.c_str());
     return false;
   }
   const std::string path = AppPath("data/%s.dat", name.c_str());
+  std::string fault;
+  if (!WithinBounds(&fault)) {
+    DebugError("Level::Save refused level %s: %s; the old file is kept", name.c_str(),
+               fault.c_str());
+    return false;
+  }
   const std::string temp = path + ".tmp";
   const std::vector<unsigned char> bytes = ToBytes();
+  if (bytes.size() > MaxFileBytes) {
+    DebugError("Level::Save refused level %s: %llu bytes, more than the %u of a level file; "
+               "the old file is kept", name.c_str(), static_cast<unsigned long long>(bytes.size()),
+               unsigned(MaxFileBytes));
+    return false;
+  }
   bool written = false;
   {
     Zor::IO::FileStream stream;

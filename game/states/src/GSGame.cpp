@@ -106,13 +106,16 @@ void CGSGame::LoadLevel() {
   m_SpinAngle = 0.0f;
   // A restart or a skip in the middle of a climb must not leave the loop playing.
   GameServices::StopSound("Climb");
-  m_Level.Load(m_LevelName);
-  m_Level.SpawnObjects();
-  m_Mesh.OnSight = true;
-  LevelMesh::Build(m_Level, m_Mesh);
-  if (!m_Level.Player) {
+  // A file that does not load leaves the level as it was: play leaves it standing.
+  const bool loaded = m_Level.Load(m_LevelName);
+  if (loaded) {
+    m_Level.SpawnObjects();
+    m_Mesh.OnSight = true;
+    LevelMesh::Build(m_Level, m_Mesh);
+  }
+  if (!loaded || !m_Level.Player) {
     const char* fault = CGSMenu::FaultNoPlayer;
-    if (m_Level.Width == 0) {
+    if (!loaded || m_Level.Width == 0) {
       DebugWarning("Level \"%s\" could not be loaded", m_LevelName.c_str());
       // A name the level refuses cannot be a level file either.
       const std::string path = AppPath("data/%s.dat", m_LevelName.c_str());

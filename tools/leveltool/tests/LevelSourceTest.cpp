@@ -145,3 +145,33 @@ TEST(LevelSource, TruncatedAndFlippedSourcesFailCleanly) {
     }
   }
 }
+
+// A level file holds at most Level::MaxTiles tiles: the tool makes no level the game would
+// refuse. A grid at its largest with layer 15 full holds exactly that many (16 a cell, the
+// lower ones empty); layer 16 is one tile a cell past it.
+TEST(LevelSource, NoLevelPastTheTilesOfALevelFile) {
+  const int side = Level::MaxSide;
+  ASSERT_EQ(side * side * 16, Level::MaxTiles);
+  std::string row(size_t(side), 'G');
+  std::string layer;
+  for (int y = 0; y < side; ++y) layer += row + "\n";
+  const std::string head = "title t\nnext done\nsize 256 256\ntile G Floor.Grass\n";
+  const std::string player = "unit player 0 0 top\n";
+  {
+    Level level;
+    std::string error;
+    ASSERT_TRUE(Parse(head + "layer 15\n" + layer + player, level, error)) << error;
+    size_t tiles = 0;
+    for (const TileStack& stack : level.Cells) tiles += stack.size();
+    EXPECT_EQ(tiles, size_t(Level::MaxTiles));
+    EXPECT_TRUE(level.WithinBounds());
+  }
+  Level level;
+  std::string error;
+  EXPECT_FALSE(Parse(head + "layer 16\n" + layer + player, level, error));
+  EXPECT_EQ(error, "f:0: the level holds 1114112 tiles, more than the 1048576 of a level file");
+  EXPECT_EQ(level.Width, 0);
+  // A unit above the stack grows it just as much.
+  EXPECT_FALSE(Parse(head + "layer 15\n" + layer + player + "unit trinket 3 3 16\n", level, error));
+  EXPECT_EQ(error, "f:0: the level holds 1048577 tiles, more than the 1048576 of a level file");
+}

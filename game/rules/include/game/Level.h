@@ -1,12 +1,15 @@
 // Level: the grid of tile stacks, its file "data/%s.dat", its objects and their collision.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
 
 #include "game/LevelTile.h"
 
+struct ByteBuffer;
 class GameObject;
 class XVertexBuffer;
 
@@ -19,9 +22,17 @@ enum : unsigned short { Header = 1, Cell = 16, Tile = 17 };
 
 class Level {
  public:
-  // Files from outside are refused above these sizes before anything is allocated.
+  // What one level file may make: a file past any of these is refused before anything is
+  // allocated for it. A tile takes some 264 bytes in memory where its chunk in the file can
+  // take 6, so the tiles are bounded in each cell and in the whole level (about 280 MB of
+  // tiles at most). Levels hold a few tiles a cell (the level tool makes at most 64), the
+  // benchmarks' largest some 130,000 tiles in all.
   static constexpr int MaxSide = 256;
   static constexpr int MaxCells = 65536;
+  static constexpr int MaxStackTiles = 1024;
+  static constexpr int MaxTiles = 1 << 20;
+  // Bytes of a level file: a level of MaxTiles tiles with every face named takes about half.
+  static constexpr uint32_t MaxFileBytes = uint32_t(256) << 20;
   static constexpr size_t MaxNameLength = 64;
 
   Level();
@@ -30,15 +41,25 @@ class Level {
   Level& operator=(const Level& other);
   ~Level();
 
-  // A missing, empty or malformed file leaves an empty level (width 0, no player); a
-  // malformed or refused one is logged. Objects are not spawned and the mesh is not built.
-  void Load(const std::string& name);
+  // Replaces the level with the file's. False when the file is missing, empty, malformed or
+  // past a bound: the level is then kept as it was (the one in play or in the editor), and
+  // every fault but a missing file is logged with the file's name. Objects are not spawned
+  // and the mesh is not built.
+  bool Load(const std::string& name);
   // Writes a temporary file beside the level file and then replaces it, so a failed
-  // write keeps the old file. False, with a log line, when nothing was replaced.
+  // write keeps the old file. False, with a log line, when nothing was replaced; a level
+  // past a bound (WithinBounds) is not written, as no load would take it back.
   bool Save(const std::string& name) const;
-  // Loads from / serialises to the bytes of a level file.
-  bool LoadFromMemory(const unsigned char* data, size_t size);
+  // The bytes of the level file at path: false when it is missing, and with a log line
+  // naming it when it is empty, larger than MaxFileBytes or cannot be read.
+  static bool ReadFile(const std::string& path, ByteBuffer& bytes);
+  // Loads from the bytes of a level file, as Load does (no bytes: an empty level); file
+  // names the bytes in the log lines.
+  bool LoadFromMemory(const unsigned char* data, size_t size, const char* file = nullptr);
   std::vector<unsigned char> ToBytes() const;
+  // True when the level's file would load again: its grid, every stack and the whole level
+  // within the bounds above; otherwise false, with what passes them in fault.
+  bool WithinBounds(std::string* fault = nullptr) const;
   // True for a name that may become "data/<name>.dat": 1 to 64 letters, digits, '_' or
   // '-', so no separator, "..", drive letter or device path can reach the file name.
   static bool IsValidName(const std::string& name);

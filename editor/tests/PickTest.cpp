@@ -1,5 +1,5 @@
-// Picking: a click in the view selects the ground cell under it, through the viewport the
-// level was drawn in; with Ctrl only the mark moves.
+// Picking: a click in the view selects the grid cell whose ground it shows, through the
+// viewport the level was drawn in; with Ctrl only the mark moves; the sky picks nothing.
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
@@ -59,7 +59,9 @@ TEST_F(EditorTest, APickInAPictureBetweenBarsGoesThroughTheViewportTheLevelWasDr
 
 // In a window of another shape than the layout's the picture stands between bars; the view
 // is its part left of the dialog. A click on each edge pixel of the view picks, one pixel
-// further (a bar, or the dialog) picks nothing: the cursor and the mark stay.
+// further (a bar, or the dialog) picks nothing: the cursor and the mark stay. The camera
+// looks steeply down on a large level, so that every edge of the view shows ground (the top
+// edge of the start camera's view shows the sky, which picks nothing).
 TEST_F(EditorKeysTest, APixelJustOutsideTheViewOnAnyEdgePicksNothing) {
   class PictureRenderer : public PickRenderer {
    public:
@@ -67,6 +69,15 @@ TEST_F(EditorKeysTest, APixelJustOutsideTheViewOnAnyEdgePicksNothing) {
     tViewport viewport{};
   } renderer;
   Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  edit.GetLevel().Resize(64, 64);
+  // Set before each pick: the frame of a click derives the editor's own camera after it.
+  auto lookDown = [&] {
+    Level& level = edit.GetLevel();
+    const float eye[3] = {32.0f, 33.0f, 12.0f}, target[3] = {32.0f, 32.0f, 0.0f}, up[3] = {0.0f, 0.0f, 3.0f};
+    std::copy(eye, eye + 3, level.CameraEye);
+    std::copy(target, target + 3, level.CameraTarget);
+    std::copy(up, up + 3, level.UpVector);
+  };
   const struct {
     const char* Window;
     GUI::tRect Picture;
@@ -100,6 +111,7 @@ TEST_F(EditorKeysTest, APixelJustOutsideTheViewOnAnyEdgePicksNothing) {
     };
     for (const auto& point : points) {
       SCOPED_TRACE(point.Edge);
+      lookDown();
       int x = 77, y = 77;
       EXPECT_EQ(edit.PickCell(&renderer, point.X, point.Y, x, y), point.Picks);
       // The pick button there, as the designer clicks.
@@ -158,4 +170,91 @@ TEST_F(EditorKeysTest, ThePickButtonAndShiftArrowsListTheNewCell) {
   PressKey(ScanCode::Up);
   EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "0");
   EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
+}
+
+// The ray of a pixel meets the ground only ahead of the point it passes through; one that
+// runs away from the ground, or along it, meets nothing, and the hit is left as it was.
+TEST(EditorPick, ARayMeetsTheGroundOnlyAheadOfItsNearPoint) {
+  const struct {
+    const char* What;
+    Vector3 From, Through;
+    bool Hits;
+    Vector3 Hit;
+  } rays[] = {
+      {"down onto the ground", {2, 3, 2}, {2, 2, 1}, true, {2, 1, 0}},
+      {"up, away from it", {2, 3, 2}, {2, 2, 3}, false, {}},
+      {"along it", {0, 0, 2}, {1, 0, 2}, false, {}},
+      {"from below, up onto it", {1, 1, -1}, {1, 2, -0.5f}, true, {1, 3, 0}},
+      {"from below, down away from it", {1, 1, -1}, {1, 2, -2}, false, {}},
+      {"through a point on it", {0, 0, 1}, {3, 4, 0}, true, {3, 4, 0}},
+      {"crossing it short of the near point", {0, 0, 1}, {0, 2, -1}, false, {}},
+  };
+  for (const auto& ray : rays) {
+    SCOPED_TRACE(ray.What);
+    Vector3 hit(7, 7, 7);
+    EXPECT_EQ(CGSEdit::RayHitsGround(ray.From, ray.Through, hit), ray.Hits);
+    const Vector3 want = ray.Hits ? ray.Hit : Vector3(7, 7, 7);
+    EXPECT_FLOAT_EQ(hit.x, want.x);
+    EXPECT_FLOAT_EQ(hit.y, want.y);
+    EXPECT_FLOAT_EQ(hit.z, want.z);
+  }
+}
+
+// On a 40 x 40 level at the start camera the top of the view is sky: the line of such a
+// pixel meets the ground behind the camera, on cells of the grid nobody sees. A click there
+// (with Ctrl or without), or on ground in front of the camera but off the grid, picks
+// nothing: the cursor, its layers and the mark stay, and Add edits the cursor's cell.
+TEST_F(EditorKeysTest, AClickInTheSkyOrOffTheGridPicksNothing) {
+  PickRenderer renderer;
+  Zor::Service::Environment::Instance()->SetService("Renderer", &renderer);
+  SetText(CGSEdit::ID_WIDTH, "40");
+  SetText(CGSEdit::ID_HEIGHT, "40");
+  Press(CGSEdit::ID_RESIZE);
+  ASSERT_EQ(edit.GetLevel().Width, 40);
+  SelectCell(3, 4);
+  Press(CGSEdit::ID_ADD_LAYER);
+  edit.SetMark(5, 6);
+  int offX, offY;
+  ScreenOf(edit.GetLevel(), 7.5f, -2.5f, offX, offY);
+  ASSERT_TRUE(offX >= 0 && offX < 600 && offY >= 0 && offY < 600) << offX << "," << offY;
+  const struct {
+    const char* What;
+    int X, Y;
+  } clicks[] = {
+      {"the picture's top-left corner", 0, 0}, {"the middle of the top", 300, 0},
+      {"the top-right corner of the view", 599, 0}, {"the sky above the horizon", 300, 60},
+      {"ground ahead, off the grid", offX, offY},
+  };
+  for (const auto& click : clicks) {
+    for (bool ctrl : {false, true}) {
+      SCOPED_TRACE(std::string(click.What) + (ctrl ? " with Ctrl" : ""));
+      int x = 77, y = 77;
+      EXPECT_FALSE(edit.PickCell(&renderer, click.X, click.Y, x, y)) << x << "," << y;
+      input.mouseX = click.X;
+      input.mouseY = click.Y;
+      input.ctrl = ctrl;
+      PressKey(ScanCode::MouseLeft);
+      EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "3");
+      EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "4");
+      EXPECT_EQ(Rows(), (std::vector<intptr_t>{0}));
+      EXPECT_EQ(edit.GetMarkX(), 5);
+      EXPECT_EQ(edit.GetMarkY(), 6);
+    }
+  }
+  input.ctrl = false;
+  const std::vector<TileStack> before = edit.GetLevel().Cells;
+  Press(CGSEdit::ID_ADD_LAYER);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      EXPECT_EQ(Stack(x, y).size(), before[size_t(y) * 40 + x].size() + (x == 3 && y == 4)) << x << "," << y;
+
+  // The ground the camera looks at still picks.
+  int mx, my;
+  ScreenOf(edit.GetLevel(), 7.5f, 1.5f, mx, my);
+  input.mouseX = mx;
+  input.mouseY = my;
+  PressKey(ScanCode::MouseLeft);
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_X)->GetCaption(), "7");
+  EXPECT_EQ(Control(CGSEdit::ID_CURSOR_Y)->GetCaption(), "1");
+  Zor::Service::Environment::Instance()->RemoveService("Renderer");
 }

@@ -9,6 +9,7 @@
 #include "application/GameState.h"
 #include "interfaces/XRenderer.h"
 #include "foundation/EventListener.h"
+#include "foundation/Vector3.h"
 #include "game/Level.h"
 #include "game/LevelMesh.h"
 #include "gui/Geometry.h"
@@ -78,9 +79,14 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   void DeriveCamera();
   // The 3-D view in window pixels: the part of the GUI's picture left of the dialog.
   GUI::tRect ViewRect() const;
-  // The ground-plane cell under the window pixel (mx, my); false when the pixel is outside
-  // the view or the ray is parallel.
+  // The grid cell whose ground the window pixel (mx, my) shows; false when the pixel is
+  // outside the view, shows the sky, or meets the ground off the grid.
   bool PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) const;
+  // Where the ray from `from` through `through` meets the ground plane z = 0, no nearer than
+  // `through`; false when it runs parallel to the ground or away from it. The line through
+  // the two points meets the ground behind the camera too, where a click in the sky would
+  // pick an unseen cell.
+  static bool RayHitsGround(const Vector3& from, const Vector3& through, Vector3& hit);
   // A pick at (mx, my): with ctrl only the mark moves.
   void Pick(XRenderer* renderer, int mx, int my, bool ctrl);
 

@@ -198,3 +198,49 @@ TEST_F(EditorTest, EachFaceBoxShowsItsOwnFace) {
   edit.OnSelectLayer(GUI::OutputEvent());
   for (int id = 20; id <= 25; ++id) EXPECT_EQ(Combo(id)->GetSelectedText(), faces[id - 20]) << id;
 }
+
+// The preset box follows every change of the layer it describes: a face, the unit or its
+// parameter changed makes it name the preset the tile now is, or none; showing it applies
+// nothing.
+TEST_F(EditorTest, ThePresetBoxFollowsEveryChangeOfTheSelectedLayer) {
+  for (int id = 20; id <= 25; ++id)
+    for (const char* face : {"Tile.Grass", "Tile.Earth", "Tile.Earth.Ceiling", "Tile.Hedge", "Tile.Brick.Floor",
+                             "Tile.Brick.Wall", "Tile.Brick.Moss"})
+      Combo(id)->AddItem(face, 0);
+  SelectCell(4, 4);
+  Press(CGSEdit::ID_ADD_LAYER);
+  Choose(60, "Floor.Grass");
+  ASSERT_EQ(Combo(60)->GetSelectedText(), "Floor.Grass");
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+    const char* Preset;
+  } changes[] = {
+      {"Top set to hedge", [&] { Choose(20, "Tile.Hedge"); }, ""},
+      {"Top set back to grass", [&] { Choose(20, "Tile.Grass"); }, "Floor.Grass"},
+      {"Bottom cleared", [&] { Choose(25, ""); }, ""},
+      {"Bottom set back", [&] { Choose(25, "Tile.Earth.Ceiling"); }, "Floor.Grass"},
+      {"a guard on it", [&] { Choose(30, "guard"); }, ""},
+      {"the guard's parameter", [&] { Type(31, "L2"); }, ""},
+      {"the guard taken off", [&] { Choose(30, ""); }, ""},
+      {"the parameter cleared", [&] { Type(31, ""); }, "Floor.Grass"},
+      {"another preset", [&] { Choose(60, "Brick.Wall"); }, "Brick.Wall"},
+      {"the top changed", [&] { Choose(20, "Tile.Grass"); }, ""},
+      {"the top as the wall's again", [&] { Choose(20, "Tile.Brick.Floor"); }, "Brick.Wall"},
+      {"South mossy", [&] { Choose(21, "Tile.Brick.Moss"); }, ""},
+      {"West mossy", [&] { Choose(22, "Tile.Brick.Moss"); }, ""},
+      {"East mossy", [&] { Choose(23, "Tile.Brick.Moss"); }, ""},
+      {"North mossy: the moss wall", [&] { Choose(24, "Tile.Brick.Moss"); }, "Brick.Moss"},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.What);
+    const int builds = edit.GetMeshBuilds();
+    change.Change();
+    EXPECT_EQ(Combo(60)->GetSelectedText(), change.Preset);
+    EXPECT_EQ(edit.GetMeshBuilds(), builds + 1) << "the box's own event applies nothing";
+  }
+  const tLevelTile& tile = Stack(4, 4)[0];
+  EXPECT_EQ(tile.Top, "Tile.Brick.Floor");
+  for (const std::string* side : {&tile.South, &tile.West, &tile.East, &tile.North}) EXPECT_EQ(*side, "Tile.Brick.Moss");
+  EXPECT_EQ(tile.UnitType, "");
+}

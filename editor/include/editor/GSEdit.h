@@ -198,6 +198,8 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // The cursor's layers listed again, the selected layer kept where it still exists.
   void RelistKeepingLayer();
   void SetFace(int32_t id, std::string tLevelTile::*face);
+  // The preset box names the preset the tile is, or nothing when it is none.
+  void ShowPreset(const tLevelTile& tile);
   void AddLayerRow(int index);
   // Esc: closes an open drop-down list, or leaves an edit box, or warns once of unsaved
   // changes, or leaves for the menu.

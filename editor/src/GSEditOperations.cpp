@@ -225,6 +225,14 @@ void CGSEdit::OnLoad(const GUI::OutputEvent&) {
     Tell("Not loaded: " + reason + "; the level being edited is kept", true, "Not loaded: " + shown);
     return;
   }
+  // The loaded level replaces the one being edited: its unsaved work goes only on a second
+  // Load (a load that fails above loses nothing, and asks nothing).
+  if (m_Unsaved && !m_LoadArmed) {
+    m_LoadArmed = true;
+    Tell(kUnsavedLoadWarning, true);
+    return;
+  }
+  if (m_Unsaved) DebugLog("CGSEdit::OnLoad discards the unsaved changes");
   m_Level.Clear();
   m_Level.Width = loaded.Width;
   m_Level.Height = loaded.Height;

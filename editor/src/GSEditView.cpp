@@ -101,6 +101,8 @@ void CGSEdit::Pick(XRenderer* renderer, int mx, int my, bool ctrl) {
 }
 
 const char* const CGSEdit::kUnsavedWarning = "Unsaved changes: Esc again leaves without saving";
+const char* const CGSEdit::kUnsavedLoadWarning = "Unsaved changes: Load again to discard them";
+const char* const CGSEdit::kUnsavedCloseWarning = "Unsaved changes: close again to quit without saving";
 
 namespace {
 
@@ -153,7 +155,23 @@ void CGSEdit::OnEscape() {
   ChangeState("GSMenu");
 }
 
+bool CGSEdit::OnCloseRequest() {
+  if (m_Unsaved && !m_CloseArmed) {
+    m_CloseArmed = true;
+    Tell(kUnsavedCloseWarning, true);
+    return false;
+  }
+  DebugLog("CGSEdit: the window closes%s", m_Unsaved ? " without saving" : "");
+  return true;
+}
+
 void CGSEdit::Disarm() {
+  m_EscArmed = m_LoadArmed = m_CloseArmed = false;
+  if (m_Status == kUnsavedWarning || m_Status == kUnsavedLoadWarning || m_Status == kUnsavedCloseWarning)
+    ShowStatus("");
+}
+
+void CGSEdit::DisarmEscape() {
   m_EscArmed = false;
   if (m_Status == kUnsavedWarning) ShowStatus("");
 }
@@ -175,7 +193,7 @@ void CGSEdit::Update(float elapsedSeconds) {
     // application's screenshot key is no work on the level (and would wipe the warning
     // off the very shot that is to show it).
     const int key = input->GetPressedKey();
-    if ((key != 0 && key != ScanCode::F3) || input->IsKeyPressed(ScanCode::MouseLeft)) Disarm();
+    if ((key != 0 && key != ScanCode::F3) || input->IsKeyPressed(ScanCode::MouseLeft)) DisarmEscape();
   }
 
   GUIComponent* screen = GetScreen();

@@ -145,6 +145,9 @@ TEST_F(EditorTest, TheFaceAndUnitBoxesShowTheSelectedTileAfterEveryOperation) {
   WriteFileBytes("data\\edshown.dat", other.ToBytes());
   Layers()->SetSelection(0);
   SetText(CGSEdit::ID_LEVEL_NAME, "edshown");
+  // The work here is unsaved: the first Load only says so.
+  Press(CGSEdit::ID_LOAD);
+  ASSERT_EQ(edit.GetStatus(), CGSEdit::kUnsavedLoadWarning);
   Press(CGSEdit::ID_LOAD);
   EXPECT_EQ(Rows(), (std::vector<intptr_t>{0, 1}));
   EXPECT_EQ(Combo(20)->GetSelectedText(), "Tile.Earth");

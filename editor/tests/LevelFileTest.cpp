@@ -139,9 +139,13 @@ TEST_F(EditorTest, ALoadThatFailsKeepsTheEditedLevelAndSaysWhy) {
   }
   EXPECT_EQ(Stack(2, 2)[0].North, "Tile.Brick.Wall");
 
-  // The good file loads, and says so.
+  // The good file loads, and says so; the work here is unsaved, so the first Load only
+  // says that.
   WriteFileBytes("data\\edgood.dat", bytes);
   SetText(CGSEdit::ID_LEVEL_NAME, "edgood");
+  Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(edit.GetLevel().ToBytes(), before);
+  EXPECT_EQ(edit.GetStatus(), CGSEdit::kUnsavedLoadWarning);
   Press(CGSEdit::ID_LOAD);
   EXPECT_EQ(edit.GetLevel().Width, 4);
   EXPECT_EQ(edit.GetLevel().Title, "Good");

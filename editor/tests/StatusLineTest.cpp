@@ -122,6 +122,8 @@ TEST_F(EditorTest, TheStatusLineSaysWhyAnOperationWasRefused) {
   WriteFileBytes("data\\edbadnext.dat", bad.ToBytes());
   SetText(CGSEdit::ID_LEVEL_NAME, "edbadnext");
   Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(edit.GetStatus(), "Unsaved changes: Load again to discard them") << "the next level was typed";
+  Press(CGSEdit::ID_LOAD);
   EXPECT_EQ(edit.GetLevel().Width, 3);
   EXPECT_EQ(edit.GetStatus(), "Loaded edbadnext (3 x 3), but its next level \"../up\" is no level name");
   DeleteFileA("data\\edbadnext.dat");
@@ -192,6 +194,11 @@ TEST_F(EditorStatusTest, EveryMessageReadsInFullWithTheLongestNames) {
     }
     file.insert(file.end(), extra.begin() + std::ptrdiff_t(bytes.size()), extra.end());
     WriteFileBytes(dat.c_str(), file);
+    if (next.empty()) {
+      // The next-level box was typed in: the first Load only says the work is unsaved.
+      Press(CGSEdit::ID_LOAD);
+      expect("unsaved work at a load", "Unsaved changes: Load again");
+    }
     Press(CGSEdit::ID_LOAD);
     expect("cells dropped", "Loaded ");
     EXPECT_NE(edit.GetStatus().find("65536 cells outside the grid dropped"), std::string::npos);
@@ -228,6 +235,10 @@ TEST_F(EditorStatusTest, EveryMessageReadsInFullWithTheLongestNames) {
   SetText(CGSEdit::ID_WIDTH, "0");
   Press(CGSEdit::ID_RESIZE);
   expect("resize refused", "Not resized");
+
+  // The window closed with the resize unsaved.
+  EXPECT_FALSE(edit.OnCloseRequest());
+  expect("unsaved work at a close", "Unsaved changes: close again");
 
   // Every kind of message was met, none cut short of its end.
   for (const std::string& s : seen) EXPECT_LT(s.size(), 400u) << s;

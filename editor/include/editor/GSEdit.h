@@ -66,6 +66,9 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // names a next level the play could not go on to.
   void OnResume() override;
   bool ProcessEvent(const GUI::OutputEvent&) override { return false; }
+  // Closing the window with unsaved work: the first request only warns and is refused, the
+  // next one lets the game end.
+  bool OnCloseRequest() override;
 
   // Places the dialog at (600, 0) on the screen (when there is one), wires its controls,
   // starts a 10 x 10 level with the start camera and fills the choice lists.
@@ -134,8 +137,10 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   int GetViewRotation() const { return m_ViewRotation; }
   // Any edit since the level was opened or last saved.
   bool HasUnsavedChanges() const { return m_Unsaved; }
-  // The status line after a first Esc with unsaved changes.
+  // The status line after a first Esc, Load or window close with unsaved changes.
   static const char* const kUnsavedWarning;
+  static const char* const kUnsavedLoadWarning;
+  static const char* const kUnsavedCloseWarning;
   // Counts mesh builds, so tests can tell an edit that rebuilds from one that does not.
   int GetMeshBuilds() const { return m_MeshBuilds; }
   int GetSpawns() const { return m_Spawns; }
@@ -204,9 +209,12 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // Esc: closes an open drop-down list, or leaves an edit box, or warns once of unsaved
   // changes, or leaves for the menu.
   void OnEscape();
-  // An edit: the work is unsaved, and a pending Esc warning no longer holds.
+  // An edit: the work is unsaved, and no pending warning holds any more.
   void MarkEdited();
+  // Every warning given no longer holds: the next Esc, Load or close asks again.
   void Disarm();
+  // Only the Esc warning no longer holds (the designer did something else between two Escs).
+  void DisarmEscape();
   // The first level after the edited one that a test play cannot go on to, and why; false
   // when every next level can be played.
   bool FindUnplayableNext(std::string& name, std::string& reason) const;
@@ -233,7 +241,9 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   bool m_ShowingTile = false;
   std::string m_Status;
   bool m_Unsaved = false;
-  // The last Esc warned of unsaved changes: the next one leaves.
+  // The last Esc, Load or window close warned of unsaved changes: the next one goes on.
   bool m_EscArmed = false;
+  bool m_LoadArmed = false;
+  bool m_CloseArmed = false;
   bool m_InTestPlay = false;
 };

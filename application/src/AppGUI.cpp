@@ -70,6 +70,13 @@ void CAppGUI::PopAllStates() { m_StateManager.PopAllStates(); }
 
 void CAppGUI::ActivateAll() { m_StateManager.ActivateAll(); }
 
+bool CAppGUI::AllowClose() {
+  const std::vector<State*> states = m_StateManager.GetStates();
+  for (auto it = states.rbegin(); it != states.rend(); ++it)
+    if (!(*it)->OnCloseRequest()) return false;
+  return true;
+}
+
 void CAppGUI::DeactivateAll() { m_StateManager.DeactivateAll(); }
 
 void CAppGUI::SetSize(int width, int height) {

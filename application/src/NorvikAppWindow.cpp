@@ -299,7 +299,9 @@ LRESULT CNorvikApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
 
     case WM_CLOSE:
-      // The window stays until the shutdown sequence destroys it.
+      // The window stays until the shutdown sequence destroys it; a state may keep it open
+      // (unsaved work in the editor).
+      if (m_GUI && !m_GUI->AllowClose()) return 0;
       RequestQuit(0);
       return 0;
 

@@ -147,7 +147,7 @@ void CGSEdit::SetupDialog(GUI::Component* dialog) {
   m_CellClipboard.clear();
   m_MarkX = m_MarkY = 0;
   m_ViewRotation = 0;
-  m_Unsaved = m_EscArmed = false;
+  m_Unsaved = m_EscArmed = m_LoadArmed = m_CloseArmed = false;
   for (int i = 0; i < 3; ++i) m_Level.CameraTarget[i] = kStartTarget[i];
   DeriveCamera();
 

@@ -225,6 +225,14 @@ void CGSEdit::OnLoad(const GUI::OutputEvent&) {
     Tell("Not loaded: " + reason + "; the level being edited is kept", true, "Not loaded: " + shown);
     return;
   }
+  // The loaded level replaces the one being edited: its unsaved work goes only on a second
+  // Load (a load that fails above loses nothing, and asks nothing).
+  if (m_Unsaved && !m_LoadArmed) {
+    m_LoadArmed = true;
+    Tell(kUnsavedLoadWarning, true);
+    return;
+  }
+  if (m_Unsaved) DebugLog("CGSEdit::OnLoad discards the unsaved changes");
   m_Level.Clear();
   m_Level.Width = loaded.Width;
   m_Level.Height = loaded.Height;
@@ -380,22 +388,29 @@ void CGSEdit::OnSelectLayer(const GUI::OutputEvent&) {
     // as it stands.
     if (index < 0 && combo->GetEditField()) combo->GetEditField()->SetCaption(*field.Value);
   }
-  // The preset box names the preset the tile is, or nothing when it is none.
-  if (AbstractComboBox* presets = Combo(ID_TILE_PRESET)) {
-    std::string name;
-    if (KestrunRules* rules = KestrunRules::Current()) {
-      const auto& types = rules->GetTileTypes();
-      // Of two presets alike, the one chosen stays.
-      const auto chosen = types.find(presets->GetSelectedText());
-      if (chosen != types.end() && SameAsPreset(tile, chosen->second)) name = chosen->first;
-      for (auto preset = types.begin(); name.empty() && preset != types.end(); ++preset)
-        if (SameAsPreset(tile, preset->second)) name = preset->first;
-    }
-    const int32_t index = presets->DropDownList ? presets->DropDownList->FindItem(name) : -1;
-    presets->SetSelection(index >= 0 ? index : 0);
-  }
+  ShowPreset(tile);
   m_ShowingTile = false;
   SetControlText(ID_UNIT_PARAMETER, tile.UnitParameter);
+}
+
+void CGSEdit::ShowPreset(const tLevelTile& tile) {
+  AbstractComboBox* presets = Combo(ID_TILE_PRESET);
+  if (!presets) return;
+  std::string name;
+  if (KestrunRules* rules = KestrunRules::Current()) {
+    const auto& types = rules->GetTileTypes();
+    // Of two presets alike, the one chosen stays.
+    const auto chosen = types.find(presets->GetSelectedText());
+    if (chosen != types.end() && SameAsPreset(tile, chosen->second)) name = chosen->first;
+    for (auto preset = types.begin(); name.empty() && preset != types.end(); ++preset)
+      if (SameAsPreset(tile, preset->second)) name = preset->first;
+  }
+  const int32_t index = presets->DropDownList ? presets->DropDownList->FindItem(name) : -1;
+  // Its selection event is no choice of the designer's.
+  const bool showing = m_ShowingTile;
+  m_ShowingTile = true;
+  presets->SetSelection(index >= 0 ? index : 0);
+  m_ShowingTile = showing;
 }
 
 void CGSEdit::AddLayerRow(int index) {
@@ -454,6 +469,7 @@ void CGSEdit::SetFace(int32_t id, std::string tLevelTile::*face) {
   tile.*face = text;
   MarkEdited();
   BuildMesh(cx, cy);
+  ShowPreset(tile);
   DebugLog("CGSEdit face %d of %d,%d layer %d: %s", id, cx, cy, layer, text.c_str());
 }
 
@@ -478,6 +494,7 @@ void CGSEdit::OnSetUnitType(const GUI::OutputEvent&) {
   tile.UnitType = text;
   MarkEdited();
   Rebuild(cx, cy);
+  ShowPreset(tile);
   DebugLog("CGSEdit unit of %d,%d layer %d: %s", cx, cy, layer, text.c_str());
 }
 
@@ -486,9 +503,11 @@ void CGSEdit::OnSetUnitParameter(const GUI::OutputEvent&) {
   if (layer < 0) return;
   int cx, cy;
   GetCursor(cx, cy);
-  (*m_Level.GetStack(cx, cy))[layer].UnitParameter = ControlText(ID_UNIT_PARAMETER);
+  tLevelTile& tile = (*m_Level.GetStack(cx, cy))[layer];
+  tile.UnitParameter = ControlText(ID_UNIT_PARAMETER);
   MarkEdited();
   Rebuild(cx, cy);
+  ShowPreset(tile);
 }
 
 void CGSEdit::OnSetTitle(const GUI::OutputEvent&) {

@@ -55,27 +55,37 @@ bool CGSEdit::PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) cons
   const GUI::tRect area = ViewRect();
   if (mx < area.left || mx >= area.right || my < area.top || my >= area.bottom) return false;
   matrix4 world, projection = LevelCamera::Projection();
-  matrix4 view = LevelCamera::View(m_Level.CameraEye, m_Level.CameraTarget, m_Level.UpVector);
+  const float* eye = m_Level.CameraEye;
+  matrix4 view = LevelCamera::View(eye, m_Level.CameraTarget, m_Level.UpVector);
   world.identity();
   const tViewport viewport = m_ViewDrawn ? m_ViewViewport : renderer->GetViewport();
+  // The pixel at screen depth 0, just in front of the eye: the ray from the eye through it
+  // is what the pixel shows. (The point at depth 100 lies on the same line, but past the
+  // projection's limit, just behind the eye: it gives the line, not the way the camera looks.)
   float nearPoint[3] = {float(mx), float(my), 0.0f};
-  float farPoint[3] = {float(mx), float(my), 100.0f};
   renderer->Unproject(nearPoint, &viewport, &projection, &view, &world);
-  renderer->Unproject(farPoint, &viewport, &projection, &view, &world);
-  const Plane ground(0.0f, 0.0f, 1.0f, 0.0f);
   Vector3 hit;
-  if (!ground.IntersectLine(Vector3(nearPoint[0], nearPoint[1], nearPoint[2]),
-                            Vector3(farPoint[0], farPoint[1], farPoint[2]), hit))
+  if (!RayHitsGround(Vector3(eye[0], eye[1], eye[2]),
+                     Vector3(nearPoint[0], nearPoint[1], nearPoint[2]), hit))
     return false;
-  if (!std::isfinite(hit.x) || !std::isfinite(hit.y)) return false;
-  // Truncation toward zero, held inside int for hits far off the grid.
-  auto cell = [](float v) {
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483520.0f) return INT32_MIN;
-    return static_cast<int>(v);
-  };
-  x = cell(hit.x);
-  y = cell(hit.y);
+  // Truncation toward zero; a hit that far off is no cell of the grid anyway.
+  if (!(std::fabs(hit.x) < 1e9f && std::fabs(hit.y) < 1e9f)) return false;
+  const int cx = static_cast<int>(hit.x), cy = static_cast<int>(hit.y);
+  if (!InGrid(cx, cy)) return false;
+  x = cx;
+  y = cy;
+  return true;
+}
+
+bool CGSEdit::RayHitsGround(const Vector3& from, const Vector3& through, Vector3& hit) {
+  const float dz = through.z - from.z;
+  if (dz == 0.0f || !std::isfinite(dz)) return false;
+  // from + t (through - from) lies on z = 0; t below 1 is short of `through`, below 0 behind.
+  const float t = -from.z / dz;
+  if (!(t >= 1.0f) || !std::isfinite(t)) return false;
+  const Vector3 at(from.x + t * (through.x - from.x), from.y + t * (through.y - from.y), 0.0f);
+  if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
+  hit = at;
   return true;
 }
 
@@ -91,6 +101,8 @@ void CGSEdit::Pick(XRenderer* renderer, int mx, int my, bool ctrl) {
 }
 
 const char* const CGSEdit::kUnsavedWarning = "Unsaved changes: Esc again leaves without saving";
+const char* const CGSEdit::kUnsavedLoadWarning = "Unsaved changes: Load again to discard them";
+const char* const CGSEdit::kUnsavedCloseWarning = "Unsaved changes: close again to quit without saving";
 
 namespace {
 
@@ -143,7 +155,23 @@ void CGSEdit::OnEscape() {
   ChangeState("GSMenu");
 }
 
+bool CGSEdit::OnCloseRequest() {
+  if (m_Unsaved && !m_CloseArmed) {
+    m_CloseArmed = true;
+    Tell(kUnsavedCloseWarning, true);
+    return false;
+  }
+  DebugLog("CGSEdit: the window closes%s", m_Unsaved ? " without saving" : "");
+  return true;
+}
+
 void CGSEdit::Disarm() {
+  m_EscArmed = m_LoadArmed = m_CloseArmed = false;
+  if (m_Status == kUnsavedWarning || m_Status == kUnsavedLoadWarning || m_Status == kUnsavedCloseWarning)
+    ShowStatus("");
+}
+
+void CGSEdit::DisarmEscape() {
   m_EscArmed = false;
   if (m_Status == kUnsavedWarning) ShowStatus("");
 }
@@ -165,7 +193,7 @@ void CGSEdit::Update(float elapsedSeconds) {
     // application's screenshot key is no work on the level (and would wipe the warning
     // off the very shot that is to show it).
     const int key = input->GetPressedKey();
-    if ((key != 0 && key != ScanCode::F3) || input->IsKeyPressed(ScanCode::MouseLeft)) Disarm();
+    if ((key != 0 && key != ScanCode::F3) || input->IsKeyPressed(ScanCode::MouseLeft)) DisarmEscape();
   }
 
   GUIComponent* screen = GetScreen();

@@ -41,6 +41,8 @@ class CAppGUI : public Zor::Gamebase::IAppGUI {
   void SetDefaultFont(XFont* font) override;
   void SetDefaultEdgeSection(int index, const XTextureSection& section) override;
   void ForgetRenderer() override;
+  // Asks the states from the top down; the first that refuses keeps the game running.
+  bool AllowClose() override;
 
   // The four state requests, as the application applies them at the queue's dispatch.
   void ChangeState(const tGlobalEvent& event);

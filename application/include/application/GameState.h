@@ -53,6 +53,9 @@ class IGameState : public ICloneAble {
   virtual void OnAppActivate() {}
   // The GUI root's output events while this is the top active state; true when handled.
   virtual bool OnGUIEvent(const GUI::OutputEvent& e) { return false; }
+  // The window is asked to close (its close box, Alt+F4, WM_CLOSE): false keeps the game
+  // running, the state having told the player why.
+  virtual bool OnCloseRequest() { return true; }
 
   // The state's address as the state events write it.
   std::string AddressText() const {

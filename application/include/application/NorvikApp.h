@@ -69,6 +69,8 @@ class IAppGUI {
   virtual void SetDefaultEdgeSection(int index, const XTextureSection& section) = 0;
   // Before the renderer goes: every picture gives back its tiles through it and forgets it.
   virtual void ForgetRenderer() = 0;
+  // WM_CLOSE: false when a state keeps the game running (IGameState::OnCloseRequest).
+  virtual bool AllowClose() { return true; }
 };
 
 }  // namespace Zor::Gamebase

@@ -9,6 +9,7 @@
 #include "application/GameState.h"
 #include "interfaces/XRenderer.h"
 #include "foundation/EventListener.h"
+#include "foundation/Vector3.h"
 #include "game/Level.h"
 #include "game/LevelMesh.h"
 #include "gui/Geometry.h"
@@ -65,6 +66,9 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // names a next level the play could not go on to.
   void OnResume() override;
   bool ProcessEvent(const GUI::OutputEvent&) override { return false; }
+  // Closing the window with unsaved work: the first request only warns and is refused, the
+  // next one lets the game end.
+  bool OnCloseRequest() override;
 
   // Places the dialog at (600, 0) on the screen (when there is one), wires its controls,
   // starts a 10 x 10 level with the start camera and fills the choice lists.
@@ -78,9 +82,14 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   void DeriveCamera();
   // The 3-D view in window pixels: the part of the GUI's picture left of the dialog.
   GUI::tRect ViewRect() const;
-  // The ground-plane cell under the window pixel (mx, my); false when the pixel is outside
-  // the view or the ray is parallel.
+  // The grid cell whose ground the window pixel (mx, my) shows; false when the pixel is
+  // outside the view, shows the sky, or meets the ground off the grid.
   bool PickCell(XRenderer* renderer, int mx, int my, int& x, int& y) const;
+  // Where the ray from `from` through `through` meets the ground plane z = 0, no nearer than
+  // `through`; false when it runs parallel to the ground or away from it. The line through
+  // the two points meets the ground behind the camera too, where a click in the sky would
+  // pick an unseen cell.
+  static bool RayHitsGround(const Vector3& from, const Vector3& through, Vector3& hit);
   // A pick at (mx, my): with ctrl only the mark moves.
   void Pick(XRenderer* renderer, int mx, int my, bool ctrl);
 
@@ -128,8 +137,10 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   int GetViewRotation() const { return m_ViewRotation; }
   // Any edit since the level was opened or last saved.
   bool HasUnsavedChanges() const { return m_Unsaved; }
-  // The status line after a first Esc with unsaved changes.
+  // The status line after a first Esc, Load or window close with unsaved changes.
   static const char* const kUnsavedWarning;
+  static const char* const kUnsavedLoadWarning;
+  static const char* const kUnsavedCloseWarning;
   // Counts mesh builds, so tests can tell an edit that rebuilds from one that does not.
   int GetMeshBuilds() const { return m_MeshBuilds; }
   int GetSpawns() const { return m_Spawns; }
@@ -192,13 +203,18 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // The cursor's layers listed again, the selected layer kept where it still exists.
   void RelistKeepingLayer();
   void SetFace(int32_t id, std::string tLevelTile::*face);
+  // The preset box names the preset the tile is, or nothing when it is none.
+  void ShowPreset(const tLevelTile& tile);
   void AddLayerRow(int index);
   // Esc: closes an open drop-down list, or leaves an edit box, or warns once of unsaved
   // changes, or leaves for the menu.
   void OnEscape();
-  // An edit: the work is unsaved, and a pending Esc warning no longer holds.
+  // An edit: the work is unsaved, and no pending warning holds any more.
   void MarkEdited();
+  // Every warning given no longer holds: the next Esc, Load or close asks again.
   void Disarm();
+  // Only the Esc warning no longer holds (the designer did something else between two Escs).
+  void DisarmEscape();
   // The first level after the edited one that a test play cannot go on to, and why; false
   // when every next level can be played.
   bool FindUnplayableNext(std::string& name, std::string& reason) const;
@@ -225,7 +241,9 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   bool m_ShowingTile = false;
   std::string m_Status;
   bool m_Unsaved = false;
-  // The last Esc warned of unsaved changes: the next one leaves.
+  // The last Esc, Load or window close warned of unsaved changes: the next one goes on.
   bool m_EscArmed = false;
+  bool m_LoadArmed = false;
+  bool m_CloseArmed = false;
   bool m_InTestPlay = false;
 };

@@ -567,3 +567,85 @@ TEST_F(EditorApp, TheStatusLineTellsWhatHappenedInFull) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing the window with unsaved work, by Alt+F4 or by a WM_CLOSE from another program,
+// only warns, in the status line and the log: the game goes on with the work as it was. An
+// edit asks again; the close after a warning ends the game. Without unsaved work a close
+// ends it at once. On the way, a click in the sky above a 40 x 40 level picks nothing: the
+// Add after it edits the cell picked before, not one behind the camera.
+TEST_F(EditorApp, ClosingTheWindowWithUnsavedWorkWarnsFirst) {
+  const std::string warning = "Unsaved changes: close again to quit without saving";
+  TestSupport::LogCapture log;
+  {
+    KestrunProcess game("EditorClose");
+    ASSERT_TRUE(game.Ok());
+    ASSERT_TRUE(game.Start(log));
+    ASSERT_TRUE(game.PressFor(log, "e", "CGSEdit::Init editor")) << game.Failure();
+    game.ShotUntil([](const Screenshot& s) { return s.Pixel(300, 580) == 0xFFFF00; });
+    // The width and height boxes, then Resize.
+    for (int box : {68, 118}) {
+      ASSERT_TRUE(Click(game, 600 + box, 66));
+      ASSERT_TRUE(game.Press("End BackSpace BackSpace BackSpace"));
+      ASSERT_TRUE(Type(game, "40"));
+    }
+    ASSERT_TRUE(Click(game, 600 + 166, 66));
+    ASSERT_TRUE(game.WaitForLog(log, "CGSEdit: Resized to 40 x 40"));
+
+    int mx, my;
+    ScreenOf(5.5f, 1.5f, mx, my);
+    bool picked = false;
+    for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+      ASSERT_TRUE(Click(game, mx, my));
+      picked = game.WaitForLog(log, "CGSEdit cell 5,1: 0 layers", 1, 20000);
+    }
+    ASSERT_TRUE(picked) << LastValue(log, "CGSEdit cell ");
+    const int cells = KestrunProcess::CountLines(log, "CGSEdit cell ");
+    ASSERT_TRUE(Click(game, 4, 4));  // the sky at the picture's top-left corner
+    auto add = [&](int layer) {
+      const int before = KestrunProcess::CountLines(log, "CGSEdit added layer ");
+      if (!Click(game, 600 + 124 + 34, 170 + 10)) return testing::AssertionFailure() << "no click on Add";
+      if (!game.WaitForLog(log, "CGSEdit added layer ", before + 1))
+        return testing::AssertionFailure() << "no \"added layer\" line";
+      const std::string line = KestrunProcess::LastLine(log, "CGSEdit added layer ");
+      if (line.find("CGSEdit added layer " + std::to_string(layer) + " at 5,1") == std::string::npos)
+        return testing::AssertionFailure() << line;
+      return testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(add(0));
+    EXPECT_EQ(KestrunProcess::CountLines(log, "CGSEdit cell "), cells) << "the click in the sky picked";
+
+    // Alt+F4: the warning, and the editor stays with its work.
+    const Screenshot before = game.ShotUntil([](const Screenshot& s) { return StatusLines(s) == 1; });
+    ASSERT_EQ(StatusLines(before), 1) << "\"Resized to 40 x 40\"";
+    ASSERT_TRUE(game.PressFor(log, "alt+F4", warning)) << game.Failure();
+    const Screenshot warned = game.ShotUntil([](const Screenshot& s) { return StatusLines(s) >= 2; });
+    EXPECT_GE(StatusLines(warned), 2) << "the warning is written in the dialog";
+    EXPECT_EQ(warned.Pixel(300, 580), 0xFFFF00u) << "the editor's view stays";
+    EXPECT_FALSE(game.Exited());
+    ASSERT_TRUE(add(1)) << "the work is kept";
+
+    // After the edit a WM_CLOSE asks again; the close after it ends the game.
+    ASSERT_TRUE(PostMessageA(game.Window(), WM_CLOSE, 0, 0));
+    ASSERT_TRUE(game.WaitForLog(log, warning, 2));
+    EXPECT_FALSE(game.Exited());
+    ASSERT_TRUE(game.Press("alt+F4"));
+    EXPECT_EQ(game.WaitForExit(60000), 0u);
+    EXPECT_EQ(KestrunProcess::CountLines(log, "CGSEdit: the window closes without saving"), 1);
+  }
+  {
+    // Nothing edited: a WM_CLOSE ends the game at once.
+    TestSupport::LogCapture clean;
+    KestrunProcess game("EditorCloseClean");
+    ASSERT_TRUE(game.Ok());
+    ASSERT_TRUE(game.Start(clean));
+    ASSERT_TRUE(game.PressFor(clean, "e", "CGSEdit::Init editor")) << game.Failure();
+    ASSERT_TRUE(PostMessageA(game.Window(), WM_CLOSE, 0, 0));
+    EXPECT_EQ(game.WaitForExit(60000), 0u);
+    EXPECT_EQ(KestrunProcess::CountLines(clean, "CGSEdit: the window closes"), 1);
+    EXPECT_EQ(KestrunProcess::CountLines(clean, "Unsaved"), 0);
+  }
+}
+
+}  // namespace

@@ -630,24 +630,65 @@ TEST(WindowApp, ThreeHundredResizesWithTheConsoleOpenLeaveNothingBehind) {
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }
 
-// 2,000 console lines, each setting a new key, then one setting the effects volume: every
-// line is taken, and the game closes in order with the volume in its configuration file.
+// 2,000 console lines, each setting a key of its own to a value of its own, then one setting
+// the effects volume and one listing the registry: every key is listed with its value (the
+// console's lines reach the log through "/log:Console"), and the game closes in order with
+// the volume in its configuration file.
 TEST(WindowApp, TwoThousandConsoleKeysAreTakenAndTheGameClosesWithItsConfiguration) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
   KestrunProcess game("window_console_keys");
   ASSERT_TRUE(game.Ok());
+  game.SetArguments("/log:Console");
   ASSERT_TRUE(game.Start(log));
   ASSERT_TRUE(game.PressFor(log, "F11", "NorvikApp: console open")) << game.Failure();
-  // Posted as the typed keys arrive, a line's characters and its Return.
   const int keys = 2000;
-  for (int i = 0; i <= keys; ++i) {
-    const std::string line = i == keys ? "FX.Volume=37" : "Key" + std::to_string(i) + "=" + std::to_string(i);
-    for (char c : line) PostMessageA(game.Window(), WM_CHAR, static_cast<WPARAM>(c), 0);
-    PostMessageA(game.Window(), WM_CHAR, 13, 0);
+  auto value = [](int i) { return std::to_string(i * 7 + 3); };
+  std::vector<std::string> lines;
+  for (int i = 0; i < keys; ++i) lines.push_back("Key" + std::to_string(i) + "=" + value(i));
+  // The listing comes after the last key; the line after it says the listing is complete.
+  for (const char* line : {"FX.Volume=37", "set", "Listing.Done=1"}) lines.push_back(line);
+  // Posted as the typed keys arrive, a line's characters and its Return.
+  auto post = [&](WPARAM c) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (PostMessageA(game.Window(), WM_CHAR, c, 0)) return true;
+      FrameworkTest::Pump(20);
+    }
+    return false;
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (char c : lines[i]) ASSERT_TRUE(post(static_cast<WPARAM>(c))) << "line " << i;
+    ASSERT_TRUE(post(13)) << "line " << i;
     if (i % 50 == 0) FrameworkTest::Pump(1);
   }
+  ASSERT_TRUE(game.WaitForLog(log, "Listing.Done set to 1", 1, 120000)) << LogTail(log);
+
+  // The registry's listing, "key=value" a line: each key once, with the value its line gave.
+  std::map<int, std::string> listed;
+  int twice = 0;
+  for (const std::string& line : log.Lines()) {
+    int key = -1, end = 0;
+    if (std::sscanf(line.c_str(), "Key%d=%n", &key, &end) != 1 || end == 0) continue;
+    const std::string text = line.substr(static_cast<size_t>(end));
+    twice += listed.count(key) != 0;
+    listed[key] = text.substr(0, text.find('\n'));
+  }
+  EXPECT_EQ(twice, 0) << "keys listed more than once";
+  int missing = 0, wrong = 0;
+  std::string firstMissing, firstWrong;
+  for (int i = 0; i < keys; ++i) {
+    const auto it = listed.find(i);
+    if (it == listed.end()) {
+      if (!missing++) firstMissing = "Key" + std::to_string(i);
+    } else if (it->second != value(i)) {
+      if (!wrong++) firstWrong = "Key" + std::to_string(i) + "=" + it->second;
+    }
+  }
+  EXPECT_EQ(listed.size(), static_cast<size_t>(keys));
+  EXPECT_EQ(missing, 0) << "keys not in the registry, the first " << firstMissing;
+  EXPECT_EQ(wrong, 0) << "keys with another value, the first " << firstWrong;
+
   ASSERT_TRUE(game.PressFor(log, "F11", "NorvikApp: console closed", 120000)) << game.Failure();
   PostMessageA(game.Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(game.WaitForExit(120000), 0u);

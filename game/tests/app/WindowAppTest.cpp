@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -197,6 +199,22 @@ void Keep(const Screenshot& shot, const std::string& name) {
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
+}
+
+// The file names (in lower case) of the modules another process has loaded.
+std::set<std::string> ModulesOf(HANDLE process) {
+  std::set<std::string> names;
+  HMODULE modules[1024];
+  DWORD bytes = 0;
+  if (!K32EnumProcessModules(process, modules, sizeof modules, &bytes)) return names;
+  for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 1024; ++i) {
+    char name[MAX_PATH] = {};
+    if (!K32GetModuleBaseNameA(process, modules[i], name, MAX_PATH)) continue;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    names.insert(lower);
+  }
+  return names;
 }
 
 // A line typed into the console (F11, the line, Return), its effect waited for as the
@@ -702,15 +720,24 @@ TEST(WindowApp, TwoThousandConsoleKeysAreTakenAndTheGameClosesWithItsConfigurati
 }
 
 // "SwitchRenderer" with a DLL that is not there: the renderer before is started again, says
-// the log, and the menu is drawn as before; a good name afterwards still switches.
+// the log, and the menu is drawn as before. That is the one drawing, not the configured one:
+// after a switch to a second renderer (a copy of Pentarch.dll under another name) a failed
+// switch brings the second one back. A good name afterwards still switches.
 TEST(WindowApp, AFailedSwitchRendererLeavesTheRendererBeforeDrawing) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
   KestrunProcess game("window_switch_failed");
   ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(CopyFileA(game.Path("Pentarch.dll").c_str(), game.Path("Tallowmere.dll").c_str(), FALSE));
   ASSERT_TRUE(game.Start(log));
   auto type = [&](const std::string& line, const std::string& effect) { return ConsoleLine(game, log, line, effect); };
+  auto drawnAsBefore = [&](const Screenshot& menu, const std::string& name) {
+    const Screenshot after = game.ShotUntil([&](const Screenshot& s) { return SamePicture(s, menu) >= 0.8; });
+    Keep(after, name);
+    EXPECT_GT(after.Width, 0) << "no frame after the failed switch (" << name << ")" << LogTail(log);
+    EXPECT_GE(SamePicture(after, menu), 0.8) << "the menu is not drawn as before (" << name << ")";
+  };
 
   const Screenshot menu = game.Shot();
   ASSERT_GT(menu.Width, 0);
@@ -718,10 +745,18 @@ TEST(WindowApp, AFailedSwitchRendererLeavesTheRendererBeforeDrawing) {
                    "NorvikApp: SwitchRenderer Missing.dll failed, renderer Pentarch.dll drawing again"));
   EXPECT_EQ(KestrunProcess::CountLines(log, "drawing again"), 1);
   EXPECT_EQ(KestrunProcess::CountLines(log, "NorvikApp: renderer Missing.dll started"), 0);
-  const Screenshot after = game.ShotUntil([&](const Screenshot& s) { return SamePicture(s, menu) >= 0.8; });
-  ASSERT_GT(after.Width, 0) << "no frame after the failed switch" << LogTail(log);
-  Keep(after, "window_switch_failed_menu");
-  EXPECT_GE(SamePicture(after, menu), 0.8) << "the menu is not drawn as before";
+  drawnAsBefore(menu, "window_switch_failed_menu");
+
+  ASSERT_TRUE(type("SwitchRenderer Tallowmere.dll", "NorvikApp: renderer Tallowmere.dll started"));
+  ASSERT_TRUE(ConsoleLine(game, log, "SwitchRenderer Missing.dll",
+                          "NorvikApp: SwitchRenderer Missing.dll failed, renderer ", 2));
+  EXPECT_EQ(KestrunProcess::LastLine(log, "drawing again"),
+            "[Warning]NorvikApp: SwitchRenderer Missing.dll failed, renderer Tallowmere.dll drawing again\n");
+  EXPECT_EQ(KestrunProcess::CountLines(log, "drawing again"), 2);
+  const std::set<std::string> modules = ModulesOf(game.Process());
+  EXPECT_EQ(modules.count("tallowmere.dll"), 1u);
+  EXPECT_EQ(modules.count("pentarch.dll"), 0u);
+  drawnAsBefore(menu, "window_switch_failed_second");
 
   ASSERT_TRUE(type("SwitchRenderer Pentarch.dll", "NorvikApp: renderer Pentarch.dll started"));
   const Screenshot good = game.ShotUntil([&](const Screenshot& s) { return SamePicture(s, menu) >= 0.8; });

@@ -8,6 +8,9 @@
 namespace {
 const int kLineStep = 14;
 const int kInputLineY = 465;
+// The logging channel of the console's lines: the window and "log.txt" get them only when
+// it is switched on.
+const char* const kConsoleChannel = "Console";
 }  // namespace
 
 void CNorvikApp::ExecuteConsoleCommand(const std::string& line) {
@@ -34,6 +37,8 @@ void CNorvikApp::ExecuteConsoleCommand(const std::string& line) {
     for (const std::string& key : RegistryKeys()) Print("%s=%s", key.c_str(), Get(key).c_str());
   }
 }
+
+void CNorvikApp::OnPrinted(const std::string& line) { m_Logger.Log(kConsoleChannel, line.c_str()); }
 
 void CNorvikApp::DrawConsole() {
   if (!m_Renderer) {

@@ -132,28 +132,39 @@ bool CNorvikApp::InitializeRenderer(int depth) {
       m_WindowedHeight = windowHeight;
       return true;
     }
-    DebugWarning("NorvikApp: full-screen start at %dx%d failed, retrying in a window",
-                 wantedWidth, wantedHeight);
+    // Only a started renderer lists its modes: the window comes first, full screen after it.
+    DebugWarning(
+        "NorvikApp: full-screen start at %dx%d failed, starting in a window at %dx%d to switch "
+        "to the listed mode nearest it",
+        wantedWidth, wantedHeight, windowWidth, windowHeight);
   }
   if (!m_Renderer->Initialize(windowWidth, windowHeight, depth, m_Frame.Window, false,
                               GetRegistry())) {
+    if (m_Frame.FullScreen)
+      DebugWarning("NorvikApp: the start in a window at %dx%d failed too", windowWidth,
+                   windowHeight);
     m_Frame.FullScreen = false;
     return false;
   }
   if (!m_Frame.FullScreen) return true;
-  // Only a started renderer lists its modes.
   tDisplayMode mode =
       NearestFullScreenMode(wantedWidth, wantedHeight, m_Renderer->GetBackBufferFormat());
-  if (mode.Width && mode.Height && m_Renderer->SetMode(&mode) && m_Renderer->IsFullscreen()) {
+  if (!mode.Width || !mode.Height) {
+    DebugWarning("NorvikApp: no full-screen mode near %dx%d, going on in a window at %dx%d",
+                 wantedWidth, wantedHeight, windowWidth, windowHeight);
+  } else if (m_Renderer->SetMode(&mode) && m_Renderer->IsFullscreen()) {
     m_WindowedWidth = windowWidth;
     m_WindowedHeight = windowHeight;
     DebugLog("NorvikApp: full screen at %ux%u, the mode nearest %dx%d", mode.Width, mode.Height,
              wantedWidth, wantedHeight);
     return true;
+  } else {
+    DebugWarning(
+        "NorvikApp: full screen at %ux%u, the mode nearest %dx%d, failed too, going on in a "
+        "window at %dx%d",
+        mode.Width, mode.Height, wantedWidth, wantedHeight, windowWidth, windowHeight);
   }
   // The window always works, and is what gets saved.
-  DebugWarning("NorvikApp: no full-screen mode near %dx%d, going on in a window", wantedWidth,
-               wantedHeight);
   m_Frame.FullScreen = false;
   return true;
 }

@@ -32,7 +32,10 @@ void Console::Print(const char* format, ...) {
   if (n < 0) buffer[0] = 0;
   m_Lines.emplace_back(buffer);
   while (m_Lines.size() > MaxLines) m_Lines.pop_front();
+  OnPrinted(m_Lines.back());
 }
+
+void Console::OnPrinted(const std::string&) {}
 
 int Console::RegisterCommand(const char* name) {
   return m_Tokenizer.AddSymbol(Zor::CTokenizer::CSymbol(name ? name : ""));

@@ -314,6 +314,21 @@ TEST(ConfigFile, DisplayModeCheck) {
         << c.width << "x" << c.height << " format " << c.format;
 }
 
+// Each side from 64 to 16384 pixels, the other side at a usual size: both limits taken, one
+// past either refused, on either axis.
+TEST(ConfigFile, DisplayModeSizeLimitsOnBothAxes) {
+  struct Case {
+    int size;
+    bool usable;
+  } cases[] = {{63, false}, {64, true}, {16384, true}, {16385, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Zor::Gamebase::Framework::IsUsableDisplayMode(c.size, 480, 4), c.usable)
+        << "width " << c.size;
+    EXPECT_EQ(Zor::Gamebase::Framework::IsUsableDisplayMode(640, c.size, 4), c.usable)
+        << "height " << c.size;
+  }
+}
+
 class ConfigFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {

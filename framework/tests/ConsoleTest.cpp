@@ -1,6 +1,7 @@
 // The console: its lines, the typed commands and the drawing of lines and input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -240,6 +241,28 @@ TEST_F(ConsoleCommands, TypedLinesArriveAsFrameworkEvents) {
   EXPECT_EQ(m_App.Get("x"), "1");
   m_App.SendEvent(Zor::Gamebase::tNorvikEvent(Zor::Gamebase::NE_CONSOLE_COMMAND, "quit"));
   EXPECT_TRUE(m_App.IsQuitting());
+}
+
+// "/log:Console" sends every line the console prints to the debug window, as printed; without
+// it the console keeps them to itself.
+TEST_F(ConsoleCommands, PrintedLinesReachTheLogOnlyThroughTheirChannel) {
+  {
+    TestSupport::LogCapture log;
+    m_App.ExecuteConsoleCommand("Quiet.Key=1");
+    EXPECT_EQ(m_App.GetLines().back(), "Quiet.Key set to 1");
+    EXPECT_FALSE(log.Contains("Quiet.Key"));
+  }
+  m_App.ParseCommandLineText("prog /log:Console");
+  m_App.ApplyLogSwitches();
+  TestSupport::LogCapture log;
+  m_App.ExecuteConsoleCommand("Loud.Key=2");
+  m_App.ExecuteConsoleCommand("FX.Volume=250");
+  m_App.ExecuteConsoleCommand("set");
+  std::vector<std::string> expected = {"Loud.Key set to 2\n", "FX.Volume set to 100\n"};
+  for (const std::string& key : m_App.RegistryKeys())
+    expected.push_back(key + "=" + m_App.Get(key) + "\n");
+  EXPECT_EQ(log.Lines(), expected);
+  EXPECT_NE(std::find(expected.begin(), expected.end(), "Quiet.Key=1\n"), expected.end());
 }
 
 TEST_F(ConsoleCommands, SwitchRendererRefusesPaths) {

@@ -414,39 +414,66 @@ TEST_F(Plugins, FullScreenTakesTheNearestListedModeAndTheWindowComesBackAtItsSiz
 // A saved full-screen size that is no display mode (the window's size, as the file keeps
 // it): the renderer starts in the window at that size, then takes the listed mode nearest
 // it, and Alt+Enter brings the window back at the saved size. Where no mode can be set the
-// game goes on in the window.
+// game goes on in the window. The log says which of these happened, and nothing else.
 TEST_F(Plugins, FullScreenStartAtNoModeTakesTheNearestModeAfterTheWindow) {
+  const std::string failed = "[Warning]NorvikApp: full-screen start at 800x587 failed, starting in a "
+                             "window at 800x587 to switch to the listed mode nearest it";
   struct Case {
     int width, height;
-    bool setModeFails;
+    bool setModeFails, windowFails;
     std::vector<std::string> calls;
     bool fullScreen;
     int frameWidth, frameHeight;
+    // What the log says of the start, in order: each line what was done and what came of it.
+    std::vector<std::string> lines;
   } cases[] = {
-      {800, 587, false,
+      {800, 587, false, false,
        {"Initialize 800x587 16 full", "Initialize 800x587 16 window", "SetMode 800x600 format 4 full"},
-       true, 800, 600},
-      {1100, 900, false,
+       true, 800, 600,
+       {failed, "NorvikApp: full screen at 800x600, the mode nearest 800x587"}},
+      {1100, 900, false, false,
        {"Initialize 1100x900 16 full", "Initialize 1100x900 16 window",
         "SetMode 1024x768 format 4 full"},
-       true, 1024, 768},
-      {800, 587, true,
+       true, 1024, 768,
+       {"[Warning]NorvikApp: full-screen start at 1100x900 failed, starting in a window at "
+        "1100x900 to switch to the listed mode nearest it",
+        "NorvikApp: full screen at 1024x768, the mode nearest 1100x900"}},
+      {800, 587, true, false,
        {"Initialize 800x587 16 full", "Initialize 800x587 16 window", "SetMode 800x600 format 4 full"},
-       false, 800, 587},
+       false, 800, 587,
+       {failed, "[Warning]NorvikApp: full screen at 800x600, the mode nearest 800x587, failed too, "
+                "going on in a window at 800x587"}},
+      // No renderer starts at all: the start fails (no other renderer is there), and the
+      // one that failed goes when the next name is tried.
+      {800, 587, false, true,
+       {"Initialize 800x587 16 full", "Initialize 800x587 16 window", "Release"},
+       false, 0, 0, {failed, "[Warning]NorvikApp: the start in a window at 800x587 failed too"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
-                 (c.setModeFails ? ", no mode can be set" : ""));
+                 (c.setModeFails ? ", no mode can be set" : "") +
+                 (c.windowFails ? ", no start at all" : ""));
     Stage("stage_fullstart", With(kInputAndSound, {{"renderer", "Marrowby.dll"}}));
-    FailFakeCall("Marrowby.dll", "InitializeFullScreen");
+    FailFakeCall("Marrowby.dll", c.windowFails ? "Initialize" : "InitializeFullScreen");
     if (c.setModeFails) FailFakeCall("Marrowby.dll", "SetMode");
     m_App.m_Frame.Width = c.width;
     m_App.m_Frame.Height = c.height;
     m_App.m_Frame.Format = Zor::Graphic::IF_R5G6B5;
     m_App.m_Frame.FullScreen = true;
     TestSupport::LogCapture log;
-    ASSERT_TRUE(Start());
+    ASSERT_EQ(Start(), !c.windowFails);
     EXPECT_EQ(CallsOf("Marrowby.dll"), c.calls);
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines())
+      if (line.find("full screen") != std::string::npos ||
+          line.find("full-screen") != std::string::npos ||
+          line.find("in a window") != std::string::npos)
+        lines.push_back(line.substr(0, line.find('\n')));
+    EXPECT_EQ(lines, c.lines);
+    if (c.windowFails) {
+      m_App.ExitPlugins();
+      continue;
+    }
     EXPECT_FALSE(log.Contains("RenderClass Initialize failed"));
     EXPECT_EQ(m_App.m_Frame.FullScreen, c.fullScreen);
     EXPECT_EQ(m_App.m_Frame.Width, c.frameWidth);

@@ -109,7 +109,11 @@ TEST(StartupRecovery, FailedFullScreenStartRetriesInAWindowAndSavesIt) {
     auto saved = RunUntilClosed(app, c.arguments);
     ClearFakeCalls();
     ASSERT_NE(saved, nullptr);
-    EXPECT_TRUE(log.Contains("retrying in a window")) << c.arguments;
+    EXPECT_TRUE(log.Contains("full-screen start at 640x480 failed, starting in a window at 640x480"))
+        << c.arguments;
+    EXPECT_TRUE(log.Contains("full screen at 640x480, the mode nearest 640x480, failed too, going on "
+                             "in a window at 640x480"))
+        << c.arguments;
     EXPECT_FALSE(log.Contains("RenderClass Initialize failed")) << c.arguments;
     EXPECT_FALSE(saved->m_Frame.FullScreen) << c.arguments;
     EXPECT_EQ(saved->m_RendererName, "Pentarch.dll");

@@ -229,6 +229,8 @@ class CNorvikApp : public Console,
   // Logs the change; the main loop blocks in GetMessage while minimised.
   void SetMinimised(bool minimised);
   void ApplyLogSwitches();
+  // The console's lines also go to the logging channel "Console" ("/log:Console").
+  void OnPrinted(const std::string& line) override;
   // The shutdown sequence at the end of the main loop.
   void Shutdown();
   // After GetMessage returned -1: true to go on; false, with the quit flag set so that the

@@ -34,6 +34,9 @@ class Console {
   const std::deque<std::string>& GetLines() const { return m_Lines; }
 
  protected:
+  // Each printed line as it is kept (already cut); nothing here.
+  virtual void OnPrinted(const std::string& line);
+
   std::deque<std::string> m_Lines;
   Zor::CTokenizer m_Tokenizer;
   // The ids of "set", "inc", "dec", "erase", "toggle", "quit", "help", "sound", "play",

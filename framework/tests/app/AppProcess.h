@@ -2,9 +2,11 @@
 // own with the plug-ins a case wants, found by its window, waited for by its exit.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
@@ -41,6 +43,18 @@ bool WhilePumping(Call call) {
   return result == 1;
 }
 
+// The system's text of a Windows error code, without its line end ("" when it has none).
+inline std::string ErrorText(DWORD error) {
+  char text[256] = {};
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     text, sizeof text, nullptr);
+  std::string out(text, length);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+    out.pop_back();
+  return out;
+}
+
 class AppProcess {
  public:
   // files: (source path, name in the folder), copied beside the program (plug-ins, data).
@@ -75,16 +89,45 @@ class AppProcess {
   AppProcess(const AppProcess&) = delete;
   AppProcess& operator=(const AppProcess&) = delete;
 
-  // Starts the program in its folder (the current directory there too) with arguments.
-  bool Start(const std::string& arguments = "") {
+  // Starts the program in its folder (the current directory there too) with arguments. A
+  // start that fails is tried once more: Wine fails CreateProcess when the new process dies
+  // in its own start-up, before it has reported to the wineserver (now and then on a busy
+  // machine), so the program never ran and cannot run twice. Each failure is named, with
+  // its error, in the result and on the test's output.
+  testing::AssertionResult Start(const std::string& arguments = "") {
     std::string line = "\"" + m_Folder + "\\" + m_Program + "\"";
     if (!arguments.empty()) line += " " + arguments;
-    return WhilePumping([&] {
-      STARTUPINFOA startup = {};
-      startup.cb = sizeof startup;
-      return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                            m_Folder.c_str(), &startup, &m_Process) != 0;
-    });
+    std::string failures;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      DWORD error = 0;
+      ULONGLONG took = 0;
+      const bool started = WhilePumping([&] {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        const ULONGLONG begin = GetTickCount64();
+        const bool created = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                            m_Folder.c_str(), &startup, &m_Process) != 0;
+        error = created ? 0 : GetLastError();
+        took = GetTickCount64() - begin;
+        return created;
+      });
+      if (started) {
+        if (attempt > 1) std::fprintf(stderr, "AppProcess: started on the second attempt\n");
+        return testing::AssertionSuccess();
+      }
+      const std::string failure = "CreateProcess of " + line + " failed after " +
+                                  std::to_string(took) + " ms with error " + std::to_string(error) +
+                                  " (" + ErrorText(error) + ")";
+      std::fprintf(stderr, "AppProcess: %s%s\n", failure.c_str(),
+                   attempt == 1 ? "; starting it once more" : "");
+      std::fflush(stderr);
+      failures += (failures.empty() ? "" : "; then ") + failure;
+      m_Process = {};
+      // A moment for whatever failed the start (the machine's load) to pass, this thread
+      // taking the log lines meanwhile.
+      if (attempt == 1) Pump(500);
+    }
+    return testing::AssertionFailure() << failures;
   }
 
   // The program's main window, once it exists (null after timeoutMs).

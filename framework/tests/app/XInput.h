@@ -64,6 +64,12 @@ inline int& DirectUnixStarts() {
   return starts;
 }
 
+// Why the last RunXdotool could not start its shell ("" when it could).
+inline std::string& XdotoolStartFailure() {
+  static std::string failure;
+  return failure;
+}
+
 // Runs xdotool with arguments and returns its exit code (-1 when it did not start or did not
 // end within timeoutMs). Wine starts a Unix program but hands back no handle to wait on, so
 // a shell around it leaves the exit code in a file, renamed into place once complete. This
@@ -81,17 +87,34 @@ inline int RunXdotool(const std::string& xdotool, const std::string& arguments,
   if (direct) --DirectUnixStarts();
   std::string line = direct ? "Z:\\bin\\sh -c " + script
                             : "C:\\windows\\system32\\start.exe /b /unix /bin/sh -c " + script;
-  const bool started = WhilePumping([&] {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-      return false;
-    if (process.hProcess) CloseHandle(process.hProcess);
-    if (process.hThread) CloseHandle(process.hThread);
-    return true;
-  });
+  // A start that fails never ran (Wine fails it only before the program's start-up is done),
+  // so it is tried once more; each failure is named on the test's output.
+  bool started = false;
+  XdotoolStartFailure().clear();
+  for (int attempt = 1; attempt <= 2 && !started; ++attempt) {
+    DWORD error = 0;
+    started = WhilePumping([&] {
+      STARTUPINFOA startup = {};
+      startup.cb = sizeof startup;
+      PROCESS_INFORMATION process = {};
+      if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        error = GetLastError();
+        return false;
+      }
+      if (process.hProcess) CloseHandle(process.hProcess);
+      if (process.hThread) CloseHandle(process.hThread);
+      return true;
+    });
+    if (started) break;
+    const std::string failure = "CreateProcess of " + line.substr(0, line.find(' ')) +
+                                " failed with error " + std::to_string(error) + " (" +
+                                ErrorText(error) + ")";
+    std::fprintf(stderr, "RunXdotool: %s%s\n", failure.c_str(),
+                 attempt == 1 ? "; starting it once more" : "");
+    std::fflush(stderr);
+    XdotoolStartFailure() += (XdotoolStartFailure().empty() ? "" : "; then ") + failure;
+  }
   if (!started) return -1;
   for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
     if (GetFileAttributesA(windowsResult.c_str()) != INVALID_FILE_ATTRIBUTES) {

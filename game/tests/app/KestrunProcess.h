@@ -85,15 +85,25 @@ class KestrunProcess {
   bool Ok() const { return m_App.Ok; }
   // Starts the game and waits for its window and the first log line that contains
   // firstLine (the main menu's by default).
-  bool Start(TestSupport::LogCapture& log, const std::string& firstLine = "CGSMenu::Init") {
-    return Launch() && WaitForLog(log, firstLine, 1, 30000);
+  testing::AssertionResult Start(TestSupport::LogCapture& log,
+                                 const std::string& firstLine = "CGSMenu::Init") {
+    testing::AssertionResult launched = Launch();
+    if (!launched) return launched;
+    if (!WaitForLog(log, firstLine, 1, 30000))
+      return testing::AssertionFailure() << "the game's window came, but no line \"" << firstLine
+                                         << "\"" << (Exited() ? " (the game ended)" : "");
+    return testing::AssertionSuccess();
   }
   // Starts the game and waits only for its window: the start-up goes on meanwhile.
-  bool Launch() {
+  testing::AssertionResult Launch() {
     m_Xdotool = FrameworkTest::FindXdotool();
-    if (!m_App.Start(m_Arguments)) return false;
+    testing::AssertionResult started = m_App.Start(m_Arguments);
+    if (!started) return started;
     m_Window = m_App.WaitForWindow(30000);
-    return m_Window != nullptr;
+    if (!m_Window)
+      return testing::AssertionFailure() << "the game started, but its window did not come"
+                                         << (Exited() ? " (the game ended)" : "");
+    return testing::AssertionSuccess();
   }
   // Until the capture holds at least count lines containing text.
   bool WaitForLog(TestSupport::LogCapture& log, const std::string& text, int count = 1,
@@ -116,7 +126,9 @@ class KestrunProcess {
     const int before = CountLines(log, effect);
     if (!Press(key)) {
       m_Failure =
-          "xdotool failed to press " + key + " (exit code " + std::to_string(m_XdotoolResult) + ")";
+          "xdotool failed to press " + key + " (exit code " + std::to_string(m_XdotoolResult) + ")" +
+          (FrameworkTest::XdotoolStartFailure().empty() ? ""
+                                                        : ": " + FrameworkTest::XdotoolStartFailure());
       return false;
     }
     if (WaitForLog(log, effect, before + 1, timeoutMs)) return true;
@@ -165,7 +177,7 @@ class KestrunProcess {
   // The command line's switches of the next start ("-w").
   void SetArguments(const std::string& arguments) { m_Arguments = arguments; }
   // Starts the game without waiting for anything (a copy that is to end at once).
-  bool StartProcess() { return m_App.Start(m_Arguments); }
+  testing::AssertionResult StartProcess() { return m_App.Start(m_Arguments); }
   bool Exited() { return m_App.WaitForExit(0) != STILL_ACTIVE; }
   DWORD WaitForExit(DWORD timeoutMs) { return m_App.WaitForExit(timeoutMs); }
   // Esc opens the options, Up wraps to "Back to Main Menu", Return goes there, Esc in the

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -197,6 +199,22 @@ void Keep(const Screenshot& shot, const std::string& name) {
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
+}
+
+// The file names (in lower case) of the modules another process has loaded.
+std::set<std::string> ModulesOf(HANDLE process) {
+  std::set<std::string> names;
+  HMODULE modules[1024];
+  DWORD bytes = 0;
+  if (!K32EnumProcessModules(process, modules, sizeof modules, &bytes)) return names;
+  for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 1024; ++i) {
+    char name[MAX_PATH] = {};
+    if (!K32GetModuleBaseNameA(process, modules[i], name, MAX_PATH)) continue;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    names.insert(lower);
+  }
+  return names;
 }
 
 // A line typed into the console (F11, the line, Return), its effect waited for as the
@@ -630,24 +648,65 @@ TEST(WindowApp, ThreeHundredResizesWithTheConsoleOpenLeaveNothingBehind) {
   EXPECT_TRUE(game.PressUntilExit("Escape"));
 }
 
-// 2,000 console lines, each setting a new key, then one setting the effects volume: every
-// line is taken, and the game closes in order with the volume in its configuration file.
+// 2,000 console lines, each setting a key of its own to a value of its own, then one setting
+// the effects volume and one listing the registry: every key is listed with its value (the
+// console's lines reach the log through "/log:Console"), and the game closes in order with
+// the volume in its configuration file.
 TEST(WindowApp, TwoThousandConsoleKeysAreTakenAndTheGameClosesWithItsConfiguration) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
   KestrunProcess game("window_console_keys");
   ASSERT_TRUE(game.Ok());
+  game.SetArguments("/log:Console");
   ASSERT_TRUE(game.Start(log));
   ASSERT_TRUE(game.PressFor(log, "F11", "NorvikApp: console open")) << game.Failure();
-  // Posted as the typed keys arrive, a line's characters and its Return.
   const int keys = 2000;
-  for (int i = 0; i <= keys; ++i) {
-    const std::string line = i == keys ? "FX.Volume=37" : "Key" + std::to_string(i) + "=" + std::to_string(i);
-    for (char c : line) PostMessageA(game.Window(), WM_CHAR, static_cast<WPARAM>(c), 0);
-    PostMessageA(game.Window(), WM_CHAR, 13, 0);
+  auto value = [](int i) { return std::to_string(i * 7 + 3); };
+  std::vector<std::string> lines;
+  for (int i = 0; i < keys; ++i) lines.push_back("Key" + std::to_string(i) + "=" + value(i));
+  // The listing comes after the last key; the line after it says the listing is complete.
+  for (const char* line : {"FX.Volume=37", "set", "Listing.Done=1"}) lines.push_back(line);
+  // Posted as the typed keys arrive, a line's characters and its Return.
+  auto post = [&](WPARAM c) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (PostMessageA(game.Window(), WM_CHAR, c, 0)) return true;
+      FrameworkTest::Pump(20);
+    }
+    return false;
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (char c : lines[i]) ASSERT_TRUE(post(static_cast<WPARAM>(c))) << "line " << i;
+    ASSERT_TRUE(post(13)) << "line " << i;
     if (i % 50 == 0) FrameworkTest::Pump(1);
   }
+  ASSERT_TRUE(game.WaitForLog(log, "Listing.Done set to 1", 1, 120000)) << LogTail(log);
+
+  // The registry's listing, "key=value" a line: each key once, with the value its line gave.
+  std::map<int, std::string> listed;
+  int twice = 0;
+  for (const std::string& line : log.Lines()) {
+    int key = -1, end = 0;
+    if (std::sscanf(line.c_str(), "Key%d=%n", &key, &end) != 1 || end == 0) continue;
+    const std::string text = line.substr(static_cast<size_t>(end));
+    twice += listed.count(key) != 0;
+    listed[key] = text.substr(0, text.find('\n'));
+  }
+  EXPECT_EQ(twice, 0) << "keys listed more than once";
+  int missing = 0, wrong = 0;
+  std::string firstMissing, firstWrong;
+  for (int i = 0; i < keys; ++i) {
+    const auto it = listed.find(i);
+    if (it == listed.end()) {
+      if (!missing++) firstMissing = "Key" + std::to_string(i);
+    } else if (it->second != value(i)) {
+      if (!wrong++) firstWrong = "Key" + std::to_string(i) + "=" + it->second;
+    }
+  }
+  EXPECT_EQ(listed.size(), static_cast<size_t>(keys));
+  EXPECT_EQ(missing, 0) << "keys not in the registry, the first " << firstMissing;
+  EXPECT_EQ(wrong, 0) << "keys with another value, the first " << firstWrong;
+
   ASSERT_TRUE(game.PressFor(log, "F11", "NorvikApp: console closed", 120000)) << game.Failure();
   PostMessageA(game.Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(game.WaitForExit(120000), 0u);
@@ -661,15 +720,24 @@ TEST(WindowApp, TwoThousandConsoleKeysAreTakenAndTheGameClosesWithItsConfigurati
 }
 
 // "SwitchRenderer" with a DLL that is not there: the renderer before is started again, says
-// the log, and the menu is drawn as before; a good name afterwards still switches.
+// the log, and the menu is drawn as before. That is the one drawing, not the configured one:
+// after a switch to a second renderer (a copy of Pentarch.dll under another name) a failed
+// switch brings the second one back. A good name afterwards still switches.
 TEST(WindowApp, AFailedSwitchRendererLeavesTheRendererBeforeDrawing) {
   SKIP_WITHOUT_GAME();
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
   KestrunProcess game("window_switch_failed");
   ASSERT_TRUE(game.Ok());
+  ASSERT_TRUE(CopyFileA(game.Path("Pentarch.dll").c_str(), game.Path("Tallowmere.dll").c_str(), FALSE));
   ASSERT_TRUE(game.Start(log));
   auto type = [&](const std::string& line, const std::string& effect) { return ConsoleLine(game, log, line, effect); };
+  auto drawnAsBefore = [&](const Screenshot& menu, const std::string& name) {
+    const Screenshot after = game.ShotUntil([&](const Screenshot& s) { return SamePicture(s, menu) >= 0.8; });
+    Keep(after, name);
+    EXPECT_GT(after.Width, 0) << "no frame after the failed switch (" << name << ")" << LogTail(log);
+    EXPECT_GE(SamePicture(after, menu), 0.8) << "the menu is not drawn as before (" << name << ")";
+  };
 
   const Screenshot menu = game.Shot();
   ASSERT_GT(menu.Width, 0);
@@ -677,10 +745,18 @@ TEST(WindowApp, AFailedSwitchRendererLeavesTheRendererBeforeDrawing) {
                    "NorvikApp: SwitchRenderer Missing.dll failed, renderer Pentarch.dll drawing again"));
   EXPECT_EQ(KestrunProcess::CountLines(log, "drawing again"), 1);
   EXPECT_EQ(KestrunProcess::CountLines(log, "NorvikApp: renderer Missing.dll started"), 0);
-  const Screenshot after = game.ShotUntil([&](const Screenshot& s) { return SamePicture(s, menu) >= 0.8; });
-  ASSERT_GT(after.Width, 0) << "no frame after the failed switch" << LogTail(log);
-  Keep(after, "window_switch_failed_menu");
-  EXPECT_GE(SamePicture(after, menu), 0.8) << "the menu is not drawn as before";
+  drawnAsBefore(menu, "window_switch_failed_menu");
+
+  ASSERT_TRUE(type("SwitchRenderer Tallowmere.dll", "NorvikApp: renderer Tallowmere.dll started"));
+  ASSERT_TRUE(ConsoleLine(game, log, "SwitchRenderer Missing.dll",
+                          "NorvikApp: SwitchRenderer Missing.dll failed, renderer ", 2));
+  EXPECT_EQ(KestrunProcess::LastLine(log, "drawing again"),
+            "[Warning]NorvikApp: SwitchRenderer Missing.dll failed, renderer Tallowmere.dll drawing again\n");
+  EXPECT_EQ(KestrunProcess::CountLines(log, "drawing again"), 2);
+  const std::set<std::string> modules = ModulesOf(game.Process());
+  EXPECT_EQ(modules.count("tallowmere.dll"), 1u);
+  EXPECT_EQ(modules.count("pentarch.dll"), 0u);
+  drawnAsBefore(menu, "window_switch_failed_second");
 
   ASSERT_TRUE(type("SwitchRenderer Pentarch.dll", "NorvikApp: renderer Pentarch.dll started"));
   const Screenshot good = game.ShotUntil([&](const Screenshot& s) { return SamePicture(s, menu) >= 0.8; });

@@ -507,6 +507,47 @@ TEST_F(Fonts, TooBigOrMalformedFontFilesGiveNoFont) {
   EXPECT_TRUE(renderer.Textures().empty());
 }
 
+// A letter of 254 pixels and its border fill a page edge to edge; one pixel more is refused,
+// by the reader and by the load, along either axis.
+TEST_F(Fonts, TheLargestLetterLoadsAndOnePixelMoreIsRefused) {
+  TestSupport::LogCapture log;
+  const struct {
+    uint32_t Width, Height;
+    bool Loads;
+  } cases[] = {{254, 3, true},  {3, 254, true},  {254, 254, true},
+               {255, 3, false}, {3, 255, false}, {255, 255, false}};
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.Width) + " x " + std::to_string(c.Height);
+    const std::vector<uint8_t> bytes = FontBytes({SolidLetter('W', c.Width, c.Height)});
+    log.Clear();
+    FontFile file;
+    EXPECT_EQ(ReadBytes(bytes, file), c.Loads) << what;
+    EXPECT_EQ(log.Contains("Letter too big!"), !c.Loads) << what;
+
+    log.Clear();
+    XBasicFont* font = LoadFile(bytes);
+    EXPECT_EQ(font != nullptr, c.Loads) << what;
+    EXPECT_EQ(log.Contains("XBasicFont::Load - Letter too big!"), !c.Loads) << what;
+    if (!font) continue;
+    const XBasicFont::tLetter* letter = font->FindLetter('W');
+    ASSERT_NE(letter, nullptr) << what;
+    EXPECT_EQ(font->Pages().size(), 1u) << what;
+    EXPECT_EQ(letter->Section.X, 1) << what;
+    EXPECT_EQ(letter->Section.Y, 1) << what;
+    EXPECT_EQ(letter->Section.Width, int(c.Width)) << what;
+    EXPECT_EQ(letter->Section.Height, int(c.Height)) << what;
+    EXPECT_FLOAT_EQ(letter->Section.U1, (1.0f + c.Width) / 256) << what;
+    EXPECT_FLOAT_EQ(letter->Section.V1, (1.0f + c.Height) / 256) << what;
+    // The last pixels of the letter and the border after them, on the page's last column
+    // or row for a side of 254.
+    XTexture* page = letter->Section.Texture;
+    EXPECT_EQ(Texel(page, int(c.Width), int(c.Height)), 0xFFFFFFFFu) << what;
+    EXPECT_EQ(Texel(page, int(c.Width) + 1, int(c.Height)) >> 24, 0u) << what;
+    EXPECT_EQ(Texel(page, int(c.Width), int(c.Height) + 1) >> 24, 0u) << what;
+    renderer.DestroyFont(font);
+  }
+}
+
 TEST_F(Fonts, FailedPageLeavesTheOldLettersOnLivePages) {
   XBasicFont* font = LoadFile(FontBytes({SolidLetter('A', 4, 4), SolidLetter('B', 4, 4)}));
   ASSERT_NE(font, nullptr);

@@ -27,7 +27,7 @@ set(KESTRUN_LONG_TESTS
     framework_WindowTest=32
     renderer_d3d9_PentarchDllTest=24
     game_app_KestrunAppTest=23
-    renderer_d3d9_DrawingTest=20)
+    renderer_d3d9_DrawingPictureTest=20)
 
 function(kestrun_test name)
   cmake_parse_arguments(T "PARALLEL;SLOT" "SHARDS" "SOURCES;LIBS;WHOLE;CASES" ${ARGN})

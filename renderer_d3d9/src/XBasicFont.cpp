@@ -2,6 +2,7 @@
 #include "XBasicFont.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -43,6 +44,38 @@ IImageFormatManager* ImageLoaderOf(Zor::IEnvironment* registry) {
   // The executable's format manager derives from Zor::IService along a single line.
   return static_cast<IImageFormatManager*>(registry->GetService("ImageLoader"));
 }
+
+// The nearest whole pixel of a letter's edge; 0 for an edge no window holds (a scale that is
+// no number, say), so that the quad's sums stay inside int.
+int NearestPixel(float v) {
+  return std::fabs(v) < 1.0e7f ? static_cast<int>(std::lround(v)) : 0;
+}
+
+// While a line of screen-space text is drawn, letters that come out smaller than their
+// pixels (the 800 x 600 picture in a smaller window) are sampled linearly: point sampling
+// drops whole rows and columns of the one-pixel strokes. At their own size or larger the
+// magnification filter draws them, and it stays the caller's; so does the minification
+// filter once the line is drawn.
+class LinearMinification {
+ public:
+  explicit LinearMinification(XBasicRenderer* renderer) : m_Renderer(renderer) {
+    if (!m_Renderer) return;
+    const XBasicRenderer::StateCache& states = m_Renderer->GetStateCache();
+    const auto it = states.find({XRenderer::RS_MINFILTER, 0});
+    // Never set: the device's own default, point sampling.
+    if (it != states.end()) m_Kept = static_cast<XRenderer::eStateValue>(it->second);
+    m_Renderer->SetState(XRenderer::RS_MINFILTER, XRenderer::RSV_LINEAR, 0);
+  }
+  ~LinearMinification() {
+    if (m_Renderer) m_Renderer->SetState(XRenderer::RS_MINFILTER, m_Kept, 0);
+  }
+  LinearMinification(const LinearMinification&) = delete;
+  LinearMinification& operator=(const LinearMinification&) = delete;
+
+ private:
+  XBasicRenderer* m_Renderer;
+  XRenderer::eStateValue m_Kept = XRenderer::RSV_POINT;
+};
 
 }  // namespace
 
@@ -320,10 +353,14 @@ float XBasicFont::DrawLetterScaled(float x, float y, uint32_t code, float scaleX
   if (!letter || !m_pRenderer) return 0.0f;
   const XTextureSection& s = letter->Section;
   const float uv[4][2] = {{s.U0, s.V0}, {s.U1, s.V0}, {s.U0, s.V1}, {s.U1, s.V1}};
+  // Both edges go to the nearest whole pixel: cutting the position and the size apart would
+  // narrow every letter by up to a pixel and leave that much more gap after it, so that a
+  // scaled line falls apart into uneven pieces ("Nam e").
+  const int left = NearestPixel(x), top = NearestPixel(y);
+  const int right = NearestPixel(x + s.Width * scaleX);
+  const int bottom = NearestPixel(y + s.Height * scaleY);
   m_pRenderer->SetTexture(0, s.Texture);
-  m_pRenderer->RenderQuad2dUV(static_cast<int>(x), static_cast<int>(y),
-                              static_cast<int>(s.Width * scaleX),
-                              static_cast<int>(s.Height * scaleY), uv[0], uv[1], uv[2], uv[3],
+  m_pRenderer->RenderQuad2dUV(left, top, right - left, bottom - top, uv[0], uv[1], uv[2], uv[3],
                               c1, c2, c3, c4, z);
   return s.Width * scaleX;
 }
@@ -342,6 +379,7 @@ int XBasicFont::DrawLetter(int x, int y, uint32_t code, uint32_t colour, float z
 void XBasicFont::DrawTextScaled(int x, int y, const std::string& text, float scaleX,
                                 float scaleY, uint32_t c1, uint32_t c2, uint32_t c3,
                                 uint32_t c4, float z) {
+  LinearMinification filter(m_pRenderer);
   float position = static_cast<float>(x);
   for (unsigned char code : text) {
     position += DrawLetterScaled(position, static_cast<float>(y), code, scaleX, scaleY, c1, c2,
@@ -356,6 +394,8 @@ void XBasicFont::DrawText(int x, int y, const std::string& text, uint32_t colour
     DebugLog("CBasicFont::DrawText no letters");
     return;
   }
+  // The 2-D scale may draw the letters smaller than their pixels too.
+  LinearMinification filter(m_pRenderer);
   for (unsigned char code : text) x += DrawLetter(x, y, code, colour, z) + LetterSpacing();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -78,7 +79,11 @@ class BudgetDevice : public DrawingDevice {
   }
 };
 
-using FontRenderer = DoubleRenderer;
+// A renderer on the doubles that can forget every state set, as a new one has none.
+class FontRenderer : public DoubleRenderer {
+ public:
+  void ForgetStates() { m_StateCache.clear(); }
+};
 using R = XRenderer;
 
 class Fonts : public ::testing::Test {
@@ -442,6 +447,100 @@ TEST_F(Fonts, ScaledAnd3dTextAdvanceByScaledWidths) {
   EXPECT_FLOAT_EQ(device.Draws[1].Vertex<L>(0).X, 4.5f);
 }
 
+// The 800 x 600 picture in a 700-pixel window: each letter's edges go to the nearest whole
+// pixel, so that no letter loses a column to the cut and no gap grows by it.
+TEST_F(Fonts, ScaledLettersTakeTheNearestWholePixelsAtBothEdges) {
+  XBasicFont* font = LoadFile(FontBytes({SolidLetter('m', 9, 16), SolidLetter('l', 2, 16),
+                                         SolidLetter('e', 7, 16)}));
+  ASSERT_NE(font, nullptr);
+  struct V {
+    float X, Y, Z, Rhw;
+    uint32_t Colour;
+    float U, Vv;
+  };
+  device.Draws.clear();
+  renderer.RenderTextScaled(font, 3, 10, "mle", 0.875f, 0.8f, 0xFF000000u, 0, 0, 0, 0.0f);
+  renderer.FlushQuads();
+  const std::vector<DrawingDevice::tQuad> quads = device.Quads();
+  ASSERT_EQ(quads.size(), 3u);
+  // Left edges at 3, 12.625 and 16.125 (each after the one before by its width and the
+  // spacing of 2, times 0.875), right edges at 10.875, 14.375 and 22.25; 12.8 high from 10.
+  const struct {
+    float Left, Right;
+  } edges[] = {{3, 11}, {13, 14}, {16, 22}};
+  for (size_t i = 0; i < quads.size(); ++i) {
+    EXPECT_FLOAT_EQ(quads[i].Vertex<V>(0).X, edges[i].Left - 0.5f) << i;
+    EXPECT_FLOAT_EQ(quads[i].Vertex<V>(3).X, edges[i].Right - 0.5f) << i;
+    EXPECT_FLOAT_EQ(quads[i].Vertex<V>(0).Y, 9.5f) << i;
+    EXPECT_FLOAT_EQ(quads[i].Vertex<V>(3).Y, 22.5f) << i;
+  }
+  // The letter still spans its whole section.
+  const XBasicFont::tLetter* m = font->FindLetter('m');
+  EXPECT_FLOAT_EQ(quads[0].Vertex<V>(0).U, m->Section.U0);
+  EXPECT_FLOAT_EQ(quads[0].Vertex<V>(3).U, m->Section.U1);
+
+  // A scale that is no number draws nothing that reaches beyond the target.
+  device.Draws.clear();
+  renderer.RenderTextScaled(font, 3, 10, "m", std::nanf(""), 1.0f, 0xFF000000u, 0, 0, 0, 0.0f);
+  renderer.FlushQuads();
+  for (const DrawingDevice::tQuad& quad : device.Quads())
+    EXPECT_LE(std::fabs(quad.Vertex<V>(3).X), 1.0e7f);
+}
+
+// Letters drawn smaller than their pixels are sampled linearly while the line is drawn:
+// point sampling would drop whole rows and columns of their strokes. The caller's filter,
+// or the device's point sampling when none was set, is in force again after the line.
+TEST_F(Fonts, ScreenTextSamplesMinifiedLettersLinearlyAndGivesTheFilterBack) {
+  XBasicFont* font = LoadFile(FontBytes({SolidLetter('A', 5, 7)}));
+  ASSERT_NE(font, nullptr);
+  const std::string linear = "SAMP 0 " + std::to_string(D3DSAMP_MINFILTER) + " " +
+                             std::to_string(D3DTEXF_LINEAR);
+  const std::string point = "SAMP 0 " + std::to_string(D3DSAMP_MINFILTER) + " " +
+                            std::to_string(D3DTEXF_POINT);
+  const std::string magnify = "SAMP 0 " + std::to_string(D3DSAMP_MAGFILTER);
+  // The last minification filter the device was given before call number end.
+  auto filterAt = [&](size_t end) {
+    std::string last = "none";
+    for (size_t i = 0; i < end && i < device.Calls.size(); ++i)
+      if (device.Calls[i] == linear || device.Calls[i] == point) last = device.Calls[i];
+    return last;
+  };
+  const struct {
+    const char* What;
+    bool Scaled;
+    int CallerFilter;  // 0: none set
+  } cases[] = {{"text, filter never set", false, 0},
+               {"text after point", false, XRenderer::RSV_POINT},
+               {"text after linear", false, XRenderer::RSV_LINEAR},
+               {"scaled text, filter never set", true, 0},
+               {"scaled text after point", true, XRenderer::RSV_POINT},
+               {"scaled text after linear", true, XRenderer::RSV_LINEAR}};
+  for (const auto& c : cases) {
+    renderer.ForgetStates();
+    if (c.CallerFilter)
+      renderer.SetState(XRenderer::RS_MINFILTER, XRenderer::eStateValue(c.CallerFilter), 0);
+    renderer.FlushQuads();
+    device.Draws.clear();
+    device.Forget();
+    if (c.Scaled)
+      renderer.RenderTextScaled(font, 0, 0, "AA", 0.875f, 0.875f, 0xFF000000u, 0, 0, 0, 0.0f);
+    else
+      renderer.RenderText(font, 0, 0, "AA", 0xFF000000u, 0.0f);
+    renderer.FlushQuads();
+    ASSERT_EQ(device.Quads().size(), 2u) << c.What;
+    const bool wasLinear = c.CallerFilter == XRenderer::RSV_LINEAR;
+    // Already linear: nothing to set; otherwise linear for the letters and back after them.
+    EXPECT_EQ(filterAt(device.Draws[0].CallsBefore), wasLinear ? "none" : linear) << c.What;
+    EXPECT_EQ(filterAt(device.Calls.size()), wasLinear ? "none" : point) << c.What;
+    for (const std::string& call : device.Calls)
+      EXPECT_NE(call.compare(0, magnify.size(), magnify), 0) << c.What << ": " << call;
+    const auto kept = renderer.GetStateCache().find({XRenderer::RS_MINFILTER, 0});
+    ASSERT_NE(kept, renderer.GetStateCache().end()) << c.What;
+    EXPECT_EQ(kept->second, uint32_t(wasLinear ? XRenderer::RSV_LINEAR : XRenderer::RSV_POINT))
+        << c.What;
+  }
+}
+
 TEST_F(Fonts, DrawingWithoutLettersTriesOneReloadAndLogs) {
   TestSupport::LogCapture log;
   XBasicFont* font = static_cast<XBasicFont*>(renderer.LoadFontSquare("missing.tga", 0x20, 0));
@@ -505,6 +604,47 @@ TEST_F(Fonts, TooBigOrMalformedFontFilesGiveNoFont) {
   EXPECT_EQ(renderer.LoadFont("no_such_font.fnt", 0), nullptr);
   EXPECT_TRUE(renderer.Fonts().empty());
   EXPECT_TRUE(renderer.Textures().empty());
+}
+
+// A letter of 254 pixels and its border fill a page edge to edge; one pixel more is refused,
+// by the reader and by the load, along either axis.
+TEST_F(Fonts, TheLargestLetterLoadsAndOnePixelMoreIsRefused) {
+  TestSupport::LogCapture log;
+  const struct {
+    uint32_t Width, Height;
+    bool Loads;
+  } cases[] = {{254, 3, true},  {3, 254, true},  {254, 254, true},
+               {255, 3, false}, {3, 255, false}, {255, 255, false}};
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.Width) + " x " + std::to_string(c.Height);
+    const std::vector<uint8_t> bytes = FontBytes({SolidLetter('W', c.Width, c.Height)});
+    log.Clear();
+    FontFile file;
+    EXPECT_EQ(ReadBytes(bytes, file), c.Loads) << what;
+    EXPECT_EQ(log.Contains("Letter too big!"), !c.Loads) << what;
+
+    log.Clear();
+    XBasicFont* font = LoadFile(bytes);
+    EXPECT_EQ(font != nullptr, c.Loads) << what;
+    EXPECT_EQ(log.Contains("XBasicFont::Load - Letter too big!"), !c.Loads) << what;
+    if (!font) continue;
+    const XBasicFont::tLetter* letter = font->FindLetter('W');
+    ASSERT_NE(letter, nullptr) << what;
+    EXPECT_EQ(font->Pages().size(), 1u) << what;
+    EXPECT_EQ(letter->Section.X, 1) << what;
+    EXPECT_EQ(letter->Section.Y, 1) << what;
+    EXPECT_EQ(letter->Section.Width, int(c.Width)) << what;
+    EXPECT_EQ(letter->Section.Height, int(c.Height)) << what;
+    EXPECT_FLOAT_EQ(letter->Section.U1, (1.0f + c.Width) / 256) << what;
+    EXPECT_FLOAT_EQ(letter->Section.V1, (1.0f + c.Height) / 256) << what;
+    // The last pixels of the letter and the border after them, on the page's last column
+    // or row for a side of 254.
+    XTexture* page = letter->Section.Texture;
+    EXPECT_EQ(Texel(page, int(c.Width), int(c.Height)), 0xFFFFFFFFu) << what;
+    EXPECT_EQ(Texel(page, int(c.Width) + 1, int(c.Height)) >> 24, 0u) << what;
+    EXPECT_EQ(Texel(page, int(c.Width), int(c.Height) + 1) >> 24, 0u) << what;
+    renderer.DestroyFont(font);
+  }
 }
 
 TEST_F(Fonts, FailedPageLeavesTheOldLettersOnLivePages) {
@@ -711,6 +851,49 @@ TEST_F(FontDll, RenderTextDrawsTheLettersPixels) {
   }
   EXPECT_EQ(tga.Pixel(12, 19), 0u);
   EXPECT_EQ(tga.Pixel(12, 28), 0u);
+}
+
+// Letters of 16 pixels drawn 14 high or wide, as the 800 x 600 picture is in a 700-pixel
+// window, through the GUI's scaled text and through the 2-D scale of the game's screens,
+// after the caller chose point sampling: a one-pixel row or column of a letter (the bar
+// of a T, the dot of an i) still leaves its ink, where point sampling skips it.
+TEST_F(FontDll, OnePixelStrokesSurviveLettersDrawnSmaller) {
+  TempFile file("font_dll_small.fnt",
+                FontBytes({AlphaLetter('-', 8, 16, [](int, int y) { return uint8_t(y == 3 ? 0xFF : 0); }),
+                           AlphaLetter('|', 16, 8, [](int x, int) { return uint8_t(x == 3 ? 0xFF : 0); })}));
+  XFont* font = renderer->LoadFont(file.Name(), 0);
+  ASSERT_NE(font, nullptr);
+  auto tga = Frame("font_dll_small.tga", [&] {
+    Textured();
+    renderer->SetRenderMode(R::RM_ALPHABLEND_ALPHATEST);
+    renderer->SetState(R::RS_MINFILTER, R::RSV_POINT, 0);
+    renderer->SetState(R::RS_MAGFILTER, R::RSV_POINT, 0);
+    renderer->RenderTextScaled(font, 16, 16, "-", 0.875f, 0.875f, 0xFFFF0000u, 0, 0, 0, 0.0f);
+    renderer->RenderTextScaled(font, 48, 16, "|", 0.875f, 0.875f, 0xFFFF0000u, 0, 0, 0, 0.0f);
+    renderer->Set2dScale(0.875f, 0.875f);
+    renderer->RenderText(font, 16, 64, "-", 0xFFFF0000u, 0.0f);  // at 14, 56
+    renderer->RenderText(font, 64, 64, "|", 0xFFFF0000u, 0.0f);  // at 56, 56
+    renderer->Set2dScale(1.0f, 1.0f);
+  });
+  ASSERT_GT(tga.Width, 0);
+  // The reddest pixel of a letter's place, one pixel round it included.
+  auto reddest = [&](int x, int y, int w, int h) {
+    uint32_t red = 0;
+    for (int v = y - 1; v <= y + h; ++v)
+      for (int u = x - 1; u <= x + w; ++u) red = std::max(red, tga.Pixel(u, v) >> 16 & 0xFF);
+    return red;
+  };
+  const struct {
+    const char* What;
+    int X, Y, W, H;
+  } places[] = {{"scaled row", 16, 16, 7, 14},
+                {"scaled column", 48, 16, 14, 7},
+                {"row under the 2-D scale", 14, 56, 7, 14},
+                {"column under the 2-D scale", 56, 56, 14, 7}};
+  for (const auto& p : places) EXPECT_GE(reddest(p.X, p.Y, p.W, p.H), 0x60u) << p.What;
+  // Nothing beyond the letters' places.
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 80; x < kWidth; ++x) ASSERT_EQ(tga.Pixel(x, y), 0u) << x << "," << y;
 }
 
 TEST_F(FontDll, DefaultFontAndResetsKeepTheTextureCount) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "imaging/ChannelWidening.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -35,9 +37,10 @@ inline __m128i Load(const uint8_t* p) {
 }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// 5-bit channel to 8 bits: (c * 1053) >> 7 equals c * 255 / 31 for every c below 32.
+// 5-bit channel to 8 bits in each 16-bit lane, as Widen5.
 inline __m128i Up5(__m128i c) {
-  return _mm_srli_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(1053)), 7);
+  return _mm_srli_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(int16_t(kWiden5Multiplier))),
+                        kWiden5Shift);
 }
 
 // Eight 16-bit pixels with channels in lanes: low half (blue | green << 8) and high half
@@ -139,7 +142,7 @@ ZOR_AVX2 inline __m256i Set16(int v) { return _mm256_set1_epi16(int16_t(v)); }
 ZOR_AVX2 inline __m256i Set32(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
 
 ZOR_AVX2 inline __m256i Up5(__m256i c) {
-  return _mm256_srli_epi16(_mm256_mullo_epi16(c, Set16(1053)), 7);
+  return _mm256_srli_epi16(_mm256_mullo_epi16(c, Set16(int(kWiden5Multiplier))), kWiden5Shift);
 }
 ZOR_AVX2 inline __m256i X555To565(__m256i p) {
   return _mm256_or_si256(

@@ -163,8 +163,10 @@ ZOR_AVX512 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const Pla
 
 // 3 to 5, thirty-two pixels a step.
 ZOR_AVX512 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
-  const __m512i m31 = _mm512_set1_epi16(31), up = _mm512_set1_epi16(1053);
-  auto up5 = [&](__m512i c) ZOR_AVX512 { return _mm512_srli_epi16(_mm512_mullo_epi16(c, up), 7); };
+  const __m512i m31 = _mm512_set1_epi16(31), up = _mm512_set1_epi16(int16_t(kWiden5Multiplier));
+  auto up5 = [&](__m512i c) ZOR_AVX512 {
+    return _mm512_srli_epi16(_mm512_mullo_epi16(c, up), kWiden5Shift);
+  };
   int i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m512i p = _mm512_loadu_si512(s + 2 * i);
@@ -186,7 +188,7 @@ ZOR_AVX512 inline __m512i Load(const uint8_t* p) {
 }
 ZOR_AVX512 inline void Store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
 ZOR_AVX512 inline __m512i Up5(__m512i c) {
-  return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(1053)), 7);
+  return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(int(kWiden5Multiplier))), kWiden5Shift);
 }
 
 // The 16-bit pairs: op(pixels) gives the target pixels. k is key555, or key565 for the

@@ -8,6 +8,7 @@
 #include "PixelBytes.h"
 #include "foundation/Log.h"
 #include "foundation/RectClip.h"
+#include "imaging/ChannelWidening.h"
 #include "imaging/ImageData.h"
 
 namespace Zor::Graphic {
@@ -26,9 +27,6 @@ inline void St16(uint8_t* p, uint32_t v) { PixelBytes::Store16(p, v); }
 inline void St24(uint8_t* p, uint32_t v) { PixelBytes::Store24(p, v); }
 inline void St32(uint8_t* p, uint32_t v) { PixelBytes::Store32(p, v); }
 
-// 5-bit channel to 8 bits, c * 255 / 31 rounded down, as a multiply and shift (exact for
-// every c below 32).
-inline uint32_t Up5(uint32_t c) { return (c * 255 * 33826) >> 20; }
 // 5-bit green to 6 bits: (g * 63 + 15) / 31 rounded down.
 inline uint32_t Green5To6(uint32_t g) { return (g * 63 + 15) / 31; }
 
@@ -39,7 +37,7 @@ inline uint32_t Pack565(uint32_t r, uint32_t g, uint32_t b) {
   return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
 }
 inline uint32_t Rgb555To888(uint32_t p) {
-  return Up5((p >> 10) & 31) << 16 | Up5((p >> 5) & 31) << 8 | Up5(p & 31);
+  return Widen5((p >> 10) & 31) << 16 | Widen5((p >> 5) & 31) << 8 | Widen5(p & 31);
 }
 inline uint32_t Rgb888To555(uint32_t v) {
   return Pack555((v >> 16) & 255, (v >> 8) & 255, v & 255);

@@ -13,6 +13,7 @@
 
 #include "ConvertReference.h"
 #include "ConvertRows.h"
+#include "WidenedFiveBits.h"
 #include "imaging/ImageData.h"
 #include "testsupport/LogCapture.h"
 
@@ -207,6 +208,63 @@ TEST(ConvertMatchesReference, EveryPairShapeAndKeyAtEveryProcessorLevel) {
     EXPECT_EQ(CompareEveryPair(), 112);
     Rows::detail::Cpu() = have;
     if (HasFatalFailure()) return;
+  }
+}
+
+// The 5-5-5 sources widen each channel by the one table at every processor level: rows of
+// 63 pixels go through each loop the level has (32, 16 and 8 pixels a step) and the pixel
+// loop after them, and each row starts one channel value further on, so every value meets
+// every position of every loop.
+TEST(ConvertMatchesReference, FiveBitChannelsWidenByTheOneTableAtEveryLevel) {
+  namespace Rows = Zor::Graphic::ConvertRows;
+  using WidenedFiveBits::kValue;
+  const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
+  const Rows::detail::CpuFeatures levels[] = {
+      have,
+      {have.ssse3, have.avx2, false, have.fastStrings},
+      {have.ssse3, false, false, have.fastStrings},
+      {false, false, false, false}};
+  struct Restore {
+    Rows::detail::CpuFeatures features;
+    ~Restore() { Rows::detail::Cpu() = features; }
+  } restore{have};
+  const struct {
+    uint32_t from, to;
+    uint8_t useKey;
+  } pairs[] = {{2, 7, 0}, {2, 7, 1}, {3, 7, 0}, {3, 7, 1}, {3, 6, 0}, {3, 6, 1}, {3, 5, 0}};
+  const int width = 63, height = 32;
+  for (const auto& level : levels) {
+    Rows::detail::Cpu() = level;
+    for (const auto& pair : pairs) {
+      SCOPED_TRACE(testing::Message() << pair.from << " -> " << pair.to
+                                      << (pair.useKey ? " key" : "") << ", level "
+                                      << (&level - levels));
+      ImageData source, target;
+      // Padded rows stay apart, so each row runs through the loops on its own.
+      ASSERT_TRUE(source.CreateData(width, height, pair.from, 2 * width + 6));
+      ASSERT_TRUE(target.CreateData(width, height, pair.to,
+                                    ImageData::LineSizeFor(pair.to, width) + 4));
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const uint16_t p = uint16_t(WidenedFiveBits::Grey555((x + y) % 32) | 0x8000);
+          std::memcpy(source.GetPixelData(x, y), &p, 2);
+        }
+      }
+      // A key no grey pixel has.
+      ASSERT_TRUE(source.ConvertInto(&target, pair.useKey, 0x00123457));
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const uint8_t* t = target.GetPixelData(x, y);
+          const uint8_t want = kValue[(x + y) % 32];
+          ASSERT_EQ(t[0], want) << x << ", " << y;
+          ASSERT_EQ(t[1], want) << x << ", " << y;
+          ASSERT_EQ(t[2], want) << x << ", " << y;
+          if (pair.to == 7 || (pair.to == 6 && pair.useKey)) {
+            ASSERT_EQ(t[3], 255) << x << ", " << y;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include <png.h>
 
-#include "ConvertRows.h"
+#include "PixelConverter.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtil.h"
 #include "imaging/AbstractImageFileFormat.h"
@@ -117,21 +117,26 @@ void ReadRows(PngRead* r, int passes, int height, Rows rows) {
   ReadRows(r, passes, height, rows, [](int) {});
 }
 
+// The processor's row loops for the swaps below.
+const Zor::Graphic::ConvertRows::RowTable& Rows() {
+  return Zor::Graphic::PixelConverter::ForThisProcessor().Rows();
+}
+
 // Red, green, blue (and alpha) samples in place as blue, green, red (and alpha), the
 // alpha bytes also into alpha[] when it is given.
 void SwapRedBlue24(uint8_t* p, int n) {
-  for (int x = Zor::Graphic::ConvertRows::SwapRedBlue24(p, n); x < n; ++x) {
+  for (int x = Rows().SwapRedBlue24(p, n); x < n; ++x) {
     std::swap(p[3 * x], p[3 * x + 2]);
   }
 }
 void SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
   if (!alpha) {
-    for (int x = Zor::Graphic::ConvertRows::SwapRedBlue32(p, n); x < n; ++x) {
+    for (int x = Rows().SwapRedBlue32(p, n); x < n; ++x) {
       std::swap(p[4 * x], p[4 * x + 2]);
     }
     return;
   }
-  for (int x = Zor::Graphic::ConvertRows::SwapRedBlue32(p, alpha, n); x < n; ++x) {
+  for (int x = Rows().SwapRedBlue32SplitAlpha(p, alpha, n); x < n; ++x) {
     std::swap(p[4 * x], p[4 * x + 2]);
     alpha[x] = p[4 * x + 3];
   }

@@ -315,10 +315,21 @@ ImageData* ReadAfterSignature(PngRead& r, ImageData** mask) {
   return picture;
 }
 
+// Files larger than any image file may be are refused before a byte is read, on disk as
+// in memory.
+bool FileFitsTheLimit(uint64_t fileBytes) {
+  if (fileBytes <= AbstractImageFileFormat::MaxFileBytes) return true;
+  DebugLog("CFormatPNG::Load  a file of %llu bytes is larger than an image file may be.",
+           static_cast<unsigned long long>(fileBytes));
+  return false;
+}
+
 // Reads from the file's first byte and closes it.
 ImageData* ReadStream(FILE* file, ImageData** mask, uint32_t wide) {
+  const uint64_t fileBytes = AbstractImageFileFormat::SizeOfOpenFile(file);
   png_byte signature[8];
-  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+  if (!FileFitsTheLimit(fileBytes) || std::fread(signature, 1, 8, file) != 8 ||
+      png_sig_cmp(signature, 0, 8) != 0) {
     std::fclose(file);
     return nullptr;
   }
@@ -327,7 +338,7 @@ ImageData* ReadStream(FILE* file, ImageData** mask, uint32_t wide) {
   r.file = file;
   // The library goes on from the signature, as the stream stands: a seek would only
   // throw away what the run time has read ahead.
-  r.fileBytes = AbstractImageFileFormat::SizeOfOpenFile(file);
+  r.fileBytes = fileBytes;
   r.withMask = mask != nullptr;
   r.wide = wide;
   ImageData* picture = ReadAfterSignature(r, mask);
@@ -336,8 +347,7 @@ ImageData* ReadStream(FILE* file, ImageData** mask, uint32_t wide) {
 }
 
 ImageData* DecodeMemory(const uint8_t* data, uint64_t bytes, ImageData** mask, uint32_t wide) {
-  if (!data || bytes < 8 || bytes > AbstractImageFileFormat::MaxFileBytes ||
-      png_sig_cmp(data, 0, 8) != 0) {
+  if (!data || bytes < 8 || !FileFitsTheLimit(bytes) || png_sig_cmp(data, 0, 8) != 0) {
     return nullptr;
   }
   PngRead r;

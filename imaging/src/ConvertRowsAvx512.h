@@ -242,8 +242,8 @@ ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, _
 
 template <Op16 Op>
 ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
-  // 2 to 4 compares whole pixels with bit 15 set: the key with that bit, or for no key 0,
-  // which no such pixel equals.
+  // A1R5G5B5 to R5G6B5 compares whole pixels with bit 15 set: the key with that bit, or for
+  // no key 0, which no such pixel equals.
   const __m512i k =
       Set16(Op != Op16::ATo565 ? int(key) : key <= 0x7FFF ? int(key | 0x8000) : 0);
   int i = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PixelBytes.h"
+#include "imaging/ChannelWidening.h"
 #include "imaging/ContextDescriptor.h"
 
 namespace Zor::Graphic {
@@ -77,9 +78,9 @@ void MaskCopyArea(ContextDescriptor* self, int x, int y, int w, int h, int tx, i
         uint32_t sp = Load16(s), dp = Load16(d);
         uint32_t gBits = depth == 16 ? 6 : 5, rShift = depth == 16 ? 11 : 10;
         uint32_t gMax = (1u << gBits) - 1;
-        uint32_t sr = ((sp >> rShift) & 31) * 255 / 31, dr = ((dp >> rShift) & 31) * 255 / 31;
+        uint32_t sr = Widen5((sp >> rShift) & 31), dr = Widen5((dp >> rShift) & 31);
         uint32_t sg = ((sp >> 5) & gMax) * 255 / gMax, dg = ((dp >> 5) & gMax) * 255 / gMax;
-        uint32_t sb = (sp & 31) * 255 / 31, db = (dp & 31) * 255 / 31;
+        uint32_t sb = Widen5(sp & 31), db = Widen5(dp & 31);
         uint32_t r = Blend8(sr, dr, u) >> 3, g = Blend8(sg, dg, u) >> (8 - gBits),
                  b = Blend8(sb, db, u) >> 3;
         uint32_t keep = depth == 15 ? dp & 0x8000 : 0;

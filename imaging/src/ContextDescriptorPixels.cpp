@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PixelBytes.h"
+#include "imaging/ChannelWidening.h"
 #include "imaging/ContextDescriptor.h"
 
 namespace Zor::Graphic {
@@ -65,12 +66,12 @@ uint32_t GetPixel8(ContextDescriptor* cd, int x, int y) {
 uint32_t GetPixel15(ContextDescriptor* cd, int x, int y) {
   uint32_t p = Load16(PixelAt(cd, x, y, 2));
   uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-  return (r * 255 / 31) << 16 | (g * 255 / 31) << 8 | (b * 255 / 31);
+  return Widen5(r) << 16 | Widen5(g) << 8 | Widen5(b);
 }
 uint32_t GetPixel16(ContextDescriptor* cd, int x, int y) {
   uint32_t p = Load16(PixelAt(cd, x, y, 2));
   uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-  return (r * 255 / 31) << 16 | (g * 255 / 63) << 8 | (b * 255 / 31);
+  return Widen5(r) << 16 | (g * 255 / 63) << 8 | Widen5(b);
 }
 uint32_t GetPixel24(ContextDescriptor* cd, int x, int y) { return Load24(PixelAt(cd, x, y, 3)); }
 uint32_t GetPixel32(ContextDescriptor* cd, int x, int y) { return Load32(PixelAt(cd, x, y, 4)); }

@@ -1,34 +1,22 @@
-// The AVX-512 rows of ConvertRows.h (included there, after the AVX2 rows they build on):
-// the 8-bit palette sources through byte permutes, the 24-bit targets, and the 16- and
-// 32-bit pairs that run faster in 512-bit registers.
+// The AVX-512 row loops of the conversion table (with AVX-512 BW and VBMI), thirty-two or
+// sixty-four pixels a step, and the AVX-512 level's table: each entry does what its loop
+// can and hands the rest of the row to the AVX2 (or a narrower) entry. The 8-bit palette
+// sources look up each byte of their target pixels in a 256-byte plane of the palette's
+// target values by two 128-byte permutes.
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-namespace Zor::Graphic::ConvertRows {
+#include "ConvertRowsAvx2.h"
 
-// 8-bit palette indices to 16-, 24- and 32-bit pixels, sixty-four a step, where the
-// processor has the AVX-512 byte permutes (checked once at run time): each byte of the
-// target pixels comes from a 256-byte plane of the palette's target values, looked up by
-// two 128-byte permutes.
-namespace avx512 {
-
-inline bool Available() { return detail::Cpu().avx512vbmi; }
+namespace Zor::Graphic::ConvertRows::avx512 {
 
 #define ZOR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
-// Planes of the target values: plane[k][i] is byte k of table entry i.
-struct Planes {
-  alignas(64) uint8_t plane[4][256];
-};
-
-inline void MakePlanes(const uint32_t* table, Planes& p) {
-  for (int i = 0; i < 256; ++i)
-    for (int k = 0; k < 4; ++k) p.plane[k][i] = uint8_t(table[i] >> (8 * k));
-}
 
 struct Plane {
   __m512i lo0, lo1, hi0, hi1;
@@ -120,13 +108,14 @@ ZOR_AVX512 inline void StoreLanes24(uint8_t* t, __m512i low, __m512i high) {
       _mm512_castsi512_si256(_mm512_permutex2var_epi8(low, _mm512_load_si512(index.at[1]), high)));
 }
 
-// 1 to 2, 3, 4 (DstBytes 2), 5 (3), 7 (4) and 6 (4, KeepFourth: the fourth byte of every
-// target pixel is left as it was).
+// INDEXED8 to A1R5G5B5, X1R5G5B5 and R5G6B5 (DstBytes 2), R8G8B8 (3), A8R8G8B8 (4) and
+// X8R8G8B8 (4, KeepFourth: the fourth byte of every target pixel is left as it was), by
+// the palette's byte planes.
 template <int DstBytes, bool KeepFourth>
-ZOR_AVX512 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const Planes& p) {
+ZOR_AVX512 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const PaletteValues& p) {
   const __m512i order = _mm512_load_si512(Order(DstBytes));
-  const Plane t0 = LoadPlane(p.plane[0]), t1 = LoadPlane(p.plane[1]);
-  const Plane t2 = LoadPlane(p.plane[2]), t3 = LoadPlane(p.plane[3]);
+  const Plane t0 = LoadPlane(p.planes[0]), t1 = LoadPlane(p.planes[1]);
+  const Plane t2 = LoadPlane(p.planes[2]), t3 = LoadPlane(p.planes[3]);
   int i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* t = d + ptrdiff_t(i) * DstBytes;
@@ -161,10 +150,12 @@ ZOR_AVX512 inline int Indexed8Row(const uint8_t* s, uint8_t* d, int n, const Pla
   return i;
 }
 
-// 3 to 5, thirty-two pixels a step.
+// X1R5G5B5 to R8G8B8, thirty-two pixels a step.
 ZOR_AVX512 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
-  const __m512i m31 = _mm512_set1_epi16(31), up = _mm512_set1_epi16(1053);
-  auto up5 = [&](__m512i c) ZOR_AVX512 { return _mm512_srli_epi16(_mm512_mullo_epi16(c, up), 7); };
+  const __m512i m31 = _mm512_set1_epi16(31), up = _mm512_set1_epi16(int16_t(kWiden5Multiplier));
+  auto up5 = [&](__m512i c) ZOR_AVX512 {
+    return _mm512_srli_epi16(_mm512_mullo_epi16(c, up), kWiden5Shift);
+  };
   int i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m512i p = _mm512_loadu_si512(s + 2 * i);
@@ -176,32 +167,32 @@ ZOR_AVX512 inline int X555ToRgb24(const uint8_t* s, uint8_t* d, int n) {
   return i;
 }
 
-// The 16- and 32-bit pairs, thirty-two pixels a step, on the same processors.
+// The 16- and 32-bit pairs, thirty-two pixels a step.
 ZOR_AVX512 inline __m512i Set16(int v) { return _mm512_set1_epi16(int16_t(v)); }
 ZOR_AVX512 inline __m512i Set32(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
 ZOR_AVX512 inline __m512i Load(const uint8_t* p) {
   __m512i v = _mm512_loadu_si512(p);
-  asm("" : "+v"(v));  // once, into a register (see detail::Load)
+  asm("" : "+v"(v));  // once, into a register (see sse2::Load)
   return v;
 }
 ZOR_AVX512 inline void Store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
 ZOR_AVX512 inline __m512i Up5(__m512i c) {
-  return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(1053)), 7);
+  return _mm512_srli_epi16(_mm512_mullo_epi16(c, Set16(int(kWiden5Multiplier))), kWiden5Shift);
 }
 
 // The 16-bit pairs: op(pixels) gives the target pixels. k is key555, or key565 for the
 // 5-6-5 sources (a key the pixels never match when the key flag is clear).
 enum class Op16 {
-  XToA,          // 3 to 2
-  ATo565,        // 2 to 4
-  AKeyed,        // 2 to 2 with a key
-  AToX,          // 2 to 3
-  XKeyed,        // 3 to 3 with a key
-  XTo565,        // 3 to 4
-  XTo4444,       // 3 to 9
-  R565ToA,       // 4 to 2
-  R565ToAKeyed,  // 4 to 2 with a key
-  R565ToX,       // 4 to 3
+  XToA,          // X1R5G5B5 to A1R5G5B5
+  ATo565,        // A1R5G5B5 to R5G6B5
+  AKeyed,        // A1R5G5B5 to itself with a key
+  AToX,          // A1R5G5B5 to X1R5G5B5
+  XKeyed,        // X1R5G5B5 to itself with a key
+  XTo565,        // X1R5G5B5 to R5G6B5
+  XTo4444,       // X1R5G5B5 to A4R4G4B4
+  R565ToA,       // R5G6B5 to A1R5G5B5
+  R565ToAKeyed,  // R5G6B5 to A1R5G5B5 with a key
+  R565ToX,       // R5G6B5 to X1R5G5B5
 };
 // 5-5-5 to 5-6-5 from the pixels and the pixels shifted left by one: bits 6-15 from the
 // shifted pixels, bit 5 (green (g * 63 + 15) / 31 is (g << 1) | (g >> 4)) from green's top
@@ -251,8 +242,8 @@ ZOR_AVX512 __attribute__((always_inline)) inline __m512i Op16Pixels(__m512i p, _
 
 template <Op16 Op>
 ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
-  // 2 to 4 compares whole pixels with bit 15 set: the key with that bit, or for no key 0,
-  // which no such pixel equals.
+  // A1R5G5B5 to R5G6B5 compares whole pixels with bit 15 set: the key with that bit, or for
+  // no key 0, which no such pixel equals.
   const __m512i k =
       Set16(Op != Op16::ATo565 ? int(key) : key <= 0x7FFF ? int(key | 0x8000) : 0);
   int i = 0;
@@ -268,8 +259,8 @@ ZOR_AVX512 inline int Map16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
   return i;
 }
 
-// 6 to 7 (FromX: alpha 255 unless keyed) and 7 to 7 with a key: a keyed pixel keeps only
-// its colour. Sixteen pixels a step, the stores aligned as in Map16.
+// X8R8G8B8 to A8R8G8B8 (FromX: alpha 255 unless keyed) and A8R8G8B8 to itself with a
+// key: a keyed pixel keeps only its colour. Sixteen pixels a step, the stores aligned as in Map16.
 template <bool FromX>
 ZOR_AVX512 __attribute__((always_inline)) inline __m512i KeyArgb(__m512i v, __m512i key) {
   const __m512i rgb = Set32(0x00FFFFFF);
@@ -292,8 +283,8 @@ ZOR_AVX512 inline int Argb32Key(const uint8_t* s, uint8_t* d, int n, uint32_t ke
   return i;
 }
 
-// 6 and 7 to 5, sixty-four pixels a step: each 64-byte piece of the target takes its bytes
-// from two neighbouring 64-byte pieces of the source by one two-register byte permute.
+// X8R8G8B8 and A8R8G8B8 to R8G8B8, sixty-four pixels a step: each 64-byte piece of the target takes
+// its bytes from two neighbouring 64-byte pieces of the source by one two-register byte permute.
 inline const Index24& Pixels32To24() {
   static const Index24 t = [] {
     Index24 x{};
@@ -320,8 +311,8 @@ ZOR_AVX512 inline int Argb32ToRgb24(const uint8_t* s, uint8_t* d, int n) {
   return i;
 }
 
-// 2 and 3 to 7 and 6: the channels to 8 bits, in pixel order through two-register
-// permutes of the 16-bit halves (blue | green << 8 and red | alpha << 8).
+// A1R5G5B5 and X1R5G5B5 to A8R8G8B8 and X8R8G8B8: the channels to 8 bits, in pixel order through
+// two-register permutes of the 16-bit halves (blue | green << 8 and red | alpha << 8).
 enum class To32 { XKeyed, AKeyed, KeepFourth };
 template <To32 Op>
 ZOR_AVX512 inline int Rgb555To32(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
@@ -361,8 +352,9 @@ ZOR_AVX512 inline int Rgb555To32(const uint8_t* s, uint8_t* d, int n, uint32_t k
   return i;
 }
 
-// 6, 7 and 5 to 2, 3, 4 and 9. Key compares: Rgb the colour bits with keyRgb, K555 the
-// 5-5-5 value with key555, None no key.
+// X8R8G8B8 and A8R8G8B8 to A1R5G5B5, X1R5G5B5, R5G6B5 and A4R4G4B4, and R8G8B8 to the
+// first three (Rgb24Row16). Key compares: Rgb the colour bits with keyRgb, K555 the 5-5-5
+// value with key555, None no key.
 enum class Key16 { None, Rgb, K555 };
 template <avx2::To16 To, Key16 K, bool FromAlpha>
 ZOR_AVX512 inline __m256i Rgb32To16(__m512i c, __m512i key) {
@@ -425,11 +417,11 @@ inline const Index24To16& Rgb24Lanes() {
   return t;
 }
 
-// 5 to 2, 3 and 4: thirty-two pixels a step, the channels put in place by shifts of the
-// gathered lanes and two bit selects (0xE4: c ? a : b).
+// R8G8B8 to A1R5G5B5, X1R5G5B5 and R5G6B5: thirty-two pixels a step, the channels put in place by
+// shifts of the gathered lanes and two bit selects (0xE4: c ? a : b).
 template <avx2::To16 To, Key16 K>
 ZOR_AVX512 inline int Rgb24Row16(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
-  static_assert(To != avx2::To16::R4444, "no 24-bit source goes to 4-4-4-4");
+  static_assert(To != avx2::To16::R4444, "no 24-bit source goes to A4R4G4B4");
   const Index24To16& index = Rgb24Lanes();
   const __m512i rbAt = _mm512_load_si512(index.rb), gAt = _mm512_load_si512(index.g);
   const __m512i key = Set16(int(key555));
@@ -481,7 +473,7 @@ ZOR_AVX512 inline __m512i Indices64(const uint8_t* p) {
   return _mm512_maskz_mov_epi8(set, _mm512_set1_epi8(1));
 }
 
-// 11 and 12 to 1: sixty-four indices a step, as bytes.
+// INDEXED4 and INDEXED1 to INDEXED8: sixty-four indices a step, as bytes.
 template <int Bits>
 ZOR_AVX512 inline int SubByteTo8(const uint8_t* s, uint8_t* d, int n) {
   int i = 0;
@@ -489,8 +481,9 @@ ZOR_AVX512 inline int SubByteTo8(const uint8_t* s, uint8_t* d, int n) {
   return i;
 }
 
-// 11 and 12 to 3 and 4 (DstBytes 2) and to 6 (4, fourth byte 255), sixty-four pixels a
-// step: the indices put in the order of Indexed8Row, then the same in-lane unpacks.
+// INDEXED4 and INDEXED1 to X1R5G5B5 and R5G6B5 (DstBytes 2) and to X8R8G8B8 (4, fourth byte 255),
+// sixty-four pixels a step: the indices put in the order of Indexed8Row, then the same in-lane
+// unpacks.
 template <int Bits, int DstBytes>
 ZOR_AVX512 inline int SubByteTo16Or32(const uint8_t* s, uint8_t* d, int n,
                                       const uint8_t (*planes)[16]) {
@@ -520,8 +513,8 @@ ZOR_AVX512 inline int SubByteTo16Or32(const uint8_t* s, uint8_t* d, int n,
   return i;
 }
 
-// 11 and 12 to 5, sixty-four pixels a step: each byte plane by an in-lane table look-up of
-// the indices (below 16), then the three planes interleaved.
+// INDEXED4 and INDEXED1 to R8G8B8, sixty-four pixels a step: each byte plane by an in-lane table
+// look-up of the indices (below 16), then the three planes interleaved.
 template <int Bits>
 ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n,
                                   const uint8_t (*planes)[16]) {
@@ -538,8 +531,155 @@ ZOR_AVX512 inline int SubByteTo24(const uint8_t* s, uint8_t* d, int n,
   return i;
 }
 
+
+// ---- The entries: this level's loop, then the narrower level's entry ----
+
+ZOR_AVX512 inline int Indexed8To16(const uint8_t* s, uint8_t* d, int n, const PaletteValues& p) {
+  const int i = Indexed8Row<2, false>(s, d, n, p);
+  return i + sse2::Indexed8To16(s + i, d + 2 * i, n - i, p);
+}
+ZOR_AVX512 inline int Indexed8ToR8G8B8(const uint8_t* s, uint8_t* d, int n,
+                                       const PaletteValues& p) {
+  const int i = Indexed8Row<3, false>(s, d, n, p);
+  return i + avx2::Indexed8ToR8G8B8(s + i, d + 3 * i, n - i, p);
+}
+ZOR_AVX512 inline int Indexed8ToX8R8G8B8(const uint8_t* s, uint8_t* d, int n,
+                                         const PaletteValues& p) {
+  const int i = Indexed8Row<4, true>(s, d, n, p);
+  return i + avx2::Indexed8ToX8R8G8B8(s + i, d + 4 * i, n - i, p);
+}
+ZOR_AVX512 inline int Indexed8ToA8R8G8B8(const uint8_t* s, uint8_t* d, int n,
+                                         const PaletteValues& p) {
+  const int i = Indexed8Row<4, false>(s, d, n, p);
+  return i + sse2::Indexed8ToA8R8G8B8(s + i, d + 4 * i, n - i, p);
+}
+
+ZOR_AVX512 inline int X1R5G5B5ToR8G8B8(const uint8_t* s, uint8_t* d, int n) {
+  const int i = X555ToRgb24(s, d, n);
+  return i + avx2::X1R5G5B5ToR8G8B8(s + 2 * i, d + 3 * i, n - i);
+}
+
+// The 16-bit pairs: the loop of Op, then the AVX2 entry.
+template <Op16 Op, KeyedRow Narrower>
+ZOR_AVX512 inline int Pixels16(const uint8_t* s, uint8_t* d, int n, uint32_t key) {
+  const int i = Map16<Op>(s, d, n, key);
+  return i + Narrower(s + 2 * i, d + 2 * i, n - i, key);
+}
+template <Op16 Op, Row Narrower>
+ZOR_AVX512 inline int Pixels16(const uint8_t* s, uint8_t* d, int n) {
+  // Map16 of Op16::XTo565 and the two unkeyed R5G6B5 pairs ignore the key.
+  const int i = Map16<Op>(s, d, n, Op == Op16::XTo565 ? 0xFFFF : 0);
+  return i + Narrower(s + 2 * i, d + 2 * i, n - i);
+}
+
+template <bool FromX, KeyedRow Narrower>
+ZOR_AVX512 inline int Argb32KeyRow(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const int i = Argb32Key<FromX>(s, d, n, keyRgb);
+  return i + Narrower(s + 4 * i, d + 4 * i, n - i, keyRgb);
+}
+
+ZOR_AVX512 inline int Rgb32ToR8G8B8(const uint8_t* s, uint8_t* d, int n) {
+  const int i = Argb32ToRgb24(s, d, n);
+  return i + ssse3::Rgb32ToR8G8B8(s + 4 * i, d + 3 * i, n - i);
+}
+
+ZOR_AVX512 inline int X1R5G5B5ToA8R8G8B8(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  const int i = Rgb555To32<To32::XKeyed>(s, d, n, key555);
+  return i + avx2::X1R5G5B5ToA8R8G8B8(s + 2 * i, d + 4 * i, n - i, key555);
+}
+ZOR_AVX512 inline int A1R5G5B5ToA8R8G8B8(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  const int i = Rgb555To32<To32::AKeyed>(s, d, n, key555);
+  return i + avx2::A1R5G5B5ToA8R8G8B8(s + 2 * i, d + 4 * i, n - i, key555);
+}
+ZOR_AVX512 inline int X1R5G5B5ToX8R8G8B8(const uint8_t* s, uint8_t* d, int n) {
+  const int i = Rgb555To32<To32::KeepFourth>(s, d, n, 0xFFFF);
+  return i + avx2::X1R5G5B5ToX8R8G8B8(s + 2 * i, d + 4 * i, n - i);
+}
+
+// The 32-bit sources to 16 bits: the loop, then the AVX2 entry.
+template <avx2::To16 To, Key16 K, bool FromAlpha, KeyedRow Narrower>
+ZOR_AVX512 inline int Rgb32Row16Keyed(const uint8_t* s, uint8_t* d, int n, uint32_t keyRgb) {
+  const int i = Rgb32Row16<To, K, FromAlpha>(s, d, n, keyRgb);
+  return i + Narrower(s + 4 * i, d + 2 * i, n - i, keyRgb);
+}
+template <avx2::To16 To, bool FromAlpha, Row Narrower>
+ZOR_AVX512 inline int Rgb32Row16Plain(const uint8_t* s, uint8_t* d, int n) {
+  const int i = Rgb32Row16<To, Key16::None, FromAlpha>(s, d, n, 0);
+  return i + Narrower(s + 4 * i, d + 2 * i, n - i);
+}
+
+ZOR_AVX512 inline int R8G8B8ToR5G6B5(const uint8_t* s, uint8_t* d, int n) {
+  const int i = Rgb24Row16<avx2::To16::R565, Key16::None>(s, d, n, 0);
+  return i + avx2::R8G8B8ToR5G6B5(s + 3 * i, d + 2 * i, n - i);
+}
+ZOR_AVX512 inline int R8G8B8ToA1R5G5B5(const uint8_t* s, uint8_t* d, int n, uint32_t key555) {
+  const int i = Rgb24Row16<avx2::To16::R555, Key16::K555>(s, d, n, key555);
+  return i + avx2::R8G8B8ToA1R5G5B5(s + 3 * i, d + 2 * i, n - i, key555);
+}
+ZOR_AVX512 inline int R8G8B8ToX1R5G5B5(const uint8_t* s, uint8_t* d, int n) {
+  const int i = Rgb24Row16<avx2::To16::R555, Key16::None>(s, d, n, 0);
+  return i + avx2::R8G8B8ToX1R5G5B5(s + 3 * i, d + 2 * i, n - i);
+}
+
+// INDEXED4 and INDEXED1 rows: the loop for the target's size, then the AVX2 entry.
+template <int Bits, int DstBytes>
+ZOR_AVX512 inline int SubByteEntry(const uint8_t* s, uint8_t* d, int n,
+                                   const uint8_t (*planes)[16]) {
+  int i;
+  if constexpr (DstBytes == 1) {
+    i = SubByteTo8<Bits>(s, d, n);
+  } else if constexpr (DstBytes == 3) {
+    i = SubByteTo24<Bits>(s, d, n, planes);
+  } else {
+    i = SubByteTo16Or32<Bits, DstBytes>(s, d, n, planes);
+  }
+  return i + avx2::SubByteRow<Bits, DstBytes>(s + i * Bits / 8, d + DstBytes * i, n - i, planes);
+}
+template <int Bits>
+inline IndexRows IndexRowsOf() {
+  return {SubByteEntry<Bits, 1>, SubByteEntry<Bits, 2>, SubByteEntry<Bits, 3>,
+          SubByteEntry<Bits, 4>};
+}
+
 #undef ZOR_AVX512
 
-}  // namespace avx512
+inline RowTable Table(const CpuFeatures& features) {
+  RowTable t = avx2::Table(features);
+  t.A1R5G5B5ToA1R5G5B5Keyed = Pixels16<Op16::AKeyed, avx2::A1R5G5B5ToA1R5G5B5Keyed>;
+  t.A1R5G5B5ToX1R5G5B5 = Pixels16<Op16::AToX, avx2::A1R5G5B5ToX1R5G5B5>;
+  t.A1R5G5B5ToR5G6B5 = Pixels16<Op16::ATo565, avx2::A1R5G5B5ToR5G6B5>;
+  t.A1R5G5B5ToA8R8G8B8 = A1R5G5B5ToA8R8G8B8;
+  t.X1R5G5B5ToA1R5G5B5 = Pixels16<Op16::XToA, avx2::X1R5G5B5ToA1R5G5B5>;
+  t.X1R5G5B5ToX1R5G5B5Keyed = Pixels16<Op16::XKeyed, avx2::X1R5G5B5ToX1R5G5B5Keyed>;
+  t.X1R5G5B5ToR5G6B5 = Pixels16<Op16::XTo565, avx2::X1R5G5B5ToR5G6B5>;
+  t.X1R5G5B5ToR8G8B8 = X1R5G5B5ToR8G8B8;
+  t.X1R5G5B5ToX8R8G8B8 = X1R5G5B5ToX8R8G8B8;
+  t.X1R5G5B5ToA8R8G8B8 = X1R5G5B5ToA8R8G8B8;
+  t.X1R5G5B5ToA4R4G4B4 = Pixels16<Op16::XTo4444, avx2::X1R5G5B5ToA4R4G4B4>;
+  t.R5G6B5ToA1R5G5B5 = Pixels16<Op16::R565ToA, avx2::R5G6B5ToA1R5G5B5>;
+  t.R5G6B5ToA1R5G5B5Keyed = Pixels16<Op16::R565ToAKeyed, avx2::R5G6B5ToA1R5G5B5Keyed>;
+  t.R5G6B5ToX1R5G5B5 = Pixels16<Op16::R565ToX, avx2::R5G6B5ToX1R5G5B5>;
+  t.R8G8B8ToA1R5G5B5 = R8G8B8ToA1R5G5B5;
+  t.R8G8B8ToX1R5G5B5 = R8G8B8ToX1R5G5B5;
+  t.R8G8B8ToR5G6B5 = R8G8B8ToR5G6B5;
+  t.Rgb32ToA1R5G5B5 =
+      Rgb32Row16Keyed<avx2::To16::R555, Key16::Rgb, false, avx2::Rgb32ToA1R5G5B5>;
+  t.Rgb32ToX1R5G5B5 = Rgb32Row16Plain<avx2::To16::R555, false, avx2::Rgb32ToX1R5G5B5>;
+  t.Rgb32ToR5G6B5 = Rgb32Row16Plain<avx2::To16::R565, false, avx2::Rgb32ToR5G6B5>;
+  t.Rgb32ToR8G8B8 = Rgb32ToR8G8B8;
+  t.X8R8G8B8ToA8R8G8B8 = Argb32KeyRow<true, avx2::X8R8G8B8ToA8R8G8B8>;
+  t.A8R8G8B8ToA8R8G8B8Keyed = Argb32KeyRow<false, avx2::A8R8G8B8ToA8R8G8B8Keyed>;
+  t.X8R8G8B8ToA4R4G4B4 =
+      Rgb32Row16Keyed<avx2::To16::R4444, Key16::Rgb, false, avx2::X8R8G8B8ToA4R4G4B4>;
+  t.A8R8G8B8ToA4R4G4B4 = Rgb32Row16Plain<avx2::To16::R4444, true, avx2::A8R8G8B8ToA4R4G4B4>;
+  t.Indexed8To16 = Indexed8To16;
+  t.Indexed8ToR8G8B8 = Indexed8ToR8G8B8;
+  t.Indexed8ToX8R8G8B8 = Indexed8ToX8R8G8B8;
+  t.Indexed8ToA8R8G8B8 = Indexed8ToA8R8G8B8;
+  t.palettePlanes = true;
+  t.Indexed4 = IndexRowsOf<4>();
+  t.Indexed1 = IndexRowsOf<1>();
+  return t;
+}
 
-}  // namespace Zor::Graphic::ConvertRows
+}  // namespace Zor::Graphic::ConvertRows::avx512

@@ -10,7 +10,7 @@
 
 #include <png.h>
 
-#include "ConvertRows.h"
+#include "PixelConverter.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtil.h"
 #include "imaging/AbstractImageFileFormat.h"
@@ -117,21 +117,26 @@ void ReadRows(PngRead* r, int passes, int height, Rows rows) {
   ReadRows(r, passes, height, rows, [](int) {});
 }
 
+// The processor's row loops for the swaps below.
+const Zor::Graphic::ConvertRows::RowTable& Rows() {
+  return Zor::Graphic::PixelConverter::ForThisProcessor().Rows();
+}
+
 // Red, green, blue (and alpha) samples in place as blue, green, red (and alpha), the
 // alpha bytes also into alpha[] when it is given.
 void SwapRedBlue24(uint8_t* p, int n) {
-  for (int x = Zor::Graphic::ConvertRows::SwapRedBlue24(p, n); x < n; ++x) {
+  for (int x = Rows().SwapRedBlue24(p, n); x < n; ++x) {
     std::swap(p[3 * x], p[3 * x + 2]);
   }
 }
 void SwapRedBlue32(uint8_t* p, uint8_t* alpha, int n) {
   if (!alpha) {
-    for (int x = Zor::Graphic::ConvertRows::SwapRedBlue32(p, n); x < n; ++x) {
+    for (int x = Rows().SwapRedBlue32(p, n); x < n; ++x) {
       std::swap(p[4 * x], p[4 * x + 2]);
     }
     return;
   }
-  for (int x = Zor::Graphic::ConvertRows::SwapRedBlue32(p, alpha, n); x < n; ++x) {
+  for (int x = Rows().SwapRedBlue32SplitAlpha(p, alpha, n); x < n; ++x) {
     std::swap(p[4 * x], p[4 * x + 2]);
     alpha[x] = p[4 * x + 3];
   }
@@ -310,10 +315,21 @@ ImageData* ReadAfterSignature(PngRead& r, ImageData** mask) {
   return picture;
 }
 
+// Files larger than any image file may be are refused before a byte is read, on disk as
+// in memory.
+bool FileFitsTheLimit(uint64_t fileBytes) {
+  if (fileBytes <= AbstractImageFileFormat::MaxFileBytes) return true;
+  DebugLog("CFormatPNG::Load  a file of %llu bytes is larger than an image file may be.",
+           static_cast<unsigned long long>(fileBytes));
+  return false;
+}
+
 // Reads from the file's first byte and closes it.
 ImageData* ReadStream(FILE* file, ImageData** mask, uint32_t wide) {
+  const uint64_t fileBytes = AbstractImageFileFormat::SizeOfOpenFile(file);
   png_byte signature[8];
-  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+  if (!FileFitsTheLimit(fileBytes) || std::fread(signature, 1, 8, file) != 8 ||
+      png_sig_cmp(signature, 0, 8) != 0) {
     std::fclose(file);
     return nullptr;
   }
@@ -322,7 +338,7 @@ ImageData* ReadStream(FILE* file, ImageData** mask, uint32_t wide) {
   r.file = file;
   // The library goes on from the signature, as the stream stands: a seek would only
   // throw away what the run time has read ahead.
-  r.fileBytes = AbstractImageFileFormat::SizeOfOpenFile(file);
+  r.fileBytes = fileBytes;
   r.withMask = mask != nullptr;
   r.wide = wide;
   ImageData* picture = ReadAfterSignature(r, mask);
@@ -331,8 +347,7 @@ ImageData* ReadStream(FILE* file, ImageData** mask, uint32_t wide) {
 }
 
 ImageData* DecodeMemory(const uint8_t* data, uint64_t bytes, ImageData** mask, uint32_t wide) {
-  if (!data || bytes < 8 || bytes > AbstractImageFileFormat::MaxFileBytes ||
-      png_sig_cmp(data, 0, 8) != 0) {
+  if (!data || bytes < 8 || !FileFitsTheLimit(bytes) || png_sig_cmp(data, 0, 8) != 0) {
     return nullptr;
   }
   PngRead r;

@@ -8,6 +8,7 @@
 
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
+#include "imaging/ChannelWidening.h"
 #include "imaging/LoadBudget.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageSet.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr uint32_t kFooterSize = 26;
 const char kFooterSignature[] = "TRUEVISION-XFILE";
-
-// Scales a 5-bit channel to 8 bits the way the published readers do.
-uint8_t Expand5(uint32_t v) { return uint8_t((v << 3) | (v >> 2)); }
 
 // Reads one colour-map entry of the given size into red, green, blue; sizes without a
 // colour layout leave the entry black but are still consumed.
@@ -37,10 +35,11 @@ void ReadMapEntry(AbstractImageFileFormat::Reader& in, uint32_t entryBytes, uint
     rgb[1] = e[1];
     rgb[2] = e[0];
   } else if (entryBytes == 2) {
+    // 5-bit channels read as every other 5-5-5 pixel of the system reads (bit 15 unused).
     uint32_t v = uint32_t(e[0]) | (uint32_t(e[1]) << 8);
-    rgb[0] = Expand5((v >> 10) & 31);
-    rgb[1] = Expand5((v >> 5) & 31);
-    rgb[2] = Expand5(v & 31);
+    rgb[0] = uint8_t(Zor::Graphic::Widen5((v >> 10) & 31));
+    rgb[1] = uint8_t(Zor::Graphic::Widen5((v >> 5) & 31));
+    rgb[2] = uint8_t(Zor::Graphic::Widen5(v & 31));
   }
 }
 

@@ -8,10 +8,12 @@
 #include "foundation/FileStream.h"
 #include "foundation/IIOStream.h"
 #include "foundation/Log.h"
+#include "imaging/ChannelWidening.h"
 #include "imaging/ImageData.h"
 #include "imaging/Palette.h"
 
 using Zor::Graphic::ImageData;
+using Zor::Graphic::Widen5;
 
 namespace {
 int ImageDepthOfFormat(uint32_t format) {
@@ -115,11 +117,11 @@ uint32_t Image::GetColorKeyRGB(const Palette* palette) const {
   uint32_t key = m_ColorKey;
   if (m_Depth == 15) {
     uint32_t r = (key >> 10) & 31, g = (key >> 5) & 31, b = key & 31;
-    return (r * 255 / 31) << 16 | (g * 255 / 31) << 8 | (b * 255 / 31);
+    return Widen5(r) << 16 | Widen5(g) << 8 | Widen5(b);
   }
   if (m_Depth == 16) {
     uint32_t r = (key >> 11) & 31, g = (key >> 5) & 63, b = key & 31;
-    return (r * 255 / 31) << 16 | (g * 255 / 63) << 8 | (b * 255 / 31);
+    return Widen5(r) << 16 | (g * 255 / 63) << 8 | Widen5(b);
   }
   if (palette && (m_Depth == 1 || m_Depth == 2 || m_Depth == 4 || m_Depth == 8))
     return uint32_t(palette->Red(key)) << 16 | uint32_t(palette->Green(key)) << 8 |

@@ -1,13 +1,14 @@
-// ImageData::ConvertInto and ImageData::ConvertSelfTo: pixel-format conversion with a colour key.
+// ImageData::ConvertInto and ImageData::ConvertSelfTo: pixel-format conversion with a colour
+// key, through the PixelConverter of the processor.
 #include <climits>
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
 
-#include "ConvertRows.h"
 #include "PixelBytes.h"
+#include "PixelConverter.h"
 #include "foundation/Log.h"
 #include "foundation/RectClip.h"
+#include "imaging/ChannelWidening.h"
 #include "imaging/ImageData.h"
 
 namespace Zor::Graphic {
@@ -16,7 +17,10 @@ namespace {
 
 // Every pair has its own rounding and key rule, and the renderer relies on the exact
 // bytes (unwritten fourth bytes included), so each pair is its own loop below rather than
-// a detour through one intermediate format.
+// a detour through one intermediate format: the table's row loop for the leading pixels of
+// each row, the per-pixel rule for the rest.
+
+using ConvertRows::RowTable;
 
 // The shared unaligned pixel loads and stores; loads widen to 32 bits for the shifts below.
 inline uint32_t Ld16(const uint8_t* p) { return PixelBytes::Load16(p); }
@@ -26,9 +30,6 @@ inline void St16(uint8_t* p, uint32_t v) { PixelBytes::Store16(p, v); }
 inline void St24(uint8_t* p, uint32_t v) { PixelBytes::Store24(p, v); }
 inline void St32(uint8_t* p, uint32_t v) { PixelBytes::Store32(p, v); }
 
-// 5-bit channel to 8 bits, c * 255 / 31 rounded down, as a multiply and shift (exact for
-// every c below 32).
-inline uint32_t Up5(uint32_t c) { return (c * 255 * 33826) >> 20; }
 // 5-bit green to 6 bits: (g * 63 + 15) / 31 rounded down.
 inline uint32_t Green5To6(uint32_t g) { return (g * 63 + 15) / 31; }
 
@@ -39,7 +40,7 @@ inline uint32_t Pack565(uint32_t r, uint32_t g, uint32_t b) {
   return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
 }
 inline uint32_t Rgb555To888(uint32_t p) {
-  return Up5((p >> 10) & 31) << 16 | Up5((p >> 5) & 31) << 8 | Up5(p & 31);
+  return Widen5((p >> 10) & 31) << 16 | Widen5((p >> 5) & 31) << 8 | Widen5(p & 31);
 }
 inline uint32_t Rgb888To555(uint32_t v) {
   return Pack555((v >> 16) & 255, (v >> 8) & 255, v & 255);
@@ -161,39 +162,8 @@ void ReadPalette(const Palette& palette, uint32_t count, uint32_t* rgb) {
   }
 }
 
-// Table look-ups four indices at a time: one load for the indices, the table copied to a
-// local array so the stores cannot be taken to change it.
-template <int DstBytes>
-int LookUp4(const uint32_t* table, const uint8_t* s, uint8_t* d, int n) {
-  uint32_t t[256];
-  std::memcpy(t, table, sizeof t);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const uint32_t four = Ld32(s + i);
-    const uint32_t v0 = t[four & 255], v1 = t[four >> 8 & 255], v2 = t[four >> 16 & 255],
-                   v3 = t[four >> 24];
-    uint8_t* p = d + ptrdiff_t(i) * DstBytes;
-    // Stores of eight bytes: one store a pixel would be the loop's limit.
-    if (DstBytes == 4) {
-#ifdef ZOR_CONVERT_SSE2
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                       _mm_set_epi32(int(v3), int(v2), int(v1), int(v0)));
-#else
-      const uint64_t a = uint64_t(v0) | uint64_t(v1) << 32, b = uint64_t(v2) | uint64_t(v3) << 32;
-      std::memcpy(p, &a, 8);
-      std::memcpy(p + 8, &b, 8);
-#endif
-    } else {
-      const uint64_t a = uint64_t(v0 & 0xFFFF) | uint64_t(v1 & 0xFFFF) << 16 |
-                         uint64_t(v2 & 0xFFFF) << 32 | uint64_t(v3 & 0xFFFF) << 48;
-      std::memcpy(p, &a, 8);
-    }
-  }
-  return i;
-}
-
-bool FromIndexed8(const Palette& palette, uint32_t to, const Area& a, uint8_t useKey,
-                  uint32_t colorKey, const Key& key) {
+bool FromIndexed8(const RowTable& rows, const Palette& palette, uint32_t to, const Area& a,
+                  uint8_t useKey, uint32_t colorKey, const Key& key) {
   if (to < IF_A1R5G5B5 || to > IF_A8R8G8B8) return false;
   uint32_t rgb[256];
   ReadPalette(palette, 256, rgb);
@@ -218,134 +188,113 @@ bool FromIndexed8(const Palette& palette, uint32_t to, const Area& a, uint8_t us
       default: t[i] = c; break;
     }
   }
-  const ConvertRows::PalettePlanes planes(t);
+  const ConvertRows::PaletteValues values(t, rows.palettePlanes);
+  auto bulk = [&values](ConvertRows::PaletteRow row) {
+    return [&values, row](const uint8_t* s, uint8_t* d, int n) { return row(s, d, n, values); };
+  };
   switch (to) {
     case IF_A1R5G5B5:
     case IF_X1R5G5B5:
     case IF_R5G6B5:
-      return EachBulk<1, 2>(
-          a,
-          [&](const uint8_t* s, uint8_t* d, int n) {
-            const int done = ConvertRows::Indexed8Row<2, false>(s, d, n, planes);
-            return done + LookUp4<2>(t, s + done, d + 2 * done, n - done);
-          },
-          [&](const uint8_t* s, uint8_t* d) { St16(d, t[*s]); });
+      return EachBulk<1, 2>(a, bulk(rows.Indexed8To16),
+                            [&](const uint8_t* s, uint8_t* d) { St16(d, t[*s]); });
     case IF_R8G8B8:
-      return EachBulk<1, 3>(
-          a,
-          [&](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Indexed8Row<3, false>(s, d, n, planes);
-          },
-          [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
-    // The fourth byte of a 6 target is left as it was.
+      return EachBulk<1, 3>(a, bulk(rows.Indexed8ToR8G8B8),
+                            [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
+    // The fourth byte of an X8R8G8B8 target is left as it was.
     case IF_X8R8G8B8:
-      return EachBulk<1, 4>(
-          a,
-          [&](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Indexed8Row<4, true>(s, d, n, planes);
-          },
-          [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
+      return EachBulk<1, 4>(a, bulk(rows.Indexed8ToX8R8G8B8),
+                            [&](const uint8_t* s, uint8_t* d) { St24(d, t[*s]); });
     default:
-      return EachBulk<1, 4>(
-          a,
-          [&](const uint8_t* s, uint8_t* d, int n) {
-            const int done = ConvertRows::Indexed8Row<4, false>(s, d, n, planes);
-            return done + LookUp4<4>(t, s + done, d + 4 * done, n - done);
-          },
-          [&](const uint8_t* s, uint8_t* d) { St32(d, t[*s]); });
+      return EachBulk<1, 4>(a, bulk(rows.Indexed8ToA8R8G8B8),
+                            [&](const uint8_t* s, uint8_t* d) { St32(d, t[*s]); });
   }
 }
 
-bool FromA1R5G5B5(uint32_t to, const Area& a, const Key& key) {
+// A keyed row loop with its key bound, as EachBulk calls its bulk loops.
+auto WithKey(ConvertRows::KeyedRow row, uint32_t key) {
+  return [row, key](const uint8_t* s, uint8_t* d, int n) { return row(s, d, n, key); };
+}
+
+bool FromA1R5G5B5(const RowTable& rows, uint32_t to, const Area& a, const Key& key) {
   const uint32_t k = key.k555;
   switch (to) {
     case IF_A1R5G5B5:  // reached only with the key flag set
-      return EachBulk<2, 2>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A555Keyed(s, d, n, k); },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t p = Ld16(s);
-            St16(d, (p & 0x7FFF) == k ? 0 : p | 0x8000);
-          });
+      return EachBulk<2, 2>(a, WithKey(rows.A1R5G5B5ToA1R5G5B5Keyed, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t p = Ld16(s);
+                              St16(d, (p & 0x7FFF) == k ? 0 : p | 0x8000);
+                            });
     case IF_X1R5G5B5:
-      return EachBulk<2, 2>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A555ToX555(s, d, n, k); },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t p = Ld16(s);
-            St16(d, (p & 0x7FFF) == k ? 0 : p);
-          });
+      return EachBulk<2, 2>(a, WithKey(rows.A1R5G5B5ToX1R5G5B5, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t p = Ld16(s);
+                              St16(d, (p & 0x7FFF) == k ? 0 : p);
+                            });
     case IF_R5G6B5:
-      return EachBulk<2, 2>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A555To565(s, d, n, k); },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t p = Ld16(s);
-            if (!(p & 0x8000) || (p & 0x7FFF) == k) {
-              St16(d, 0);
-            } else {
-              St16(d, (p & 0x7C00) << 1 | Green5To6((p >> 5) & 31) << 5 | (p & 31));
-            }
-          });
+      return EachBulk<2, 2>(a, WithKey(rows.A1R5G5B5ToR5G6B5, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t p = Ld16(s);
+                              if (!(p & 0x8000) || (p & 0x7FFF) == k) {
+                                St16(d, 0);
+                              } else {
+                                St16(d, (p & 0x7C00) << 1 | Green5To6((p >> 5) & 31) << 5 |
+                                            (p & 31));
+                              }
+                            });
     case IF_A8R8G8B8:
-      return EachBulk<2, 4>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A555ToArgb(s, d, n, k); },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t p = Ld16(s);
-            const uint32_t alpha = (p & 0x8000) && (p & 0x7FFF) != k ? 0xFF000000u : 0;
-            St32(d, alpha | Rgb555To888(p));
-          });
+      return EachBulk<2, 4>(a, WithKey(rows.A1R5G5B5ToA8R8G8B8, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t p = Ld16(s);
+                              const uint32_t alpha =
+                                  (p & 0x8000) && (p & 0x7FFF) != k ? 0xFF000000u : 0;
+                              St32(d, alpha | Rgb555To888(p));
+                            });
     default: return false;
   }
 }
 
 // Bit 15 of a 5-5-5 pixel carries nothing, and files keep whatever was stored there, so
 // the key is matched against the low 15 bits only.
-bool FromX1R5G5B5(uint32_t to, const Area& a, uint8_t useKey, const Key& key) {
+bool FromX1R5G5B5(const RowTable& rows, uint32_t to, const Area& a, uint8_t useKey,
+                  const Key& key) {
   const uint32_t k = key.k555;
   switch (to) {
     case IF_A1R5G5B5:
-      return EachBulk<2, 2>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::X555ToA555(s, d, n, k); },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t p = Ld16(s);
-            St16(d, (p & 0x7FFF) == k ? p & 0x7FFF : p | 0x8000);
-          });
+      return EachBulk<2, 2>(a, WithKey(rows.X1R5G5B5ToA1R5G5B5, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t p = Ld16(s);
+                              St16(d, (p & 0x7FFF) == k ? p & 0x7FFF : p | 0x8000);
+                            });
     case IF_X1R5G5B5:  // reached only with the key flag set
-      return EachBulk<2, 2>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::X555Keyed(s, d, n, k); },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t p = Ld16(s);
-            St16(d, (p & 0x7FFF) == k ? 0 : p);
-          });
+      return EachBulk<2, 2>(a, WithKey(rows.X1R5G5B5ToX1R5G5B5Keyed, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t p = Ld16(s);
+                              St16(d, (p & 0x7FFF) == k ? 0 : p);
+                            });
     case IF_R5G6B5:
-      return EachBulk<2, 2>(a, ConvertRows::X555To565, [](const uint8_t* s, uint8_t* d) {
+      return EachBulk<2, 2>(a, rows.X1R5G5B5ToR5G6B5, [](const uint8_t* s, uint8_t* d) {
         const uint32_t p = Ld16(s);
         St16(d, (p & 0x7C00) << 1 | Green5To6((p >> 5) & 31) << 5 | (p & 31));
       });
     case IF_R8G8B8:
-      return EachBulk<2, 3>(a, ConvertRows::X555ToRgb24,
+      return EachBulk<2, 3>(a, rows.X1R5G5B5ToR8G8B8,
                             [](const uint8_t* s, uint8_t* d) { St24(d, Rgb555To888(Ld16(s))); });
     case IF_X8R8G8B8:
       if (!useKey) {
         // Without a key the fourth byte is left as it was.
-        return EachBulk<2, 4>(a, ConvertRows::X555ToRgbKeepFourth,
+        return EachBulk<2, 4>(a, rows.X1R5G5B5ToX8R8G8B8,
                               [](const uint8_t* s, uint8_t* d) { St24(d, Rgb555To888(Ld16(s))); });
       }
       [[fallthrough]];
     case IF_A8R8G8B8:
-      return EachBulk<2, 4>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::X555ToArgb(s, d, n, k); },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t p = Ld16(s);
-            St32(d, (p & 0x7FFF) == k ? 0 : Rgb555To888(p) | 0xFF000000u);
-          });
+      return EachBulk<2, 4>(a, WithKey(rows.X1R5G5B5ToA8R8G8B8, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t p = Ld16(s);
+                              St32(d, (p & 0x7FFF) == k ? 0 : Rgb555To888(p) | 0xFF000000u);
+                            });
     case IF_A4R4G4B4:
-      return EachBulk<2, 2>(a, ConvertRows::X555To4444, [](const uint8_t* s, uint8_t* d) {
+      return EachBulk<2, 2>(a, rows.X1R5G5B5ToA4R4G4B4, [](const uint8_t* s, uint8_t* d) {
         const uint32_t p = Ld16(s);
         St16(d, 0xF000 | ((p >> 11) & 15) << 8 | ((p >> 6) & 15) << 4 | ((p >> 1) & 15));
       });
@@ -353,186 +302,132 @@ bool FromX1R5G5B5(uint32_t to, const Area& a, uint8_t useKey, const Key& key) {
   }
 }
 
-bool FromR5G6B5(uint32_t to, const Area& a, uint8_t useKey, const Key& key) {
+bool FromR5G6B5(const RowTable& rows, uint32_t to, const Area& a, uint8_t useKey,
+                const Key& key) {
   const uint32_t k = key.k565;
   switch (to) {
-    case IF_A1R5G5B5:
+    case IF_A1R5G5B5: {
       // A keyed pixel is written as 0: a locked texture would otherwise keep stale bytes.
-      return EachBulk<2, 2>(
-          a,
-          [useKey, k](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::R565To555(s, d, n, true, useKey, k);
-          },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t p = Ld16(s);
-            St16(d, p == k ? 0 : 0x8000 | (p >> 11) << 10 | ((p >> 6) & 31) << 5 | (p & 31));
-          });
+      auto pixel = [k](const uint8_t* s, uint8_t* d) {
+        const uint32_t p = Ld16(s);
+        St16(d, p == k ? 0 : 0x8000 | (p >> 11) << 10 | ((p >> 6) & 31) << 5 | (p & 31));
+      };
+      if (useKey) return EachBulk<2, 2>(a, WithKey(rows.R5G6B5ToA1R5G5B5Keyed, k), pixel);
+      return EachBulk<2, 2>(a, rows.R5G6B5ToA1R5G5B5, pixel);
+    }
     case IF_X1R5G5B5:
-      return EachBulk<2, 2>(
-          a,
-          [](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::R565To555(s, d, n, false, false, 0);
-          },
-          [](const uint8_t* s, uint8_t* d) {
-            const uint32_t p = Ld16(s);
-            St16(d, (p >> 11) << 10 | ((p >> 6) & 31) << 5 | (p & 31));
-          });
+      return EachBulk<2, 2>(a, rows.R5G6B5ToX1R5G5B5, [](const uint8_t* s, uint8_t* d) {
+        const uint32_t p = Ld16(s);
+        St16(d, (p >> 11) << 10 | ((p >> 6) & 31) << 5 | (p & 31));
+      });
     default: return false;
   }
 }
 
-bool FromR8G8B8(uint32_t to, const Area& a, const Key& key) {
+bool FromR8G8B8(const RowTable& rows, uint32_t to, const Area& a, const Key& key) {
   switch (to) {
     case IF_A1R5G5B5: {
       const uint32_t k = key.k555;
-      return EachBulk<3, 2>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Rgb24To555(s, d, n, true, k);
-          },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t v = Rgb888To555(Ld24(s));
-            St16(d, v == k ? v : v | 0x8000);
-          });
+      return EachBulk<3, 2>(a, WithKey(rows.R8G8B8ToA1R5G5B5, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t v = Rgb888To555(Ld24(s));
+                              St16(d, v == k ? v : v | 0x8000);
+                            });
     }
     case IF_X1R5G5B5:
-      return EachBulk<3, 2>(
-          a,
-          [](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Rgb24To555(s, d, n, false, 0);
-          },
-          [](const uint8_t* s, uint8_t* d) { St16(d, Rgb888To555(Ld24(s))); });
+      return EachBulk<3, 2>(a, rows.R8G8B8ToX1R5G5B5,
+                            [](const uint8_t* s, uint8_t* d) { St16(d, Rgb888To555(Ld24(s))); });
     case IF_R5G6B5:
-      return EachBulk<3, 2>(a, ConvertRows::Rgb24To565,
+      return EachBulk<3, 2>(a, rows.R8G8B8ToR5G6B5,
                             [](const uint8_t* s, uint8_t* d) { St16(d, Rgb888To565(Ld24(s))); });
     case IF_X8R8G8B8:
-      return EachBulk<3, 4>(
-          a,
-          [](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Rgb24ToArgb(s, d, n, 0xFFFFFFFFu);
-          },
-          [](const uint8_t* s, uint8_t* d) { St32(d, Ld24(s) | 0xFF000000u); });
+      // The loop's key that no colour has: alpha 255 everywhere.
+      return EachBulk<3, 4>(a, WithKey(rows.R8G8B8ToA8R8G8B8, 0xFFFFFFFFu),
+                            [](const uint8_t* s, uint8_t* d) { St32(d, Ld24(s) | 0xFF000000u); });
     case IF_A8R8G8B8: {
       const uint32_t k = key.rgb;
-      return EachBulk<3, 4>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::Rgb24ToArgb(s, d, n, k); },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t v = Ld24(s);
-            St32(d, v == k ? v : v | 0xFF000000u);
-          });
+      return EachBulk<3, 4>(a, WithKey(rows.R8G8B8ToA8R8G8B8, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t v = Ld24(s);
+                              St32(d, v == k ? v : v | 0xFF000000u);
+                            });
     }
     default: return false;
   }
 }
 
-bool From32(uint32_t from, uint32_t to, const Area& a, const Key& key) {
+// X8R8G8B8 and A8R8G8B8 share the loops that read only the colour bits.
+bool From32(const RowTable& rows, uint32_t from, uint32_t to, const Area& a, const Key& key) {
   const uint32_t k = key.rgb;
   const bool alpha = from == IF_A8R8G8B8;
   switch (to) {
     case IF_A1R5G5B5:
-      return EachBulk<4, 2>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Rgb32To555(s, d, n, true, k);
-          },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t v = Ld32(s) & 0x00FFFFFFu;
-            const uint32_t p = Rgb888To555(v);
-            St16(d, v == k ? p : p | 0x8000);
-          });
+      return EachBulk<4, 2>(a, WithKey(rows.Rgb32ToA1R5G5B5, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t v = Ld32(s) & 0x00FFFFFFu;
+                              const uint32_t p = Rgb888To555(v);
+                              St16(d, v == k ? p : p | 0x8000);
+                            });
     case IF_X1R5G5B5:
-      return EachBulk<4, 2>(
-          a,
-          [](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Rgb32To555(s, d, n, false, 0);
-          },
-          [](const uint8_t* s, uint8_t* d) { St16(d, Rgb888To555(Ld32(s))); });
+      return EachBulk<4, 2>(a, rows.Rgb32ToX1R5G5B5,
+                            [](const uint8_t* s, uint8_t* d) { St16(d, Rgb888To555(Ld32(s))); });
     case IF_R5G6B5:
-      return EachBulk<4, 2>(a, ConvertRows::Rgb32To565,
+      return EachBulk<4, 2>(a, rows.Rgb32ToR5G6B5,
                             [](const uint8_t* s, uint8_t* d) { St16(d, Rgb888To565(Ld32(s))); });
     case IF_R8G8B8:
-      return EachBulk<4, 3>(a, ConvertRows::Argb32ToRgb24,
+      return EachBulk<4, 3>(a, rows.Rgb32ToR8G8B8,
                             [](const uint8_t* s, uint8_t* d) { St24(d, Ld32(s)); });
     case IF_A8R8G8B8:
       if (alpha) {  // reached only with the key flag set
-        return EachBulk<4, 4>(
-            a,
-            [k](const uint8_t* s, uint8_t* d, int n) {
-              return ConvertRows::Argb32Key(s, d, n, false, k);
-            },
-            [k](const uint8_t* s, uint8_t* d) {
-              const uint32_t v = Ld32(s);
-              St32(d, (v & 0x00FFFFFFu) == k ? v & 0x00FFFFFFu : v);
-            });
+        return EachBulk<4, 4>(a, WithKey(rows.A8R8G8B8ToA8R8G8B8Keyed, k),
+                              [k](const uint8_t* s, uint8_t* d) {
+                                const uint32_t v = Ld32(s);
+                                St32(d, (v & 0x00FFFFFFu) == k ? v & 0x00FFFFFFu : v);
+                              });
       }
-      return EachBulk<4, 4>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Argb32Key(s, d, n, true, k);
-          },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t v = Ld32(s) & 0x00FFFFFFu;
-            St32(d, v == k ? v : v | 0xFF000000u);
-          });
+      return EachBulk<4, 4>(a, WithKey(rows.X8R8G8B8ToA8R8G8B8, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t v = Ld32(s) & 0x00FFFFFFu;
+                              St32(d, v == k ? v : v | 0xFF000000u);
+                            });
     case IF_A8:
       if (alpha) {
-        return EachBulk<4, 1>(
-            a,
-            [k](const uint8_t* s, uint8_t* d, int n) {
-              return ConvertRows::Rgb32ToA8(s, d, n, true, k);
-            },
-            [k](const uint8_t* s, uint8_t* d) {
-              const uint32_t v = Ld32(s);
-              *d = (v & 0x00FFFFFFu) == k ? 0 : uint8_t(v >> 24);
-            });
+        return EachBulk<4, 1>(a, WithKey(rows.A8R8G8B8ToA8, k),
+                              [k](const uint8_t* s, uint8_t* d) {
+                                const uint32_t v = Ld32(s);
+                                *d = (v & 0x00FFFFFFu) == k ? 0 : uint8_t(v >> 24);
+                              });
       }
-      return EachBulk<4, 1>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Rgb32ToA8(s, d, n, false, k);
-          },
-          [k](const uint8_t* s, uint8_t* d) { *d = (Ld32(s) & 0x00FFFFFFu) == k ? 0 : 255; });
+      return EachBulk<4, 1>(a, WithKey(rows.X8R8G8B8ToA8, k), [k](const uint8_t* s, uint8_t* d) {
+        *d = (Ld32(s) & 0x00FFFFFFu) == k ? 0 : 255;
+      });
     case IF_A4R4G4B4:
       if (alpha) {
-        return EachBulk<4, 2>(
-            a,
-            [](const uint8_t* s, uint8_t* d, int n) {
-              return ConvertRows::Rgb32To4444(s, d, n, true, 0);
-            },
-            [](const uint8_t* s, uint8_t* d) {
-              const uint32_t v = Ld32(s);
-              St16(d, (v >> 28) << 12 | Rgb888To444(v));
-            });
+        return EachBulk<4, 2>(a, rows.A8R8G8B8ToA4R4G4B4, [](const uint8_t* s, uint8_t* d) {
+          const uint32_t v = Ld32(s);
+          St16(d, (v >> 28) << 12 | Rgb888To444(v));
+        });
       }
-      return EachBulk<4, 2>(
-          a,
-          [k](const uint8_t* s, uint8_t* d, int n) {
-            return ConvertRows::Rgb32To4444(s, d, n, false, k);
-          },
-          [k](const uint8_t* s, uint8_t* d) {
-            const uint32_t v = Ld32(s) & 0x00FFFFFFu;
-            St16(d, v == k ? Rgb888To444(v) : Rgb888To444(v) | 0xF000);
-          });
+      return EachBulk<4, 2>(a, WithKey(rows.X8R8G8B8ToA4R4G4B4, k),
+                            [k](const uint8_t* s, uint8_t* d) {
+                              const uint32_t v = Ld32(s) & 0x00FFFFFFu;
+                              St16(d, v == k ? Rgb888To444(v) : Rgb888To444(v) | 0xF000);
+                            });
     default: return false;
   }
 }
 
-bool FromA8(uint32_t to, const Area& a) {
+bool FromA8(const RowTable& rows, uint32_t to, const Area& a) {
   switch (to) {
     case IF_X1R5G5B5:
-      return EachBulk<1, 2>(
-          a,
-          [](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A8To16(s, d, n, 0x7FFF); },
-          [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0x7FFF : 0); });
+      return EachBulk<1, 2>(a, rows.A8ToX1R5G5B5,
+                            [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0x7FFF : 0); });
     case IF_R5G6B5:
       // Magenta, not white: the mask reads as the usual 5-6-5 key colour.
-      return EachBulk<1, 2>(
-          a,
-          [](const uint8_t* s, uint8_t* d, int n) { return ConvertRows::A8To16(s, d, n, 0xF81F); },
-          [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0xF81F : 0); });
+      return EachBulk<1, 2>(a, rows.A8ToR5G6B5,
+                            [](const uint8_t* s, uint8_t* d) { St16(d, *s ? 0xF81F : 0); });
     case IF_A8R8G8B8:
-      return EachBulk<1, 4>(a, ConvertRows::A8ToArgb, [](const uint8_t* s, uint8_t* d) {
+      return EachBulk<1, 4>(a, rows.A8ToA8R8G8B8, [](const uint8_t* s, uint8_t* d) {
         St32(d, uint32_t(*s) << 24 | 0x00FFFFFFu);
       });
     default: return false;
@@ -540,7 +435,8 @@ bool FromA8(uint32_t to, const Area& a) {
 }
 
 template <int Bits>
-bool FromSubByte(const Palette& palette, Palette& targetPalette, uint32_t to, const Area& a) {
+bool FromSubByte(const RowTable& rows, const Palette& palette, Palette& targetPalette,
+                 uint32_t to, const Area& a) {
   switch (to) {
     case IF_INDEXED8:
     case IF_X1R5G5B5:
@@ -549,14 +445,15 @@ bool FromSubByte(const Palette& palette, Palette& targetPalette, uint32_t to, co
     case IF_X8R8G8B8: break;
     default: return false;
   }
+  const ConvertRows::IndexRows& indexRows = Bits == 4 ? rows.Indexed4 : rows.Indexed1;
+  uint8_t planes[3][16] = {};
+  auto bulk = [&planes](ConvertRows::IndexRow row) {
+    return [&planes, row](const uint8_t* s, uint8_t* d, int n) { return row(s, d, n, planes); };
+  };
   if (to == IF_INDEXED8) {
     targetPalette = palette;
-    return EachIndex<Bits, 1>(
-        a,
-        [](const uint8_t* s, uint8_t* d, int n) {
-          return ConvertRows::SubByteRow<Bits, 1>(s, d, n, nullptr);
-        },
-        [](uint32_t i, uint8_t* d) { *d = uint8_t(i); });
+    return EachIndex<Bits, 1>(a, bulk(indexRows.toIndexed8),
+                              [](uint32_t i, uint8_t* d) { *d = uint8_t(i); });
   }
   uint32_t rgb[16];
   ReadPalette(palette, 1u << Bits, rgb);
@@ -569,105 +466,119 @@ bool FromSubByte(const Palette& palette, Palette& targetPalette, uint32_t to, co
       default: t[i] = rgb[i]; break;
     }
   }
-  uint8_t planes[3][16] = {};
   for (int i = 0; i < (1 << Bits); ++i)
     for (int k = 0; k < 3; ++k) planes[k][i] = uint8_t(t[i] >> (8 * k));
-  auto bulk = [&planes](auto dstBytes) {
-    return [&planes](const uint8_t* s, uint8_t* d, int n) {
-      return ConvertRows::SubByteRow<Bits, decltype(dstBytes)::value>(s, d, n, planes);
-    };
-  };
   switch (to) {
     case IF_X1R5G5B5:
     case IF_R5G6B5:
-      return EachIndex<Bits, 2>(a, bulk(std::integral_constant<int, 2>()),
+      return EachIndex<Bits, 2>(a, bulk(indexRows.to16),
                                 [&](uint32_t i, uint8_t* d) { St16(d, t[i]); });
     case IF_R8G8B8:
-      return EachIndex<Bits, 3>(a, bulk(std::integral_constant<int, 3>()),
+      return EachIndex<Bits, 3>(a, bulk(indexRows.toR8G8B8),
                                 [&](uint32_t i, uint8_t* d) { St24(d, t[i]); });
     default:
-      return EachIndex<Bits, 4>(a, bulk(std::integral_constant<int, 4>()),
+      return EachIndex<Bits, 4>(a, bulk(indexRows.toX8R8G8B8),
                                 [&](uint32_t i, uint8_t* d) { St32(d, t[i]); });
   }
 }
 
 }  // namespace
 
+const PixelConverter& PixelConverter::ForThisProcessor() {
+  static const PixelConverter converter(ConvertRows::ThisProcessor());
+  return converter;
+}
+
 bool ImageData::ConvertInto(ImageData* target, uint8_t useColorKey, uint32_t colorKey, int x, int y,
                             int w, int h) const {
+  return PixelConverter::ForThisProcessor().ConvertInto(*this, target, useColorKey, colorKey, x, y,
+                                                        w, h);
+}
+
+bool PixelConverter::ConvertInto(const ImageData& source, ImageData* target, uint8_t useColorKey,
+                                 uint32_t colorKey, int x, int y, int w, int h) const {
   if (!target || !target->m_pData) {
     DebugLog("ImageData::ConvertInto no targetdata");
     return false;
   }
-  if (!m_pData) {
+  if (!source.m_pData) {
     DebugLog("ImageData::ConvertInto no sourcedata");
     return false;
   }
-  if (w == 0) w = m_Width;
-  if (h == 0) h = m_Height;
+  if (w == 0) w = source.m_Width;
+  if (h == 0) h = source.m_Height;
 
-  // The rectangle is clipped to this image and to the target, so no caller can make
+  // The rectangle is clipped to the source and to the target, so no caller can make
   // either side read or write outside its buffer.
-  ClipRect(x, y, w, h, m_Width, m_Height);
+  ClipRect(x, y, w, h, source.m_Width, source.m_Height);
   if (w > target->m_Width) w = target->m_Width;
   if (h > target->m_Height) h = target->m_Height;
   if (w <= 0 || h <= 0) w = h = 0;
 
-  const uint32_t from = m_ImageFormat;
+  const uint32_t from = source.m_ImageFormat;
   const uint32_t to = target->m_ImageFormat;
+  const ptrdiff_t srcPitch = source.m_BytesPerLine;
 
-  // 8 into 8 with a key copies the rows as well: a mask has no colour to key.
+  // A8 into A8 with a key copies the rows as well: a mask has no colour to key.
   if (from == to && (!useColorKey || from == IF_A8)) {
-    const int bits = BitsPerPixel();
+    const int bits = source.BitsPerPixel();
     int start;
     int bytes;
     if (bits > 7) {
-      start = x * BytesPerPixel();
-      bytes = w * BytesPerPixel();
+      start = x * source.BytesPerPixel();
+      bytes = w * source.BytesPerPixel();
     } else {
       start = int(int64_t(x) * bits / 8);
-      bytes = LineSizeFor(from, w);
-      if (bytes > m_LineSize - start) bytes = m_LineSize - start;
+      bytes = ImageData::LineSizeFor(from, w);
+      if (bytes > source.m_LineSize - start) bytes = source.m_LineSize - start;
     }
-    const uint8_t* src = m_pData + ptrdiff_t(y) * m_BytesPerLine + start;
+    const uint8_t* src = source.m_pData + ptrdiff_t(y) * srcPitch + start;
     uint8_t* dst = target->m_pData;
     const size_t block = size_t(h) * size_t(bytes > 0 ? bytes : 0);
     // Whole rows without padding on both sides are one block, unless the two overlap.
-    if (bytes > 0 && bytes == m_BytesPerLine && bytes == target->m_BytesPerLine &&
+    if (bytes > 0 && bytes == srcPitch && bytes == target->m_BytesPerLine &&
         (uintptr_t(dst) + block <= uintptr_t(src) || uintptr_t(src) + block <= uintptr_t(dst))) {
-      ConvertRows::CopyBlock(dst, src, block);
+      m_Rows.Copy(dst, src, block);
       return true;
     }
     for (int i = 0; i < h && bytes > 0; ++i) {
-      std::memmove(dst + ptrdiff_t(i) * target->m_BytesPerLine, src + ptrdiff_t(i) * m_BytesPerLine,
+      std::memmove(dst + ptrdiff_t(i) * target->m_BytesPerLine, src + ptrdiff_t(i) * srcPitch,
                    size_t(bytes));
     }
     return true;
   }
 
-  const Area area{m_pData + ptrdiff_t(y) * m_BytesPerLine,
-                  m_BytesPerLine,
+  const Area area{source.m_pData + ptrdiff_t(y) * srcPitch,
+                  srcPitch,
                   x,
                   target->m_pData,
                   target->m_BytesPerLine,
                   w,
                   h};
   const Key key = MakeKey(useColorKey, colorKey);
+  const RowTable& rows = m_Rows;
   bool done = false;
   switch (from) {
-    case IF_INDEXED8: done = FromIndexed8(m_Palette, to, area, useColorKey, colorKey, key); break;
-    case IF_A1R5G5B5: done = FromA1R5G5B5(to, area, key); break;
-    case IF_X1R5G5B5: done = FromX1R5G5B5(to, area, useColorKey, key); break;
-    case IF_R5G6B5: done = FromR5G6B5(to, area, useColorKey, key); break;
-    case IF_R8G8B8: done = FromR8G8B8(to, area, key); break;
+    case IF_INDEXED8:
+      done = FromIndexed8(rows, source.m_Palette, to, area, useColorKey, colorKey, key);
+      break;
+    case IF_A1R5G5B5: done = FromA1R5G5B5(rows, to, area, key); break;
+    case IF_X1R5G5B5: done = FromX1R5G5B5(rows, to, area, useColorKey, key); break;
+    case IF_R5G6B5: done = FromR5G6B5(rows, to, area, useColorKey, key); break;
+    case IF_R8G8B8: done = FromR8G8B8(rows, to, area, key); break;
     case IF_X8R8G8B8:
     case IF_A8R8G8B8:
-      // 6 into 6 is only the raw copy above; 7 into 7 only exists to apply a key.
-      if (to != IF_X8R8G8B8) done = From32(from, to, area, key);
+      // X8R8G8B8 into itself is only the raw copy above; A8R8G8B8 into itself only exists
+      // to apply a key.
+      if (to != IF_X8R8G8B8) done = From32(rows, from, to, area, key);
       break;
-    case IF_A8: done = FromA8(to, area); break;
-    case IF_INDEXED4: done = FromSubByte<4>(m_Palette, target->m_Palette, to, area); break;
-    case IF_INDEXED1: done = FromSubByte<1>(m_Palette, target->m_Palette, to, area); break;
+    case IF_A8: done = FromA8(rows, to, area); break;
+    case IF_INDEXED4:
+      done = FromSubByte<4>(rows, source.m_Palette, target->m_Palette, to, area);
+      break;
+    case IF_INDEXED1:
+      done = FromSubByte<1>(rows, source.m_Palette, target->m_Palette, to, area);
+      break;
     default: break;
   }
   if (!done) {

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/Log.h"
+#include "imaging/ChannelWidening.h"
 #include "imaging/LoadBudget.h"
 
 namespace Zor::Graphic {
@@ -17,8 +18,6 @@ namespace {
 
 using PixelBytes::Load16;
 using PixelBytes::Load32;
-
-uint32_t Expand5(uint32_t c) { return c * 255 / 31; }
 
 }  // namespace
 
@@ -283,12 +282,12 @@ uint32_t ImageData::GetPixelARGB(int x, int y) const {
       const uint32_t v = p ? Load16(p) : 0;
       uint32_t a = 0xFF000000u;
       if (m_ImageFormat == IF_A1R5G5B5 && !(v & 0x8000)) a = 0;
-      return a | Expand5((v >> 10) & 31) << 16 | Expand5((v >> 5) & 31) << 8 | Expand5(v & 31);
+      return a | Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
     }
     case IF_R5G6B5: {
       const uint32_t v = p ? Load16(p) : 0;
-      return 0xFF000000u | Expand5(v >> 11) << 16 | (((v >> 5) & 63) * 255 / 63) << 8 |
-             Expand5(v & 31);
+      return 0xFF000000u | Widen5(v >> 11) << 16 | (((v >> 5) & 63) * 255 / 63) << 8 |
+             Widen5(v & 31);
     }
     case IF_R8G8B8:
       if (!p) return 0xFF000000u;

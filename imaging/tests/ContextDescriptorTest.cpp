@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "WidenedFiveBits.h"
 #include "imaging/Image.h"
 #include "testsupport/LogCapture.h"
 
@@ -311,6 +312,26 @@ TEST(ContextDescriptorPixels, PutAndGetThroughTheClipRectangle) {
     EXPECT_EQ(cd.GetDirectPixel(8, 1), 1u);
     EXPECT_EQ(cd.GetPixel(8, 1), 0x000A141Eu);
     EXPECT_EQ(cd.GetPixel(7, 1), 0u);
+  }
+}
+
+// Every 5-bit channel of depths 15 and 16 reads as the one widening table.
+TEST(ContextDescriptorPixels, ReadsWidenEveryFiveBitChannelAlike) {
+  using WidenedFiveBits::kValue;
+  for (uint32_t format : {3u, 4u}) {
+    ContextDescriptor cd;
+    ASSERT_TRUE(cd.CreateData(32, 1, format));
+    for (uint32_t c = 0; c < 32; ++c) {
+      cd.PutDirectPixel(int(c), 0, format == 3 ? WidenedFiveBits::Grey555(c)
+                                               : WidenedFiveBits::RedBlue565(c));
+    }
+    for (uint32_t c = 0; c < 32; ++c) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", channel " << c);
+      const uint32_t rgb = cd.GetPixel(int(c), 0);
+      EXPECT_EQ(rgb >> 16, kValue[c]);
+      EXPECT_EQ(rgb & 255, kValue[c]);
+      EXPECT_EQ((rgb >> 8) & 255, format == 3 ? kValue[c] : 0u);
+    }
   }
 }
 

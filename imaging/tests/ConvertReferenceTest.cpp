@@ -6,19 +6,43 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <tuple>
 #include <vector>
 
 #include "ConvertReference.h"
-#include "ConvertRows.h"
+#include "PixelConverter.h"
+#include "WidenedFiveBits.h"
 #include "imaging/ImageData.h"
 #include "testsupport/LogCapture.h"
 
 using Zor::Graphic::ImageData;
+using Zor::Graphic::PixelConverter;
+namespace Rows = Zor::Graphic::ConvertRows;
 
 namespace {
+
+// This processor's level and each narrower one, widest first: the wide loops run only
+// where the processor has them, so each narrower level is run here too by a converter made
+// without what this processor offers above it.
+struct Level {
+  const char* name;
+  Rows::CpuFeatures features;
+};
+std::vector<Level> Levels() {
+  const Rows::CpuFeatures have = Rows::ThisProcessor();
+  static bool told = false;
+  if (!have.avx512vbmi && !told) {
+    told = true;
+    std::printf("This processor has no AVX-512 (VBMI, BW): its loops are not run here.\n");
+  }
+  return {{"this processor", have},
+          {"without AVX-512", {have.ssse3, have.avx2, false, have.fastStrings}},
+          {"without AVX2", {have.ssse3, false, false, have.fastStrings}},
+          {"SSE2 only", {false, false, false, false}}};
+}
 
 const uint32_t kFormats[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13};
 
@@ -151,7 +175,7 @@ void ForEveryPair(Fn fn) {
 }
 
 // Every pair against the reference; the count of pairs accepted.
-int CompareEveryPair() {
+int CompareEveryPair(const PixelConverter& converter) {
   std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
   shapes.insert(shapes.end(), std::begin(kJoinedShapes), std::end(kJoinedShapes));
   int accepted = 0;
@@ -172,7 +196,8 @@ int CompareEveryPair() {
           MakeTarget(got, to, s, rnd);
           ASSERT_TRUE(want.CreateData(got.m_Width, got.m_Height, to, got.m_BytesPerLine));
           std::memcpy(want.m_pData, got.m_pData, size_t(got.m_BytesPerLine) * got.m_Height);
-          const bool ok = source.ConvertInto(&got, uint8_t(useKey), key, s.x, s.y, s.rw, s.rh);
+          const bool ok =
+              converter.ConvertInto(source, &got, uint8_t(useKey), key, s.x, s.y, s.rw, s.rh);
           ASSERT_EQ(ok, ConvertReference::ConvertInto(source, &want, uint8_t(useKey), key, s.x,
                                                       s.y, s.rw, s.rh));
           if (!ok) continue;
@@ -186,27 +211,73 @@ int CompareEveryPair() {
   return accepted;
 }
 
-// The wide loops run where the processor has them: each narrower level is run here too by
-// clearing what this processor offers above it.
+// A converter made for a narrower level runs only that level's loops: a row loop the
+// level lacks does no pixels, so the comparisons below really run the narrower loops.
+TEST(ConvertMatchesReference, ConvertersForNarrowerLevelsLackTheWiderLoops) {
+  std::vector<uint8_t> source(400, 0x5A), target(400);
+  for (const Level& level : Levels()) {
+    SCOPED_TRACE(level.name);
+    const PixelConverter converter(level.features);
+    const Rows::RowTable& rows = converter.Rows();
+    const bool ssse3 = level.features.ssse3, avx2 = ssse3 && level.features.avx2;
+    // SSSE3 byte shuffles, sixteen pixels a step; AVX2 only, thirty-two a step.
+    EXPECT_EQ(rows.SwapRedBlue24(target.data(), 100), ssse3 ? 96 : 0);
+    EXPECT_EQ(rows.X8R8G8B8ToA8(source.data(), target.data(), 100, 0xFFFFFFFFu), avx2 ? 96 : 0);
+  }
+}
+
 TEST(ConvertMatchesReference, EveryPairShapeAndKeyAtEveryProcessorLevel) {
   TestSupport::LogCapture log;  // short palettes and missing pairs log
-  namespace Rows = Zor::Graphic::ConvertRows;
-  const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
-  const struct {
-    const char* name;
-    Rows::detail::CpuFeatures features;
-  } levels[] = {
-      {"this processor", have},
-      {"without AVX-512", {have.ssse3, have.avx2, false, have.fastStrings}},
-      {"without AVX2", {have.ssse3, false, false, have.fastStrings}},
-      {"SSE2 only", {false, false, false, false}},
-  };
-  for (const auto& level : levels) {
+  for (const Level& level : Levels()) {
     SCOPED_TRACE(level.name);
-    Rows::detail::Cpu() = level.features;
-    EXPECT_EQ(CompareEveryPair(), 112);
-    Rows::detail::Cpu() = have;
+    EXPECT_EQ(CompareEveryPair(PixelConverter(level.features)), 112);
     if (HasFatalFailure()) return;
+  }
+}
+
+
+// The 5-5-5 sources widen each channel by the one table at every processor level: rows of
+// 63 pixels go through each loop the level has (32, 16 and 8 pixels a step) and the pixel
+// loop after them, and each row starts one channel value further on, so every value meets
+// every position of every loop.
+TEST(ConvertMatchesReference, FiveBitChannelsWidenByTheOneTableAtEveryLevel) {
+  using WidenedFiveBits::kValue;
+  const struct {
+    uint32_t from, to;
+    uint8_t useKey;
+  } pairs[] = {{2, 7, 0}, {2, 7, 1}, {3, 7, 0}, {3, 7, 1}, {3, 6, 0}, {3, 6, 1}, {3, 5, 0}};
+  const int width = 63, height = 32;
+  for (const Level& level : Levels()) {
+    const PixelConverter converter(level.features);
+    for (const auto& pair : pairs) {
+      SCOPED_TRACE(testing::Message() << pair.from << " -> " << pair.to
+                                      << (pair.useKey ? " key" : "") << ", " << level.name);
+      ImageData source, target;
+      // Padded rows stay apart, so each row runs through the loops on its own.
+      ASSERT_TRUE(source.CreateData(width, height, pair.from, 2 * width + 6));
+      ASSERT_TRUE(target.CreateData(width, height, pair.to,
+                                    ImageData::LineSizeFor(pair.to, width) + 4));
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const uint16_t p = uint16_t(WidenedFiveBits::Grey555((x + y) % 32) | 0x8000);
+          std::memcpy(source.GetPixelData(x, y), &p, 2);
+        }
+      }
+      // A key no grey pixel has.
+      ASSERT_TRUE(converter.ConvertInto(source, &target, pair.useKey, 0x00123457, 0, 0, 0, 0));
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const uint8_t* t = target.GetPixelData(x, y);
+          const uint8_t want = kValue[(x + y) % 32];
+          ASSERT_EQ(t[0], want) << x << ", " << y;
+          ASSERT_EQ(t[1], want) << x << ", " << y;
+          ASSERT_EQ(t[2], want) << x << ", " << y;
+          if (pair.to == 7 || (pair.to == 6 && pair.useKey)) {
+            ASSERT_EQ(t[3], 255) << x << ", " << y;
+          }
+        }
+      }
+    }
   }
 }
 
@@ -215,17 +286,10 @@ TEST(ConvertMatchesReference, EveryPairShapeAndKeyAtEveryProcessorLevel) {
 // every processor level. Bytes before and after the target's rows must stay as they were.
 TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
   TestSupport::LogCapture log;
-  namespace Rows = Zor::Graphic::ConvertRows;
-  const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
-  const Rows::detail::CpuFeatures levels[] = {
-      have,
-      {have.ssse3, have.avx2, false, have.fastStrings},
-      {have.ssse3, false, false, have.fastStrings},
-      {false, false, false, false}};
   const Shape shapes[] = {{1030, 2, 0, 0, 0, 0, 0, 1030, 2, 0}, {150, 2, 0, 0, 0, 0, 0, 150, 2, 2}};
   const uint32_t key = kKeys[0];
-  for (const auto& level : levels) {
-    Rows::detail::Cpu() = level;
+  for (const Level& level : Levels()) {
+    const PixelConverter converter(level.features);
     ForEveryPair([&](uint32_t from, uint32_t to, int useKey) {
       Random rnd{from * 977u + to * 13u + uint32_t(useKey)};
       for (const Shape& s : shapes) {
@@ -236,8 +300,7 @@ TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
         for (int offset = 0; offset < 64; ++offset) {
           SCOPED_TRACE(testing::Message() << from << " -> " << to << (useKey ? " key" : "")
                                           << ", width " << s.w << ", target at byte "
-                                          << offset << " of a line, level "
-                                          << (&level - levels));
+                                          << offset << " of a line, " << level.name);
           // 64-byte aligned blocks with room around the target.
           std::vector<uint8_t> gotBlock(bytes + 192), wantBlock;
           for (uint8_t& b : gotBlock) b = uint8_t(rnd.Next() >> 24);
@@ -248,7 +311,7 @@ TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
           ImageData got, want;
           got.SetData(s.tw, s.th, pitch, to, gotBase + 64 + offset);
           want.SetData(s.tw, s.th, pitch, to, wantBase + 64 + offset);
-          const bool ok = source.ConvertInto(&got, uint8_t(useKey), key);
+          const bool ok = converter.ConvertInto(source, &got, uint8_t(useKey), key, 0, 0, 0, 0);
           ASSERT_EQ(ok, ConvertReference::ConvertInto(source, &want, uint8_t(useKey), key, 0, 0,
                                                       0, 0));
           if (!ok) break;
@@ -257,7 +320,6 @@ TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
         }
       }
     });
-    Rows::detail::Cpu() = have;
     if (HasFatalFailure()) return;
   }
 }
@@ -267,19 +329,12 @@ TEST(ConvertMatchesReference, TargetAtEveryOffsetOfACacheLine) {
 // into targets at several byte offsets: every byte arrives, none beside the target
 // changes, with and without the wide loops.
 TEST(ConvertMatchesReference, LargeRawCopiesAtEveryLevel) {
-  namespace Rows = Zor::Graphic::ConvertRows;
-  const Rows::detail::CpuFeatures have = Rows::detail::Cpu();
-  const Rows::detail::CpuFeatures levels[] = {have, {false, false, false, false}};
-  struct Restore {
-    Rows::detail::CpuFeatures features;
-    ~Restore() { Rows::detail::Cpu() = features; }
-  } restore{have};
   const struct {
     uint32_t format;
     int side;
   } pictures[] = {{6, 2100}, {2, 2100}};
-  for (const auto& level : levels) {
-    Rows::detail::Cpu() = level;
+  for (const Level& level : Levels()) {
+    const PixelConverter converter(level.features);
     for (const auto& p : pictures) {
       Random rnd{p.format * 31u + uint32_t(p.side)};
       ImageData source;
@@ -290,11 +345,11 @@ TEST(ConvertMatchesReference, LargeRawCopiesAtEveryLevel) {
       for (size_t i = 0; i < bytes; ++i) source.m_pData[i] = uint8_t(rnd.Next() >> 24);
       for (int offset : {0, 1, 6, 31}) {
         SCOPED_TRACE(testing::Message() << "format " << p.format << ", target at byte "
-                                        << offset << ", level " << (&level - levels));
+                                        << offset << ", " << level.name);
         std::vector<uint8_t> block(bytes + 128, 0xA5);
         ImageData target;
         target.SetData(p.side, p.side, source.m_BytesPerLine, p.format, block.data() + 64 + offset);
-        ASSERT_TRUE(source.ConvertInto(&target, 0, 0));
+        ASSERT_TRUE(converter.ConvertInto(source, &target, 0, 0, 0, 0, 0, 0));
         EXPECT_TRUE(std::equal(source.m_pData, source.m_pData + bytes, block.data() + 64 + offset));
         EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 64 + offset,
                                 [](uint8_t b) { return b == 0xA5; }));

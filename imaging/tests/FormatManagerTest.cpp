@@ -62,6 +62,41 @@ class TwoFrameCodec : public AbstractImageFileFormat {
   bool Save(const char*, const ImageData*, const ImageData*) override { return false; }
 };
 
+// Asked after the empty codec and before the two-frame one, for names ending in
+// "hollow.fake" (which the two-frame codec loads) or ".hollow" (which no other codec
+// takes): their own LoadImage hands out an R8G8B8 picture without pixels. One is made on
+// the codecs' common base, the other only on the interface, as the manager meets both.
+bool IsHollowName(const char* name) {
+  return AbstractImageFileFormat::NameEndsWith(name, "hollow.fake") ||
+         AbstractImageFileFormat::NameEndsWith(name, ".hollow");
+}
+class HollowPictureCodec : public AbstractImageFileFormat {
+ public:
+  HollowPictureCodec() { RegisterSelf(); }
+  bool IsFileOfType(const char* name) override { return IsHollowName(name); }
+  bool CanSave(const ImageData*) override { return false; }
+  const char* GetDescription() override { return "0 Hollow Test Image"; }
+  const char* GetFilter() override { return "*.hollow"; }
+  ImageData* LoadImage(const char*) override { return new CountedImage(0); }
+  ImageSet* Load(const char*) override { return nullptr; }
+  bool Save(const char*, const ImageData*, const ImageData*) override { return false; }
+};
+class PlainHollowCodec : public IAbstractFormat {
+ public:
+  PlainHollowCodec() { Manager()->RegisterFormat(GetDescription(), this); }
+  bool IsFileOfType(const char* name) override { return IsHollowName(name); }
+  bool CanSaveSet(const ImageSet*) override { return false; }
+  bool CanSave(const ImageData*) override { return false; }
+  const char* GetDescription() override { return "0 Plain Hollow Test Image"; }
+  const char* GetFilter() override { return "*.hollow"; }
+  ImageData* LoadImage(const char*) override { return new CountedImage(0); }
+  ImageSet* Load(const char*) override { return nullptr; }
+  bool SaveSet(const char*, const ImageSet*) override { return false; }
+  bool Save(const char*, const ImageData*, const ImageData*) override { return false; }
+  void SetParameter(const std::string&, const std::string&) override {}
+  std::string GetParameter(const std::string&) override { return ""; }
+};
+
 // Keeps the base's GetDescription.
 class BareCodec : public AbstractImageFileFormat {
  public:
@@ -110,6 +145,10 @@ EmptyResultCodec& EmptyCodec() {
 TwoFrameCodec& FramesCodec() {
   static TwoFrameCodec codec;
   return codec;
+}
+void HollowCodecs() {
+  static HollowPictureCodec common;
+  static PlainHollowCodec plain;
 }
 
 TEST(FormatRegistration, CodecsRegisteredBeforeMainUnderTheirDescriptions) {
@@ -246,6 +285,49 @@ TEST(FormatManagerLoad, EmptyPicturesAreNotResultsAndLoadImageFreesTheRest) {
   EXPECT_EQ(g_Deleted, 1);  // the empty codec's set
   set.reset();
   EXPECT_EQ(g_Deleted, 1 + 5);
+}
+
+// Asked for in a pixel format, a file whose codecs give pictures without pixels gives what
+// the plain load gives: the next codec's picture (here converted), or nothing; and every
+// picture without pixels is freed on the way.
+TEST(FormatManagerLoad, EmptyPicturesAreNoResultsInAnyPixelFormatAsked) {
+  EmptyCodec();
+  FramesCodec();
+  HollowCodecs();
+  QuietLog quiet;  // the refused sizes and conversions log
+  const struct {
+    const char* file;
+    int deleted;  // pictures freed by the search
+  } files[] = {
+      // The empty codec's set, both hollow pictures, and the two-frame codec's other four.
+      {"picture_hollow.fake", 1 + 2 + 4},
+      {"picture.hollow", 2},
+  };
+  // The picture's own format of the hollow pictures too, which needs no conversion.
+  const uint32_t formats[] = {Zor::Graphic::IF_UNKNOWN, Zor::Graphic::IF_R8G8B8,
+                              Zor::Graphic::IF_A8R8G8B8};
+  for (const auto& f : files) {
+    IAbstractFormat* plainUsed = nullptr;
+    std::unique_ptr<ImageData> plain(Manager()->LoadImage(f.file, &plainUsed));
+    for (uint32_t format : formats) {
+      SCOPED_TRACE(testing::Message() << f.file << " as format " << format);
+      g_Deleted = 0;
+      IAbstractFormat* used = nullptr;
+      std::unique_ptr<ImageData> image(Manager()->LoadImageAs(f.file, format, &used));
+      EXPECT_EQ(g_Deleted, f.deleted);
+      ASSERT_EQ(image != nullptr, plain != nullptr);
+      if (!image) {
+        EXPECT_EQ(used, nullptr);
+        continue;
+      }
+      EXPECT_EQ(used, plainUsed);
+      EXPECT_EQ(used, &FramesCodec());
+      EXPECT_TRUE(AbstractImageFileFormat::HasPixels(image.get()));
+      EXPECT_EQ(image->Width(), plain->Width());
+      EXPECT_EQ(image->GetImageFormat(),
+                format == Zor::Graphic::IF_UNKNOWN ? plain->GetImageFormat() : format);
+    }
+  }
 }
 
 TEST(FormatManagerSave, ThePixelFormatPicksTheCodec) {

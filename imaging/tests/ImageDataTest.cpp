@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "WidenedFiveBits.h"
 #include "imaging/ImageData.h"
 #include "testsupport/LogCapture.h"
 
@@ -265,6 +266,28 @@ TEST(ImageDataPixels, RawAndArgbValues) {
       image.m_Palette.SetColor(5, 0x30, 0x20, 0x10);
     }
     EXPECT_EQ(image.GetPixelARGB(1, 1), c.argb);
+  }
+}
+
+// Every 5-bit channel of the 5-5-5 and 5-6-5 formats reads as the one widening table.
+TEST(ImageDataPixels, ArgbWidensEveryFiveBitChannelAlike) {
+  using WidenedFiveBits::kValue;
+  for (uint32_t format : {2u, 3u, 4u}) {
+    ImageData image;
+    ASSERT_TRUE(image.CreateData(32, 1, format));
+    for (uint32_t c = 0; c < 32; ++c) {
+      uint16_t p = format == 4 ? WidenedFiveBits::RedBlue565(c) : WidenedFiveBits::Grey555(c);
+      if (format == 2) p |= 0x8000;
+      std::memcpy(image.GetPixelData(int(c), 0), &p, 2);
+    }
+    for (uint32_t c = 0; c < 32; ++c) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", channel " << c);
+      const uint32_t argb = image.GetPixelARGB(int(c), 0);
+      EXPECT_EQ(argb >> 24, 255u);
+      EXPECT_EQ((argb >> 16) & 255, kValue[c]);
+      EXPECT_EQ(argb & 255, kValue[c]);
+      EXPECT_EQ((argb >> 8) & 255, format == 4 ? 0u : kValue[c]);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "WidenedFiveBits.h"
 #include "foundation/MemoryStream.h"
 #include "imaging/Animation.h"
 #include "imaging/ImageData.h"
@@ -157,6 +158,18 @@ TEST(ImageColorKey, RgbPerDepth) {
     SCOPED_TRACE(testing::Message() << int(r.depth) << " " << r.key);
     Image image(1, 1, r.depth, 0, r.key);
     EXPECT_EQ(image.GetColorKeyRGB(r.withPalette ? &palette : nullptr), r.rgb);
+  }
+}
+
+// A key of depth 15 or 16 reads through the one widening table, channel by channel.
+TEST(ImageColorKey, FiveBitChannelsWidenAlike) {
+  using WidenedFiveBits::kValue;
+  for (uint32_t c = 0; c < 32; ++c) {
+    SCOPED_TRACE(c);
+    const uint32_t grey = kValue[c] * 0x010101u;
+    EXPECT_EQ(Image(1, 1, 15, 0, WidenedFiveBits::Grey555(c)).GetColorKeyRGB(nullptr), grey);
+    EXPECT_EQ(Image(1, 1, 16, 0, WidenedFiveBits::RedBlue565(c)).GetColorKeyRGB(nullptr),
+              grey & 0x00FF00FFu);
   }
 }
 

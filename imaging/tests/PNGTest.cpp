@@ -577,6 +577,61 @@ TEST(PngLoad, FilesEitherSideOfTheWholeReadSizeLoadAlike) {
   DeleteFileA(path.c_str());
 }
 
+// The largest image file is judged by its size before the library sees a byte, held in
+// memory as on disk: one byte more is refused with nothing decoded (no memory taken for the
+// library), at the limit itself the picture loads. The bytes past the picture's own are
+// never written: reserved only in memory, a hole in the file.
+TEST(PngLoad, OneByteOverTheFileSizeLimitIsRefusedBeforeDecoding) {
+  TestSupport::LogCapture log;
+  const std::vector<uint8_t> samples(4 * 3 * 3, 0x6C);
+  const std::vector<uint8_t> png = StoredPng(4, 3, 2, samples);
+  const size_t limit = AbstractImageFileFormat::MaxFileBytes;
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  uint8_t* block =
+      static_cast<uint8_t*>(VirtualAlloc(nullptr, limit + 1, MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(VirtualAlloc(block, system.dwPageSize, MEM_COMMIT, PAGE_READWRITE), nullptr);
+  std::memcpy(block, png.data(), png.size());
+  const std::string path = Scratch("limit.png");
+  for (size_t size : {limit, limit + 1}) {
+    const bool over = size > limit;
+    SCOPED_TRACE(over ? "one byte over the limit" : "at the limit");
+    for (bool withMask : {false, true}) {
+      ImageData* mask = nullptr;
+      std::unique_ptr<ImageData> picture(
+          CFormatPNG::ReadMemory(block, size, withMask ? &mask : nullptr));
+      EXPECT_EQ(picture != nullptr, !over) << "in memory";
+      EXPECT_EQ(Zor::Graphic::LoadBudget::Peak() == 0, over) << "in memory";
+      EXPECT_EQ(log.Contains("a file of 268435457 bytes is larger than an image file may be"),
+                over);
+      log.Clear();
+      if (picture) {
+        EXPECT_EQ(picture->GetLineData(2)[11], 0x6C);
+      }
+    }
+
+    WriteBytes(path, png);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(size);
+    ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file));
+    CloseHandle(file);
+    std::unique_ptr<ImageData> picture(Png()->LoadImage(path.c_str()));
+    EXPECT_EQ(picture != nullptr, !over) << "from the file";
+    EXPECT_EQ(Zor::Graphic::LoadBudget::Peak() == 0, over) << "from the file";
+    EXPECT_EQ(log.Contains("a file of 268435457 bytes is larger than an image file may be"),
+              over);
+    std::unique_ptr<ImageSet> set(Png()->Load(path.c_str()));
+    EXPECT_EQ(set != nullptr, !over) << "from the file";
+    EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
+  }
+  VirtualFree(block, 0, MEM_RELEASE);
+}
+
 // Every colour type, interlaced and 16-bit files, decoded in memory and (padded past the
 // whole-read size) streamed: asked for in 32 bits (RGB rows then come out of the library
 // widened) the picture is the one a conversion afterwards makes.

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "CodecTestSupport.h"
+#include "WidenedFiveBits.h"
 
 using namespace CodecTest;
 using Zor::Graphic::ImageData;
@@ -126,15 +127,22 @@ TEST(TGALoad, PacketsThatCrossRowEndsInBottomUpFiles) {
   EXPECT_EQ(image->m_Palette.Blue(3), 30);
 }
 
-TEST(TGALoad, SixteenBitMapEntriesSpreadOverTheFullRange) {
-  // Each entry as stored (x1R5G5B5, bit 15 ignored) and the red, green, blue it gives:
-  // a 5-bit channel fills the low bits from its own top bits, so 31 is 255, not 248.
-  const struct { uint16_t entry; uint8_t r, g, b; } entries[] = {
-      {0x7FFF, 255, 255, 255}, {0xFFFF, 255, 255, 255}, {0x0000, 0, 0, 0},
-      {0x7C00, 255, 0, 0},     {0x03E0, 0, 255, 0},     {0x001F, 0, 0, 255},
-      {0x4210, 132, 132, 132}, {0x0421, 8, 8, 8},       {0x3DEF, 123, 123, 123},
+TEST(TGALoad, SixteenBitMapEntriesWidenAsEveryFiveBitChannel) {
+  // Each entry as stored (x1R5G5B5, bit 15 ignored) and the red, green, blue it gives: the
+  // 5-bit channels widen by the one table of the system, so 16 is 131 and 31 is 255.
+  struct Entry {
+    uint16_t entry;
+    uint8_t r, g, b;
   };
-  const uint16_t count = uint16_t(std::size(entries));
+  std::vector<Entry> entries;
+  for (uint32_t c = 0; c < 32; ++c) {
+    const uint8_t v = WidenedFiveBits::kValue[c];
+    entries.push_back({uint16_t(WidenedFiveBits::Grey555(c) | (c & 1) << 15), v, v, v});
+  }
+  entries.push_back({0x7C00, 255, 0, 0});
+  entries.push_back({0x03E0, 0, 255, 0});
+  entries.push_back({0x801F, 0, 0, 255});
+  const uint16_t count = uint16_t(entries.size());
   // A top-down 8-bit colour-mapped file whose pixels name each entry in turn.
   std::vector<uint8_t> file = Header(1, 1, count, 16, count, 1, 8, 0x20);
   for (const auto& e : entries) file.insert(file.end(), {uint8_t(e.entry), uint8_t(e.entry >> 8)});
@@ -145,10 +153,11 @@ TEST(TGALoad, SixteenBitMapEntriesSpreadOverTheFullRange) {
   ASSERT_NE(image, nullptr);
   ASSERT_EQ(image->GetImageFormat(), uint32_t(Zor::Graphic::IF_INDEXED8));
   for (uint16_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(testing::Message() << "entry " << std::hex << entries[i].entry);
     EXPECT_EQ(image->GetLineData(0)[i], i);
-    EXPECT_EQ(image->m_Palette.Red(i), entries[i].r) << std::hex << entries[i].entry;
-    EXPECT_EQ(image->m_Palette.Green(i), entries[i].g) << std::hex << entries[i].entry;
-    EXPECT_EQ(image->m_Palette.Blue(i), entries[i].b) << std::hex << entries[i].entry;
+    EXPECT_EQ(image->m_Palette.Red(i), entries[i].r);
+    EXPECT_EQ(image->m_Palette.Green(i), entries[i].g);
+    EXPECT_EQ(image->m_Palette.Blue(i), entries[i].b);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "AppFile.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtil.h"
+#include "imaging/ChannelWidening.h"
 #include "CDX9RenderClass.h"
 
 namespace {
@@ -79,16 +80,16 @@ bool CDX9RenderClass::EncodeScreenshot(const uint8_t* bits, int pitch, int width
         }
         case D3DFMT_R5G6B5: {
           uint32_t v = Read16(p);
-          b = (v & 31) * 255 / 31;
+          b = Zor::Graphic::Widen5(v & 31);
           g = ((v >> 5) & 63) * 255 / 63;
-          r = (v >> 11) * 255 / 31;
+          r = Zor::Graphic::Widen5(v >> 11);
           break;
         }
         default: {  // X1R5G5B5, A1R5G5B5
           uint32_t v = Read16(p);
-          b = (v & 31) * 255 / 31;
-          g = ((v >> 5) & 31) * 255 / 31;
-          r = ((v >> 10) & 31) * 255 / 31;
+          b = Zor::Graphic::Widen5(v & 31);
+          g = Zor::Graphic::Widen5((v >> 5) & 31);
+          r = Zor::Graphic::Widen5((v >> 10) & 31);
           break;
         }
       }

@@ -241,10 +241,22 @@ fi
 # sources and the version of what is written here, so a change of either rewrites them.
 licences=$prefix/licences
 notices="$sources
-notices 1"
+notices 2"
 [ "$(cat "$licences/.done" 2>/dev/null)" = "$notices" ] && exit 0
 rm -rf "$licences.tmp" && mkdir -p "$licences.tmp/zlib" "$licences.tmp/libpng" "$licences.tmp/libjpeg-turbo"
-cp "$zlib_src/LICENSE" "$zlib_src/LICENSE.chromium" "$licences.tmp/zlib/"
+cp "$zlib_src/LICENSE.chromium" "$licences.tmp/zlib/"
+# zlib's licence as the header built states it, under the version built (ZLIB_VERSION):
+# the LICENSE file of Chromium's copy still names an older release.
+zlib_h=$prefix/include/zlib.h
+zlib_version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"$/\1/p' "$zlib_h")
+[ -n "$zlib_version" ] || fail "$zlib_h has no ZLIB_VERSION"
+{
+  echo "zlib version $zlib_version"
+  echo
+  sed -n '/^  Copyright (C)/,/^  3\. This notice may not be removed/p' "$zlib_h" | sed 's/^  //'
+} >"$licences.tmp/zlib/LICENSE"
+grep -q '^3\. This notice may not be removed' "$licences.tmp/zlib/LICENSE" ||
+  fail "$zlib_h does not hold zlib's licence where it used to: read its notice anew in scripts/setup.sh"
 {
   echo "Built from $(cat "$zlib_src/.pinned") (Debian's Node.js source, its deps/zlib)."
   echo "The files built carry these copyright lines:"

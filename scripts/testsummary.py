@@ -5,7 +5,7 @@
 
 JUNIT is CTest's JUnit report of the run, SKIPS the folder where cmake/wine-run.sh.in kept
 the cases that passing test programs skipped ("test<TAB>Suite.Case: reason" lines). A run
-that executed no test fails. Skips (tests CTest reports as skipped, cases a test program
+that executed no test fails. The last line is "test: N passed, N failed, N skipped". Skips (tests CTest reports as skipped, cases a test program
 skipped, Python cases unittest counts as skipped) are listed; in CI (CI set to anything but
 "", "0", "false" or "no") they fail the run, as a gate must not pass on what never ran.
 """
@@ -40,18 +40,27 @@ def read_records(folder):
 
 
 def summarise(junit, records, environ):
-    """(exit code, lines) for the run."""
+    """(exit code, lines) for the run; the last line counts the tests that passed and
+    failed and what was skipped (tests skipped whole and cases skipped in the others)."""
+    rc, lines, counts = _summarise(junit, records, environ)
+    if counts:
+        lines.append("test: %d passed, %d failed, %d skipped" % counts)
+    return rc, lines
+
+
+def _summarise(junit, records, environ):
     try:
         root = ElementTree.parse(junit).getroot()
     except (OSError, ElementTree.ParseError) as e:
         return 1, ["test: CTest wrote no report of the run (%s): nothing can be said to have "
-                   "passed" % e]
-    ran, skipped_tests, lines = 0, [], []
+                   "passed" % e], None
+    ran, failed, skipped_tests, lines = 0, 0, [], []
     python = {}
     for case in root.iter("testcase"):
         name, status = case.get("name", "?"), case.get("status", "")
         if status in ("run", "fail"):
             ran += 1
+            failed += status == "fail"
             out = case.findtext("system-out") or ""
             count = sum(int(n) for n in PYTHON_SKIPS.findall(out))
             if count:
@@ -60,13 +69,14 @@ def summarise(junit, records, environ):
             skipped_tests.append(name)
     cases = sum(len(v) for v in records.values())
     skips = len(skipped_tests) + cases + sum(python.values())
+    counts = (ran - failed, failed, skips)
     if ran == 0:
         lines.append("test: no test ran (%d selected, %d of them skipped): a run that tests "
                      "nothing fails" % (len(list(root.iter("testcase"))), len(skipped_tests)))
-        return 1, lines
+        return 1, lines, counts
     if skips == 0:
         lines.append("test: nothing skipped: every case of the %d tests run ran" % ran)
-        return 0, lines
+        return 0, lines, counts
     parts = []
     if skipped_tests:
         parts.append("%d test%s skipped whole" % (len(skipped_tests),
@@ -89,7 +99,7 @@ def summarise(junit, records, environ):
                                                            "" if python[test] == 1 else "s"))
         if test not in records and test not in python:
             lines.append("  %s%s" % (test, whole))
-    return (1 if ci else 0), lines
+    return (1 if ci else 0), lines, counts
 
 
 def main(argv):

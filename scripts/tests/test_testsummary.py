@@ -47,7 +47,8 @@ class Summary(unittest.TestCase):
         environ = {} if ci is None else {"CI": ci}
         return testsummary.summarise(path, testsummary.read_records(self.skips), environ)
 
-    # report, records, CI; exit code and the words of the first line, and of the others.
+    # report, records, CI; exit code and the words of the first line, and the lines that
+    # follow it up to the counts, which close the summary.
     CASES = [
         ("nothing skipped", junit(("a", "run"), ("b", "fail")), (), None,
          0, "nothing skipped: every case of the 2 tests run ran", []),
@@ -89,7 +90,18 @@ class Summary(unittest.TestCase):
                 self.assertEqual(got_rc, rc, lines)
                 self.assertTrue(lines[0].startswith("test: "), lines)
                 self.assertIn(first, lines[0])
-                self.assertEqual(lines[1:], rest)
+                if report is None:
+                    self.assertEqual(lines[1:], rest)
+                else:
+                    self.assertEqual(lines[1:-1], rest)
+                    self.assertRegex(lines[-1], r"^test: \d+ passed, \d+ failed, \d+ skipped$")
+
+    def test_the_closing_line_counts(self):
+        report = junit(("a", "run"), ("b", "fail"), ("c", "run"), ("d", "skipped"))
+        rc, lines = self.run_summary(report, ("a\tA.One: gone\n", "a\tA.Two: gone\n"))
+        self.assertEqual((rc, lines[-1]), (0, "test: 2 passed, 1 failed, 3 skipped"))
+        rc, lines = self.run_summary(junit(("a", "skipped")))
+        self.assertEqual((rc, lines[-1]), (1, "test: 0 passed, 0 failed, 1 skipped"))
 
 
 if __name__ == "__main__":

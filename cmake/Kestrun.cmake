@@ -33,7 +33,8 @@ function(kestrun_test name)
   cmake_parse_arguments(T "PARALLEL;SLOT" "SHARDS" "SOURCES;LIBS;WHOLE;CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_property(TARGET ${name} PROPERTY KESTRUN_TEST TRUE)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport_skip GTest::gtest GTest::gmock
+                        gtest_main)
   kestrun_link_whole(${name} ${T_WHOLE})
   set(tests ${name})
   set(others "")
@@ -93,7 +94,13 @@ function(kestrun_test name)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no
              WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
   endif()
-  set_tests_properties(${tests} PROPERTIES TIMEOUT 300)
+  # wine-run.sh ends a run whose every case skipped with 77, which CTest reports as skipped
+  # rather than passed; the skipped cases of the others it keeps for scripts/test.sh's
+  # summary under the test's name.
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  foreach(test ${tests})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT KESTRUN_TEST_NAME=${test})
+  endforeach()
   foreach(test ${tests})
     foreach(entry ${KESTRUN_LONG_TESTS})
       if(entry MATCHES "^${test}=([0-9]+)$")

@@ -191,12 +191,33 @@ kestrun_start_tests() {
 }
 
 # ctest over the build tree with the slots as its resources; KESTRUN_TEST_JOBS tests at
-# once (by default one a core).
+# once (by default one a core). A selection that holds no test fails. What CTest keeps of a
+# passing test's output (its JUnit report, read by scripts/testsummary.py) is the end,
+# where unittest counts its skips.
 kestrun_ctest() {
   local build=$1
   shift
   ctest --test-dir "$build" --output-on-failure --parallel "${KESTRUN_TEST_JOBS:-$(nproc)}" \
-    --resource-spec-file "$build/testslots/resources.json" "$@"
+    --resource-spec-file "$build/testslots/resources.json" --no-tests=error \
+    --test-output-truncation head "$@"
+}
+
+# Runs kestrun_ctest and closes with scripts/testsummary.py's lines: what was skipped (in CI
+# a failure) and whether any test ran at all (a run that executed none fails).
+kestrun_ctest_summary() {
+  local build=$1
+  shift
+  local arg
+  for arg in "$@"; do
+    case $arg in -N | --show-only*) kestrun_ctest "$build" "$@"; return ;; esac
+  done
+  local junit=$build/Testing/kestrun-junit.xml status=0
+  rm -rf "$build/testskips" "$junit"
+  kestrun_ctest "$build" --output-junit "$junit" "$@" || status=$?
+  if ! python3 "$repo/scripts/testsummary.py" "$junit" "$build/testskips"; then
+    [ "$status" -ne 0 ] || status=1
+  fi
+  return "$status"
 }
 
 # Loads the machine with $1 busy processes, as a busy CI machine would be (scripts/stress.sh,

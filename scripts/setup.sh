@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian machine (run as root),
 # then cross-builds zlib (Chromium's, with its chunked inflate), libpng and libjpeg-turbo
-# (with its SIMD code) for mingw into the build tree, once, from pinned Debian sources, and
-# keeps their licence notices beside them.
+# (with its SIMD code) for mingw into the build tree from Debian's source packages (their
+# upstream tarballs pinned), once for each Debian revision, and keeps their licence notices
+# beside them.
 # Idempotent: a second run only checks and returns.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 deps=${KESTRUN_DEPS:-$repo/build/deps}
-# A new folder for each change of the deps' build, so trees configured against an older
-# one keep linking while it stays.
+# A new folder for each change of how the deps are built, so trees configured against an
+# older one keep linking while it stays (a new Debian revision rebuilds in place).
 prefix=$deps/prefix4
 
 packages=(
@@ -18,35 +19,39 @@ packages=(
   wine wine64 xvfb xdotool cmake ninja-build googletest dpkg-dev
   libgl1-mesa-dri libglx-mesa0
   imagemagick python3-pil netpbm icoutils fonts-dejavu-core
-  nasm libstb-dev
+  nasm libstb-dev python3
 )
 
-# Each source the libraries are built from, pinned: the Debian source package, its version
-# and the SHA-256 of every tarball it is built from, checked before anything is unpacked.
-# zlib comes out of the Node.js source (see below); its Debian revision only names which
-# upload to fetch, as nothing of its debian/ folder is used.
-nodejs_version=18.20.4+dfsg-1~deb12u2
+# Each source the libraries are built from: the Debian source package, the upstream
+# version and the SHA-256 of its upstream (.orig) tarball, checked before anything is
+# unpacked. The Debian revision is not pinned: scripts/debsource.py takes the newest one of
+# that upstream version the source index lists (apt checks its files against the signed
+# index), so the archive's security updates come in and the setup keeps working once it
+# drops an older revision. The revisions built are kept in $prefix/.done; another one
+# rebuilds the libraries. zlib comes out of the Node.js source (see below): of its
+# tarballs only the main one is unpacked, and of that only deps/zlib.
+nodejs_upstream=18.20.4+dfsg
 nodejs_tarballs=(
   nodejs_18.20.4+dfsg.orig.tar.xz=6ce58062c71eae37d9c5ac31eeaeff9c2d48561d21c2849179d056c9c1bd9ebc
 )
-png_version=1.6.39-2+deb12u5
+png_upstream=1.6.39
 png_tarballs=(
   libpng1.6_1.6.39.orig.tar.gz=a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441
-  libpng1.6_1.6.39-2+deb12u5.debian.tar.xz=ab14906eda9fddf14cbb1e589b9ba7439c22e233dc3c5e3cf9356c9625565a82
 )
-jpeg_version=1:2.1.5-2
+jpeg_upstream=2.1.5
 jpeg_tarballs=(
   libjpeg-turbo_2.1.5.orig.tar.gz=254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c
-  libjpeg-turbo_2.1.5-2.debian.tar.xz=cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237
 )
 
 fail() { echo "setup: $*" >&2; exit 1; }
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 
 enable_sources() {
@@ -64,72 +69,79 @@ enable_sources() {
   return 1
 }
 
-# The notices of the libraries (the players' Licences.txt is made from them) came after
-# prefix4 was first built: a built prefix without them only gets them added.
-licences=$prefix/licences
-ready() { [ -f "$prefix/.done" ] && [ -f "$licences/.done" ]; }
-need_sources=0
-ready || need_sources=1
+# The revisions are chosen from the source index on every run (it is read locally; only
+# apt-get update moves it), so the index must list the sources.
+listed() { apt-cache showsrc "$1" 2>/dev/null | grep -c '^Package:' >/dev/null; }
 updated=0
-if [ $need_sources = 1 ] && enable_sources; then updated=1; fi
-if [ ${#missing[@]} -gt 0 ] || [ $updated = 1 ] || \
-   { [ $need_sources = 1 ] && ! apt-cache showsrc libpng1.6 >/dev/null 2>&1; }; then
-  as_root apt-get update -q
+if enable_sources; then updated=1; fi
+if [ ${#missing[@]} -gt 0 ] || [ $updated = 1 ] || ! listed libpng1.6; then
+  # A failed update leaves the index as it was: what it still lists can be installed.
+  as_root apt-get update -q ||
+    echo "setup: apt-get update failed (see above); going on with the package index as it is" >&2
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if ! as_root env DEBIAN_FRONTEND=noninteractive \
+         apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+    # One line that names the packages left out and what to check; apt said why above.
+    unlisted=() unfetched=()
+    for p in "${missing[@]}"; do
+      installed "$p" && continue
+      candidate=$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: //p')
+      if [ -z "$candidate" ] || [ "$candidate" = "(none)" ]; then unlisted+=("$p"); else unfetched+=("$p"); fi
+    done
+    if [ ${#unlisted[@]} -gt 0 ]; then
+      fail "cannot install ${unlisted[*]}: the package index lists no such package; check that /etc/apt/sources.list* names Debian 12 (bookworm) main and its security updates, then run apt-get update"
+    fi
+    fail "cannot install ${unfetched[*]:-${missing[*]}}: apt could not download or unpack it (its messages are above); check the network and the mirrors in /etc/apt/sources.list*, and the disk space"
+  fi
 fi
-
-ready && exit 0
 
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 mkdir -p "$deps/src"
 cd "$deps/src"
 
-sha256_of() { sha256sum "$1" | cut -d' ' -f1; }
+# The "package revision" a source folder was unpacked from (its stamp), or nothing.
+unpacked() { [ ! -f "$2/.pinned" ] || sed -n "s/^$1 //p" "$2/.pinned"; }
 
-# Fetches the pinned version of a source package with apt-get source unless its tarballs
-# are here already, then checks every tarball against its pinned SHA-256.
-download_pinned() {
-  local pkg=$1 version=$2 entry file have=1
-  shift 2
-  for entry in "$@"; do
-    file=${entry%%=*}
-    { [ -f "$file" ] && [ "$(sha256_of "$file")" = "${entry#*=}" ]; } || have=0
-  done
-  if [ $have = 0 ] && ! apt-get source -q --download-only "$pkg=$version" >/dev/null 2>&1; then
-    fail "cannot fetch the source package $pkg $version (apt-get source failed): check the network and the deb-src lines; if the archive no longer serves this version, pin the one it serves (version and SHA-256 of each tarball) in scripts/setup.sh"
-  fi
-  for entry in "$@"; do
-    file=${entry%%=*}
-    [ -f "$file" ] || fail "$file did not come with $pkg $version: pin its tarballs anew in scripts/setup.sh"
-    if [ "$(sha256_of "$file")" != "${entry#*=}" ]; then
-      rm -f "$file"
-      fail "$file of $pkg $version does not match the SHA-256 pinned in scripts/setup.sh (removed; run again, and if it fails again the archive serves another file under that name)"
-    fi
-  done
+# Sets version to the Debian revision of pkg at upstream to build (the newest the index
+# lists that can be fetched and carries the pinned tarballs, or the one unpacked in dir when
+# nothing newer can be had) and leaves its files here when it is another. Stops the setup
+# with one line when there is none.
+choose_revision() {
+  local pkg=$1 upstream=$2 dir=$3 entry have
+  shift 3
+  local pins=()
+  for entry in "$@"; do pins+=(--pin "$entry"); done
+  have=$(unpacked "$pkg" "$dir")
+  version=$(python3 "$repo/scripts/debsource.py" choose "$pkg" "$upstream" \
+            ${have:+--have "$have"} "${pins[@]}") || exit 1
 }
 
-# A source folder holds a stamp with the pinned version it was unpacked from; one without
-# (or of another version) is unpacked again.
-pinned() { [ "$(cat "$1/.pinned" 2>/dev/null)" = "$2" ]; }
-
+# A source folder holds a stamp with the revision it was unpacked from; another revision
+# is unpacked afresh, its Debian patches applied.
 fetch_source() {
-  local pkg=$1 upstream=$2 version=$3
-  shift 3
+  local pkg=$1 upstream=$2
+  shift 2
   local dir=$pkg-$upstream
-  if ! pinned "$dir" "$pkg $version"; then
-    download_pinned "$pkg" "$version" "$@"
+  choose_revision "$pkg" "$upstream" "$dir" "$@"
+  if [ "$(unpacked "$pkg" "$dir")" != "$version" ]; then
     rm -rf "$dir"
-    dpkg-source -x "${pkg}_${version#*:}.dsc" "$dir" >/dev/null
+    # apt checked the files against the signed index; dpkg-source's own word on the
+    # signature (no Debian keyring here) is shown only when it fails.
+    if ! dpkg-source -x "${pkg}_${version#*:}.dsc" "$dir" >"$dir.log" 2>&1; then
+      cat "$dir.log" >&2
+      fail "dpkg-source could not unpack $pkg $version (see above)"
+    fi
+    rm -f "$dir.log"
     echo "$pkg $version" >"$dir/.pinned"
   fi
-  echo "$dir"
 }
 
-png=$(fetch_source libpng1.6 1.6.39 "$png_version" "${png_tarballs[@]}")
-jpeg=$(fetch_source libjpeg-turbo 2.1.5 "$jpeg_version" "${jpeg_tarballs[@]}")
+png=libpng1.6-$png_upstream
+jpeg=libjpeg-turbo-$jpeg_upstream
+fetch_source libpng1.6 "$png_upstream" "${png_tarballs[@]}"
+fetch_source libjpeg-turbo "$jpeg_upstream" "${jpeg_tarballs[@]}"
 
 # zlib: Chromium's copy, as Debian's Node.js source ships it (deps/zlib of its original
 # tarball; Debian builds Node.js on the system zlib, so nothing patches it). Its inflate
@@ -142,15 +154,15 @@ jpeg=$(fetch_source libjpeg-turbo 2.1.5 "$jpeg_version" "${jpeg_tarballs[@]}")
 # licence, which the tarball carries as a copy of that licence in tools/inspector_protocol;
 # it is kept beside the sources for the players' notices. Nothing else of the 30 MB is kept.
 zlib_src=zlib-chromium
-if ! pinned "$zlib_src" "nodejs $nodejs_version"; then
-  download_pinned nodejs "$nodejs_version" "${nodejs_tarballs[@]}"
+choose_revision nodejs "$nodejs_upstream" "$zlib_src" "${nodejs_tarballs[@]}"
+if [ "$(unpacked nodejs "$zlib_src")" != "$version" ]; then
   orig=${nodejs_tarballs[0]%%=*}
   rm -rf "$zlib_src.tmp" "$zlib_src" && mkdir "$zlib_src.tmp"
   tar -xf "$orig" -C "$zlib_src.tmp" --wildcards '*/deps/zlib/*' '*/tools/inspector_protocol/LICENSE'
   mv "$zlib_src.tmp"/*/deps/zlib "$zlib_src"
   mv "$zlib_src.tmp"/*/tools/inspector_protocol/LICENSE "$zlib_src/LICENSE.chromium"
   rm -rf "$zlib_src.tmp"
-  echo "nodejs $nodejs_version" >"$zlib_src/.pinned"
+  echo "nodejs $version" >"$zlib_src/.pinned"
   rm -f nodejs_*
 fi
 zlib_files=(adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c
@@ -158,7 +170,14 @@ zlib_files=(adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gz
             adler32_simd.c crc32_simd.c crc_folding.c contrib/optimizations/inffast_chunk.c
             contrib/optimizations/inflate.c)
 
-if [ ! -f "$prefix/.done" ]; then
+# What the prefix is built from, one "package revision" line each; the same text in
+# $prefix/.done says it is built from exactly these.
+sources="$(cat "$zlib_src/.pinned" "$png/.pinned" "$jpeg/.pinned")"
+if [ "$(cat "$prefix/.done" 2>/dev/null)" != "$sources" ]; then
+  echo "setup: building zlib, libpng and libjpeg-turbo into $prefix from $(echo "$sources" | paste -sd, | sed 's/,/, /g')"
+  # Built afresh in place: trees configured against the prefix relink against the new
+  # libraries (and recompile what includes their headers) on their next build.
+  rm -rf "$prefix"
   zlib_build=build-zlib4
   rm -rf "$zlib_build" && mkdir -p "$zlib_build" "$prefix/include" "$prefix/lib"
   sed -e 's|^#cmakedefine Z_PREFIX$|/* #undef Z_PREFIX */|' \
@@ -213,14 +232,31 @@ if [ ! -f "$prefix/.done" ]; then
     echo "setup: libjpeg-turbo was built without its SIMD code" >&2; exit 1
   fi
 
-  touch "$prefix/.done"
+  printf '%s\n' "$sources" >"$prefix/.done"
   echo "setup: zlib, libpng and libjpeg-turbo installed in $prefix"
 fi
 
 # The notices of the three libraries, from the very sources built: the build assembles the
-# players' Licences.txt from them (tools/disttool/notices.ini).
+# players' Licences.txt from them (tools/disttool/notices.ini). Their stamp holds the
+# sources and the version of what is written here, so a change of either rewrites them.
+licences=$prefix/licences
+notices="$sources
+notices 2"
+[ "$(cat "$licences/.done" 2>/dev/null)" = "$notices" ] && exit 0
 rm -rf "$licences.tmp" && mkdir -p "$licences.tmp/zlib" "$licences.tmp/libpng" "$licences.tmp/libjpeg-turbo"
-cp "$zlib_src/LICENSE" "$zlib_src/LICENSE.chromium" "$licences.tmp/zlib/"
+cp "$zlib_src/LICENSE.chromium" "$licences.tmp/zlib/"
+# zlib's licence as the header built states it, under the version built (ZLIB_VERSION):
+# the LICENSE file of Chromium's copy still names an older release.
+zlib_h=$prefix/include/zlib.h
+zlib_version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"$/\1/p' "$zlib_h")
+[ -n "$zlib_version" ] || fail "$zlib_h has no ZLIB_VERSION"
+{
+  echo "zlib version $zlib_version"
+  echo
+  sed -n '/^  Copyright (C)/,/^  3\. This notice may not be removed/p' "$zlib_h" | sed 's/^  //'
+} >"$licences.tmp/zlib/LICENSE"
+grep -q '^3\. This notice may not be removed' "$licences.tmp/zlib/LICENSE" ||
+  fail "$zlib_h does not hold zlib's licence where it used to: read its notice anew in scripts/setup.sh"
 {
   echo "Built from $(cat "$zlib_src/.pinned") (Debian's Node.js source, its deps/zlib)."
   echo "The files built carry these copyright lines:"
@@ -233,6 +269,6 @@ cp "$png/LICENSE" "$licences.tmp/libpng/"
 echo "Built from $(cat "$png/.pinned") (Debian's source package)." >"$licences.tmp/libpng/SOURCE"
 cp "$jpeg/LICENSE.md" "$jpeg/README.ijg" "$licences.tmp/libjpeg-turbo/"
 echo "Built from $(cat "$jpeg/.pinned") (Debian's source package)." >"$licences.tmp/libjpeg-turbo/SOURCE"
-touch "$licences.tmp/.done"
+printf '%s\n' "$notices" >"$licences.tmp/.done"
 rm -rf "$licences" && mv "$licences.tmp" "$licences"
 echo "setup: the libraries' notices are in $licences"

@@ -5,7 +5,8 @@
 # CTest's resource allocation; the others run beside them in the build tree's prefix.
 # Usage: scripts/test.sh [build-dir] [ctest args...]
 # KESTRUN_TEST_SLOTS sets the number of slots, KESTRUN_TEST_JOBS the number of tests at
-# once (both default to the number of cores).
+# once (both default to the number of cores). The last lines say what the run skipped; in
+# CI (CI=true) a skip fails it, and a run that executed no test fails anywhere.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,4 +25,4 @@ cmake --build "$build" --parallel
 
 trap kestrun_stop_display EXIT
 kestrun_start_tests "$build"
-kestrun_ctest "$build" "${ctest_args[@]}"
+kestrun_ctest_summary "$build" "${ctest_args[@]}"

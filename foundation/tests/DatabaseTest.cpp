@@ -19,6 +19,7 @@
 #include "foundation/MemoryStream.h"
 #include "foundation/SimpleTable.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 using Zor::Database::Database;
 using Zor::Database::KeyTable;
@@ -487,7 +488,7 @@ TEST(DatabaseLookup, LanguageColumnsOfTheDbtoolFile) {
 TEST(DatabaseFile, CommittedFixtureMatchesAndLoadsFromAFile) {
   const char* path = "data/texts.db";
   if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
-    GTEST_SKIP() << "data/texts.db is not copied beside the test";
+    SKIP_MISSING("data/texts.db is not copied beside the test");
   }
   Zor::IO::FileStream raw(path, 1);
   std::string bytes;

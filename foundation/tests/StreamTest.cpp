@@ -12,6 +12,7 @@
 #include "foundation/FileStream.h"
 #include "foundation/MemoryStream.h"
 #include "foundation/WinUtil.h"
+#include "testsupport/Skip.h"
 
 namespace {
 
@@ -594,7 +595,7 @@ TEST(FileStreams, SizesPastFourGigabytesKeepTheirHighBits) {
   CloseHandle(file);
   if (!sized) {
     DeleteFileA(name);
-    GTEST_SKIP() << "no room for a sparse 4 GiB file";
+    SKIP_MISSING("no room for a sparse 4 GiB file");
   }
   {
     Zor::IO::FileStream in;

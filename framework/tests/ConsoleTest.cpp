@@ -13,6 +13,7 @@
 #include "framework/NullSound.h"
 #include "interfaces/XRenderer.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 using FrameworkTest::EventRecorder;
 using FrameworkTest::FakeCalls;
@@ -395,7 +396,7 @@ TEST(ConsoleGDI, WithoutRendererLinesAndInputArePaintedOnBlack) {
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     ReleaseDC(window.Get(), dc);
   }
-  if (window.Pixel(100, 300) != RGB(255, 255, 255)) GTEST_SKIP() << "window pixels not readable";
+  if (window.Pixel(100, 300) != RGB(255, 255, 255)) SKIP_MISSING("window pixels not readable");
 
   TestApp app;
   app.m_Frame.Window = window.Get();

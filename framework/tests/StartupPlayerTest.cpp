@@ -8,6 +8,7 @@
 #include "app/StartupSupport.h"
 #include "testsupport/GuiFontLine.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 using namespace FrameworkTest;
 
@@ -15,9 +16,9 @@ using namespace FrameworkTest;
 // font, compared pixel by pixel with the ink GDI draws for each character, two pixels apart.
 TEST(StartupPlayer, ConsoleTextIsDrawnLetterForLetter) {
   const std::string renderer = BuiltRenderer(), input = BuiltInput();
-  if (!Exists(renderer) || !Exists(input)) GTEST_SKIP() << "the plug-ins are not built";
+  if (!Exists(renderer) || !Exists(input)) SKIP_MISSING("the plug-ins are not built");
   const std::string xdotool = FindXdotool();
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (xdotool.empty()) SKIP_MISSING("xdotool is not installed");
   DeleteFileA(UserConfig().c_str());
 
   TestSupport::LogCapture log;
@@ -78,9 +79,9 @@ void Touch(const std::string& path) {
 // drawn with its skin as before.
 TEST(StartupPlayer, ReleaseBuildSessionWithScreenshotsAndARendererSwitch) {
   const std::string renderer = BuiltRenderer(), input = BuiltInput();
-  if (!Exists(renderer) || !Exists(input)) GTEST_SKIP() << "the plug-ins are not built";
+  if (!Exists(renderer) || !Exists(input)) SKIP_MISSING("the plug-ins are not built");
   const std::string xdotool = FindXdotool();
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (xdotool.empty()) SKIP_MISSING("xdotool is not installed");
   DeleteFileA(UserConfig().c_str());
 
   const std::string appFolder = FullPath("startup_release");

@@ -12,6 +12,7 @@
 
 #include "app/StartupSupport.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 using namespace FrameworkTest;
 
@@ -125,7 +126,7 @@ TEST(StartupRecovery, FailedFullScreenStartRetriesInAWindowAndSavesIt) {
 // a sound plug-in under the input plug-in's name is no input (the setup box, as without one).
 TEST(StartupRecovery, PluginOfTheWrongKindIsRefused) {
   const std::string input = BuiltInput();
-  if (!Exists(input)) GTEST_SKIP() << "the input plug-in is not built";
+  if (!Exists(input)) SKIP_MISSING("the input plug-in is not built");
   DeleteFileA(UserConfig().c_str());
   {
     TestSupport::LogCapture log;
@@ -159,7 +160,7 @@ TEST(StartupRecovery, PluginOfTheWrongKindIsRefused) {
 // usable one.
 TEST(StartupRecovery, MinimisedWindowKeepsTheSavedMode) {
   const std::string renderer = BuiltRenderer(), input = BuiltInput();
-  if (!Exists(renderer) || !Exists(input)) GTEST_SKIP() << "the plug-ins are not built";
+  if (!Exists(renderer) || !Exists(input)) SKIP_MISSING("the plug-ins are not built");
   DeleteFileA(UserConfig().c_str());
   AppProcess app("recovery_minimised", {{renderer, "Pentarch.dll"}, {input, "Harrowgate.dll"}});
   ASSERT_TRUE(app.Ok);

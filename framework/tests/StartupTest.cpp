@@ -9,6 +9,7 @@
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 using namespace FrameworkTest;
 
@@ -68,7 +69,7 @@ TEST(Startup, WithoutRendererTheSetupBoxEndsTheStart) {
 // A renderer alone is not enough: without the input plug-in the same box ends the start.
 TEST(Startup, WithoutInputTheSetupBoxEndsTheStart) {
   const std::string renderer = FullPath("..\\renderer_d3d9\\Pentarch.dll");
-  if (!Exists(renderer)) GTEST_SKIP() << "the renderer is not built";
+  if (!Exists(renderer)) SKIP_MISSING("the renderer is not built");
   const std::string config = PathJoin(UserFolder(), "trevane.cfg");
   DeleteFileA(config.c_str());
 
@@ -86,7 +87,7 @@ TEST(Startup, WithoutInputTheSetupBoxEndsTheStart) {
 TEST(Startup, WithRendererAndInputRunsUntilClosed) {
   const std::string renderer = FullPath("..\\renderer_d3d9\\Pentarch.dll");
   const std::string input = FullPath("..\\plugins\\input\\Harrowgate.dll");
-  if (!Exists(renderer) || !Exists(input)) GTEST_SKIP() << "the plug-ins are not built";
+  if (!Exists(renderer) || !Exists(input)) SKIP_MISSING("the plug-ins are not built");
   const std::string config = PathJoin(UserFolder(), "trevane.cfg");
   DeleteFileA(config.c_str());
 
@@ -125,9 +126,9 @@ TEST(Startup, WithRendererAndInputRunsUntilClosed) {
 TEST(Startup, PlayerTakesScreenshotsTogglesFullScreenAndQuits) {
   const std::string renderer = FullPath("..\\renderer_d3d9\\Pentarch.dll");
   const std::string input = FullPath("..\\plugins\\input\\Harrowgate.dll");
-  if (!Exists(renderer) || !Exists(input)) GTEST_SKIP() << "the plug-ins are not built";
+  if (!Exists(renderer) || !Exists(input)) SKIP_MISSING("the plug-ins are not built");
   const std::string xdotool = FindXdotool();
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (xdotool.empty()) SKIP_MISSING("xdotool is not installed");
   const std::string config = PathJoin(UserFolder(), "trevane.cfg");
   DeleteFileA(config.c_str());
 
@@ -207,9 +208,9 @@ TEST(Startup, PlayerTakesScreenshotsTogglesFullScreenAndQuits) {
 TEST(Startup, TheGUIIsDrawnThroughTheRenderer) {
   const std::string renderer = FullPath("..\\renderer_d3d9\\Pentarch.dll");
   const std::string input = FullPath("..\\plugins\\input\\Harrowgate.dll");
-  if (!Exists(renderer) || !Exists(input)) GTEST_SKIP() << "the plug-ins are not built";
+  if (!Exists(renderer) || !Exists(input)) SKIP_MISSING("the plug-ins are not built");
   const std::string xdotool = FindXdotool();
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (xdotool.empty()) SKIP_MISSING("xdotool is not installed");
   std::vector<std::pair<std::string, std::string>> files = {{renderer, "Pentarch.dll"},
                                                              {input, "Harrowgate.dll"}};
   for (const char* content : {"Kestrun.assetproject", "fonts\\GUI.tga", "images\\GUISkin.png",

@@ -25,6 +25,7 @@
 #include "FontPacker.h"
 #include "XBasicFont.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 using namespace FontFixtures;
 using Zor::Graphic::ImageData;
@@ -670,7 +671,7 @@ TEST_F(Fonts, FailedPageLeavesTheOldLettersOnLivePages) {
 TEST_F(Fonts, ReadsTheFontToolsFile) {
   // Written at build time by tools/fonttool from DejaVu Sans at 12 pixels.
   if (GetFileAttributesA("fonttool_dejavu.fnt") == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "fonttool_dejavu.fnt was not built (no Pillow)";
+    SKIP_MISSING("fonttool_dejavu.fnt was not built (no Pillow)");
   XBasicFont* font = static_cast<XBasicFont*>(renderer.LoadFont("fonttool_dejavu.fnt", 0));
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->Letters().size(), 95u + 96u);  // codes 32-126 and 160-255

@@ -13,6 +13,7 @@
 #include "framework/XMesh.h"
 #include "MeshFile.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST(MeshFile, TruncatedAndFlippedFilesFailCleanly) {
 TEST(MeshFile, ReadsTheMeshToolsCube) {
   // Written at build time by tools/meshtool from its example source.
   Zor::IO::FileStream in;
-  if (!in.Open("meshtool_cube.mesh", 1)) GTEST_SKIP() << "meshtool_cube.mesh was not built";
+  if (!in.Open("meshtool_cube.mesh", 1)) SKIP_MISSING("meshtool_cube.mesh was not built");
   std::unique_ptr<XMesh> mesh(ReadMeshFile(in));
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->VertexCount(), 8);

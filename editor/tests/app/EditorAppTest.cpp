@@ -11,6 +11,7 @@
 #include "game/KestrunRules.h"
 #include "game/Level.h"
 #include "../EditorProjection.h"
+#include "testsupport/Skip.h"
 
 using namespace KestrunTest;
 
@@ -38,7 +39,7 @@ class EditorApp : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string missing = KestrunProcess::Missing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
+    if (!missing.empty()) SKIP_MISSING(missing);
     KestrunProcess::DeleteConfig();
   }
   // A left click at a frame pixel of the game's window. The move and the click reach the

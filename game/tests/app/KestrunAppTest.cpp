@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "KestrunProcess.h"
+#include "testsupport/Skip.h"
 
 using KestrunTest::KestrunProcess;
 using KestrunTest::LogOnFailure;
@@ -125,7 +126,7 @@ class KestrunApp : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string missing = KestrunProcess::Missing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
+    if (!missing.empty()) SKIP_MISSING(missing);
     KestrunProcess::DeleteConfig();
   }
   // True once the main menu is up.

@@ -16,6 +16,7 @@
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 namespace KestrunTest {
 
@@ -359,9 +360,9 @@ inline bool ResizeClient(HWND window, int width, int height) {
 
 }  // namespace KestrunTest
 
-// Skips a case when the built game folder is not there.
+// Skips a case when the built game folder or xdotool is not there (fails it in CI).
 #define SKIP_WITHOUT_GAME()                                            \
   do {                                                                 \
     const std::string missing = KestrunTest::KestrunProcess::Missing(); \
-    if (!missing.empty()) GTEST_SKIP() << missing;                     \
+    if (!missing.empty()) SKIP_MISSING(missing);                       \
   } while (0)

@@ -11,6 +11,7 @@
 
 #include "../../../framework/tests/app/StartupSupport.h"
 #include "KestrunProcess.h"
+#include "testsupport/Skip.h"
 
 using KestrunTest::KestrunProcess;
 using KestrunTest::LogOnFailure;
@@ -104,9 +105,9 @@ class StartApp : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string missing = KestrunProcess::Missing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
+    if (!missing.empty()) SKIP_MISSING(missing);
     if (GetFileAttributesA("Z:\\usr\\bin\\import") == INVALID_FILE_ATTRIBUTES)
-      GTEST_SKIP() << "ImageMagick's import is not installed";
+      SKIP_MISSING("ImageMagick's import is not installed");
     KestrunProcess::DeleteConfig();
   }
   LogOnFailure log;

@@ -3,7 +3,9 @@ unselected lines black and the selected one white on the face, so the face contr
 least 3:1 with both by relative luminance, (L1 + 0.05) / (L2 + 0.05); and it is opaque,
 so a panel hides the screen under it.
 
-KESTRUN_DIST names the built game folder; without it the case is skipped.
+KESTRUN_DIST names the built game folder (the CTest test game_FramePicture gives it);
+without it the case is not loaded, so the discovery of arttool_Test does not count it as
+skipped, and game_FramePicture without it runs no test, which fails.
 """
 
 import os
@@ -26,7 +28,10 @@ def contrast(a, b):
     return (high + 0.05) / (low + 0.05)
 
 
-@unittest.skipUnless(os.environ.get("KESTRUN_DIST"), "KESTRUN_DIST names no game folder")
+def load_tests(loader, tests, pattern):
+    return tests if os.environ.get("KESTRUN_DIST") else unittest.TestSuite()
+
+
 class BuiltFrame(unittest.TestCase):
     def test_the_face_reads_with_black_and_white_text_and_hides_what_is_under_it(self):
         dist = os.environ["KESTRUN_DIST"]

@@ -6,6 +6,7 @@ every file the game loads from dist/ is an input of the target "kestrun".
 """
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -355,12 +356,12 @@ KEY_WORDS = {
     "Shift": r"\bShift\b",
     "Esc": r"\bEsc\b",
     "F3": r"\bF3\b",
+    "F11": r"\bF11\b",
     "Alt+Enter": r"\bAlt\+Enter\b",
 }
 
 
 def keys_named(text):
-    import re
     found = set()
     for name, pattern in KEY_WORDS.items():
         for match in re.finditer(pattern, text):
@@ -382,9 +383,25 @@ class PlayersText(unittest.TestCase):
         start = readme.index("In the game the arrow keys")
         readme = readme[start:readme.index("goes back to the menu.", start)]
         in_players, in_readme = keys_named(players), keys_named(readme)
-        self.assertTrue({"N", "C", "V", "P", "F3", "Alt+Enter"} <= in_readme, in_readme)
+        self.assertTrue({"N", "C", "V", "P", "F3", "F11", "Alt+Enter"} <= in_readme, in_readme)
         self.assertEqual(sorted(in_players - in_readme), [], "only in ReadMe.txt")
         self.assertEqual(sorted(in_readme - in_players), [], "only in README.md")
+
+    def test_both_texts_name_the_consoles_commands_as_the_application_reads_them(self):
+        root = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+        with open(os.path.join(root, "data", "ReadMe.txt"), encoding="latin-1") as f:
+            players = f.read()
+        with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        with open(os.path.join(root, "application", "src", "NorvikAppConsole.cpp"),
+                  encoding="utf-8") as f:
+            console = f.read()
+        for text in (players, readme):
+            for words in ("F11", "quit", "NAME=VALUE", "set", "SwitchRenderer Pentarch.dll"):
+                self.assertIn(words, text)
+        # The words the application compares a typed line with.
+        for literal in ('"quit"', '"SwitchRenderer "', '"set"'):
+            self.assertIn(literal, console)
 
     def test_the_players_text_names_the_licences_and_the_jpeg_groups_credit(self):
         root = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
@@ -428,6 +445,21 @@ class BuiltTree(unittest.TestCase):
         "libstdc++.a": ["GCC RUNTIME LIBRARY EXCEPTION", "libstdc++-v3"],
         "libgcc.a": ["GCC RUNTIME LIBRARY EXCEPTION", " - libgcc"],
     }
+
+    def test_the_zlib_notice_names_the_version_built_in(self):
+        build = os.environ["KESTRUN_BUILD"]
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+            deps = re.search(r"^KESTRUN_DEPS_PREFIX:PATH=(.*)$", f.read(), re.M).group(1)
+        with open(os.path.join(deps, "include", "zlib.h"), encoding="latin-1") as f:
+            version = re.search(r'^#define ZLIB_VERSION "([^"]+)"', f.read(), re.M).group(1)
+        with open(os.path.join(build, "dist", "Licences.txt"), encoding="utf-8") as f:
+            parts = f.read().replace("\r\n", "\n").split(licences.RULE)
+        at = next(i for i, part in enumerate(parts) if part.strip().startswith("zlib ("))
+        notice = parts[at + 1]
+        self.assertIn("\nzlib version %s\n" % version, notice)
+        # No other release named: the licence under it is the one of the header built.
+        self.assertEqual(re.findall(r"^(?:zlib )?version (\S+)", notice, re.M), [version])
+        self.assertIn("Copyright (C) 1995-", notice)
 
     def test_the_licences_hold_the_notice_of_every_library_linked_in(self):
         build = os.environ["KESTRUN_BUILD"]

@@ -10,6 +10,7 @@
 
 #include "../../../../game/tests/app/KestrunProcess.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 using namespace KestrunTest;
 
@@ -41,7 +42,7 @@ bool AddSelfAttachedTooltip(const std::string& project) {
 
 TEST(EditorDocumentApp, ATooltipAttachedToItselfInTheEditorsDocumentIsRefusedAndTheEditorRuns) {
   const std::string missing = KestrunProcess::Missing();
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  if (!missing.empty()) SKIP_MISSING(missing);
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
   KestrunProcess game("EditorDocumentApp");
@@ -69,7 +70,7 @@ TEST(EditorDocumentApp, ATooltipAttachedToItselfInTheEditorsDocumentIsRefusedAnd
 // editor's own): E builds the dialog, the editor is drawn, and the game closes in order.
 TEST(EditorDocumentApp, AChainOfFourThousandTooltipsInTheEditorsDocumentBuildsAndTheGameCloses) {
   const std::string missing = KestrunProcess::Missing();
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  if (!missing.empty()) SKIP_MISSING(missing);
   KestrunProcess::DeleteConfig();
   TestSupport::LogCapture log;
   KestrunProcess game("EditorDocumentChainApp");

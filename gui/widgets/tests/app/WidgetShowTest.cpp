@@ -12,6 +12,7 @@
 
 #include "../../../../game/tests/app/KestrunProcess.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Skip.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ class WidgetShow {
 
 TEST(WidgetShow, EachWidgetIsDrawnAndUsedAsAPlayerUsesIt) {
   const std::string missing = WidgetShow::Missing();
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  if (!missing.empty()) SKIP_MISSING(missing);
   ASSERT_TRUE(WriteConfig());
   TestSupport::LogCapture log;
   WidgetShow show("widget_show");
@@ -276,7 +277,7 @@ TEST(WidgetShow, EachWidgetIsDrawnAndUsedAsAPlayerUsesIt) {
 // the show's right half, used as a player uses them.
 TEST(WidgetShow, ListsComboAndPanelsAreDrawnAndUsedAsAPlayerUsesThem) {
   const std::string missing = WidgetShow::Missing();
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  if (!missing.empty()) SKIP_MISSING(missing);
   // As large as its document, whatever ran before in this prefix.
   ASSERT_TRUE(WriteConfig());
   TestSupport::LogCapture log;
@@ -390,7 +391,7 @@ std::string NumericDocument(const std::string& v) {
 // keys, and closes when asked.
 TEST(WidgetShow, DocumentNumbersAtTheirLimitsShowFramesAndClose) {
   const std::string missing = WidgetShow::Missing();
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  if (!missing.empty()) SKIP_MISSING(missing);
   // Without a configuration the show starts as on a first run; the document fits its window.
   KestrunTest::KestrunProcess::DeleteConfig();
   for (const char* value : {"0", "-1000", "-2147483648", "2147483647", "10000000"}) {

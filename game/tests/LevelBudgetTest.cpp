@@ -7,73 +7,21 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "GameTestSupport.h"
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
+#include "testsupport/AllocationMeter.h"
 #include "testsupport/LogCapture.h"
 
 using namespace GameTest;
 
-// The allocation-counting hook: every block carries its size in front of it.
-namespace {
-int64_t g_Live = 0;
-int64_t g_Peak = 0;
-size_t g_Largest = 0;
-
-void* Counted(size_t bytes) {
-  void* block = std::malloc(bytes + 16);
-  if (!block) return nullptr;
-  *static_cast<size_t*>(block) = bytes;
-  g_Live += int64_t(bytes);
-  if (g_Live > g_Peak) g_Peak = g_Live;
-  if (bytes > g_Largest) g_Largest = bytes;
-  return static_cast<char*>(block) + 16;
-}
-void Uncounted(void* memory) {
-  if (!memory) return;
-  void* block = static_cast<char*>(memory) - 16;
-  g_Live -= int64_t(*static_cast<size_t*>(block));
-  std::free(block);
-}
-void* CountedOrThrow(size_t bytes) {
-  void* p = Counted(bytes);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(size_t bytes) { return CountedOrThrow(bytes); }
-void* operator new[](size_t bytes) { return CountedOrThrow(bytes); }
-void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return Counted(bytes); }
-void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return Counted(bytes); }
-void operator delete(void* p) noexcept { Uncounted(p); }
-void operator delete[](void* p) noexcept { Uncounted(p); }
-void operator delete(void* p, size_t) noexcept { Uncounted(p); }
-void operator delete[](void* p, size_t) noexcept { Uncounted(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
-
 namespace {
 
-// What one call allocated beyond what was live before it: the peak and the largest block.
-struct Allocations {
-  int64_t Peak = 0;
-  size_t Largest = 0;
-};
-
-template <class F>
-Allocations Measure(F f) {
-  const int64_t before = g_Live;
-  g_Peak = g_Live;
-  g_Largest = 0;
-  f();
-  return {g_Peak - before, g_Largest};
-}
+using TestSupport::Allocations;
+using TestSupport::MeasureAllocations;
 
 // Level file bytes, written by hand.
 struct Bytes {
@@ -174,7 +122,7 @@ TEST(LevelBudget, FilesPastTheBoundsAreRefusedBeforeTheirTilesAreAllocated) {
     GameObject* player = level.Player;
     TestSupport::LogCapture log;
     bool loaded = true;
-    const Allocations a = Measure([&] {
+    const Allocations a = MeasureAllocations([&] {
       loaded = level.LoadFromMemory(c.bytes.data(), c.bytes.size(), "data/hostile.dat");
     });
     EXPECT_FALSE(loaded);
@@ -203,7 +151,8 @@ TEST(LevelBudget, AStoredCountNeverSizesAnAllocation) {
     file.Header(1, 1).Chunk(LevelChunk::Cell, payload.b);
     Level level;
     bool loaded = false;
-    const Allocations a = Measure([&] { loaded = level.LoadFromMemory(file.b.data(), file.b.size()); });
+    const Allocations a = MeasureAllocations(
+        [&] { loaded = level.LoadFromMemory(file.b.data(), file.b.size()); });
     ASSERT_TRUE(loaded);
     ASSERT_EQ(level.GetStack(0, 0)->size(), 2u);
     EXPECT_EQ(level.GetStack(0, 0)->capacity(), 2u);
@@ -260,7 +209,8 @@ TEST(LevelBudget, HostileCountsStayWithinTheBudget) {
       std::vector<unsigned char> bytes = good;
       for (int i = 0; i < 4; ++i) bytes[field + i] = uint8_t(value >> (8 * i));
       Level level;
-      const Allocations a = Measure([&] { level.LoadFromMemory(bytes.data(), bytes.size()); });
+      const Allocations a =
+          MeasureAllocations([&] { level.LoadFromMemory(bytes.data(), bytes.size()); });
       EXPECT_LE(a.Peak, gridBytes + 64 * int64_t(bytes.size())) << field << " " << value;
       EXPECT_LE(a.Largest, size_t(gridBytes) > stackBytes ? size_t(gridBytes) : stackBytes)
           << field << " " << value;

@@ -1,7 +1,7 @@
 // What one load allocates: copies of every fixture with their sizes, counts and lengths
 // set to hostile values (0, all ones, large, negative, products past 2^31; PNG checksums
 // repaired so the change reaches the decoder) must stay within the one bound of a load.
-// Every operator new of this program is counted; the codecs
+// Every operator new of this program is metered (testsupport/AllocationMeter.h); the codecs
 // route libpng's and libjpeg's memory through it as well.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,48 +15,12 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "testsupport/AllocationMeter.h"
 #include "testsupport/LogCapture.h"
 #include "imaging/LoadBudget.h"
 
 using namespace CodecTest;
 using Zor::Graphic::LoadBudget;
-
-// The allocation-counting hook: every block carries its size in front of it.
-namespace {
-int64_t g_Live = 0;
-int64_t g_Peak = 0;
-
-void* Counted(size_t bytes) {
-  void* block = std::malloc(bytes + 16);
-  if (!block) return nullptr;
-  *static_cast<size_t*>(block) = bytes;
-  g_Live += int64_t(bytes);
-  if (g_Live > g_Peak) g_Peak = g_Live;
-  return static_cast<char*>(block) + 16;
-}
-void Uncounted(void* memory) {
-  if (!memory) return;
-  void* block = static_cast<char*>(memory) - 16;
-  g_Live -= int64_t(*static_cast<size_t*>(block));
-  std::free(block);
-}
-void* CountedOrThrow(size_t bytes) {
-  void* p = Counted(bytes);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(size_t bytes) { return CountedOrThrow(bytes); }
-void* operator new[](size_t bytes) { return CountedOrThrow(bytes); }
-void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return Counted(bytes); }
-void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return Counted(bytes); }
-void operator delete(void* p) noexcept { Uncounted(p); }
-void operator delete[](void* p) noexcept { Uncounted(p); }
-void operator delete(void* p, size_t) noexcept { Uncounted(p); }
-void operator delete[](void* p, size_t) noexcept { Uncounted(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
 
 namespace {
 
@@ -243,10 +207,9 @@ std::vector<std::pair<Field, Field>> SizePairs(const std::string& ext,
 // The most the load held at once above what was held before it, in bytes.
 int64_t LoadVariant(const std::string& path, const std::vector<uint8_t>& bytes) {
   WriteBytes(path, bytes);
-  const int64_t base = g_Live;
-  g_Peak = g_Live;
-  delete ImageFormatManager::Instance()->LoadSet(path.c_str());
-  return g_Peak - base;
+  return TestSupport::MeasureAllocations(
+             [&] { delete ImageFormatManager::Instance()->LoadSet(path.c_str()); })
+      .Peak;
 }
 
 class LoadMemory : public ::testing::TestWithParam<const char*> {};

@@ -334,6 +334,13 @@ bool AbstractImageFileFormat::WriteWholeFile(const char* fileName,
   return written;
 }
 
+bool AbstractImageFileFormat::FileFitsTheLimit(const char* codec, uint64_t fileBytes) {
+  if (fileBytes <= MaxFileBytes) return true;
+  DebugLog("%s::Load  a file of %llu bytes is larger than an image file may be.", codec,
+           static_cast<unsigned long long>(fileBytes));
+  return false;
+}
+
 bool AbstractImageFileFormat::SizeFitsFile(const char* codec, int64_t pixelBytes,
                                            uint64_t fileBytes, uint32_t maxExpansion) {
   if (pixelBytes <= AlwaysPlausibleBytes) return true;

@@ -70,8 +70,11 @@ ImageSet* CFormatIGF::ReadProbed(FileProbe& probe) {
   return StreamProbed(probe);
 }
 
-// The file stands at its first byte and stays open.
+// The file stands at its first byte and stays open. Files larger than any image file may
+// be are refused before their first byte is read, from the disk as in memory.
 ImageSet* CFormatIGF::ReadOpen(IIOStream& file) {
+  const uint64_t fileBytes = file.GetSize();
+  if (!FileFitsTheLimit("CFormatIGF", fileBytes)) return nullptr;
   const uint8_t type = file.ReadU8();
   if (file.IsEOF() || (type != 1 && type != 5 && type != 6 && type != 7)) {
     return nullptr;
@@ -89,7 +92,7 @@ ImageSet* CFormatIGF::ReadOpen(IIOStream& file) {
   }
   // The rows follow the header raw, so the file's size bounds the picture.
   const int64_t pixelBytes = int64_t(ImageData::LineSizeFor(format, width)) * height;
-  if (!SizeFitsFile("CFormatIGF", pixelBytes, file.GetSize(), RawExpansion)) {
+  if (!SizeFitsFile("CFormatIGF", pixelBytes, fileBytes, RawExpansion)) {
     return nullptr;
   }
   ImageData* picture = new ImageData;

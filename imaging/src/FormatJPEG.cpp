@@ -83,8 +83,10 @@ bool SizesFit(jpeg_decompress_struct& cinfo, uint64_t fileBytes, int pixelBytes)
 // plain C objects or behind raw pointers: the jump skips destructors. The picture is
 // created inside and handed out only on success. The file is the stream, or null for the
 // fileBytes at bytes. wide 6 or 7 has grey and colour files decoded as that format.
+// Files larger than any image file may be never reach the library, streamed or in memory.
 __attribute__((noinline)) ImageData* DecodeJpeg(FILE* file, const uint8_t* bytes,
                                                 uint64_t fileBytes, uint32_t wide) {
+  if (!AbstractImageFileFormat::FileFitsTheLimit("CFormatJPG", fileBytes)) return nullptr;
   jpeg_decompress_struct cinfo;
   JpegErrorManager jerr;
   ImageData* volatile picture = nullptr;

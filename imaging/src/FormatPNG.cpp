@@ -315,21 +315,13 @@ ImageData* ReadAfterSignature(PngRead& r, ImageData** mask) {
   return picture;
 }
 
-// Files larger than any image file may be are refused before a byte is read, on disk as
-// in memory.
-bool FileFitsTheLimit(uint64_t fileBytes) {
-  if (fileBytes <= AbstractImageFileFormat::MaxFileBytes) return true;
-  DebugLog("CFormatPNG::Load  a file of %llu bytes is larger than an image file may be.",
-           static_cast<unsigned long long>(fileBytes));
-  return false;
-}
-
-// Reads from the file's first byte and closes it.
+// Reads from the file's first byte and closes it. Files larger than any image file may be
+// are refused before a byte is read, on disk as in memory.
 ImageData* ReadStream(FILE* file, ImageData** mask, uint32_t wide) {
   const uint64_t fileBytes = AbstractImageFileFormat::SizeOfOpenFile(file);
   png_byte signature[8];
-  if (!FileFitsTheLimit(fileBytes) || std::fread(signature, 1, 8, file) != 8 ||
-      png_sig_cmp(signature, 0, 8) != 0) {
+  if (!AbstractImageFileFormat::FileFitsTheLimit("CFormatPNG", fileBytes) ||
+      std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
     std::fclose(file);
     return nullptr;
   }
@@ -347,7 +339,8 @@ ImageData* ReadStream(FILE* file, ImageData** mask, uint32_t wide) {
 }
 
 ImageData* DecodeMemory(const uint8_t* data, uint64_t bytes, ImageData** mask, uint32_t wide) {
-  if (!data || bytes < 8 || !FileFitsTheLimit(bytes) || png_sig_cmp(data, 0, 8) != 0) {
+  if (!data || bytes < 8 || !AbstractImageFileFormat::FileFitsTheLimit("CFormatPNG", bytes) ||
+      png_sig_cmp(data, 0, 8) != 0) {
     return nullptr;
   }
   PngRead r;

@@ -84,7 +84,7 @@ ImageSet* CFormatTGA::ReadProbed(FileProbe& probe) {
 ImageSet* CFormatTGA::ReadOpen(IIOStream& file) {
   const uint64_t fileBytes = file.GetSize();
   uint8_t header[18];
-  if (fileBytes > MaxFileBytes || file.ReadBlock(header, 18) != 18) {
+  if (!FileFitsTheLimit("CFormatTGA", fileBytes) || file.ReadBlock(header, 18) != 18) {
     return nullptr;
   }
   Reader in(header, 18);

@@ -12,6 +12,7 @@
 #include "CodecTestSupport.h"
 #include "imaging/AbstractImageFileFormat.h"
 #include "imaging/LoadBudget.h"
+#include "testsupport/LogCapture.h"
 
 using namespace CodecTest;
 using Zor::Graphic::ImageData;
@@ -684,6 +685,75 @@ TEST(FormatManagerChoice, FilesEitherSideOfTheWholeReadSize) {
       std::unique_ptr<ImageData> got(Manager()->LoadImage(path.c_str()));
       ASSERT_TRUE(got);
       EXPECT_TRUE(SamePicture(*got, *want));
+      EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
+    }
+  }
+}
+
+// The streaming codecs judge a file by its size before they read a byte of it: one byte
+// over the limit of an image file is refused with a line naming the codec and nothing
+// allocated for the load, by the codec's every load and through the manager; a file of
+// the limit itself loads as the picture without the padding. The padding is a hole in
+// the file, never written.
+TEST(CodecFileSizeLimit, OneByteOverIsRefusedBeforeDecodingAndTheLimitItselfLoads) {
+  TestSupport::LogCapture log;
+  const uint64_t limit = AbstractImageFileFormat::MaxFileBytes;
+  struct Case {
+    const char* fixture;
+    const char* description;
+    const char* codec;  // as the log names it
+  };
+  const Case cases[] = {{"data/igf_t1_d24.igf", "IGF Image", "CFormatIGF"},
+                        {"data/jpeg_colour.jpg", "JPEG Image", "CFormatJPG"},
+                        {"data/tga_24.tga", "TGA Image", "CFormatTGA"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    auto* codec = dynamic_cast<AbstractImageFileFormat*>(Codec(c.description));
+    ASSERT_NE(codec, nullptr);
+    std::unique_ptr<ImageData> want(codec->LoadImage(c.fixture));
+    ASSERT_TRUE(want);
+    const std::string fixture = c.fixture;
+    const std::string path = Scratch("limit" + fixture.substr(fixture.rfind('.')));
+    const std::string refusal = std::string(c.codec) +
+                                "::Load  a file of 268435457 bytes is larger than an image "
+                                "file may be.";
+    for (uint64_t size : {limit, limit + 1}) {
+      const bool over = size > limit;
+      SCOPED_TRACE(over ? "one byte over the limit" : "at the limit");
+      WriteBytes(path, ReadBytes(c.fixture));
+      HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      LARGE_INTEGER end;
+      end.QuadPart = LONGLONG(size);
+      ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+      ASSERT_TRUE(SetEndOfFile(file));
+      CloseHandle(file);
+
+      // What each load gives: a picture (or set) unless over, nothing charged to the
+      // load's memory when over, and the refusal logged once for each load over.
+      auto expectOutcome = [&](bool loaded, const char* how) {
+        EXPECT_EQ(loaded, !over) << how;
+        EXPECT_EQ(Zor::Graphic::LoadBudget::Peak() == 0, over) << how;
+        EXPECT_EQ(log.Contains("larger than an image file may be"), over) << how;
+        EXPECT_EQ(CountLines(log, refusal), over ? 1 : 0) << how;
+        log.Clear();
+      };
+      std::unique_ptr<ImageData> picture(codec->LoadImage(path.c_str()));
+      expectOutcome(picture != nullptr, "LoadImage");
+      if (picture) {
+        EXPECT_TRUE(SamePicture(*picture, *want));
+      }
+      std::unique_ptr<ImageSet> set(codec->Load(path.c_str()));
+      expectOutcome(set != nullptr, "Load");
+      std::unique_ptr<ImageData> wide(
+          codec->LoadImageAs(path.c_str(), Zor::Graphic::IF_X8R8G8B8));
+      expectOutcome(wide != nullptr, "LoadImageAs");
+      std::unique_ptr<ImageData> managed(Manager()->LoadImage(path.c_str()));
+      expectOutcome(managed != nullptr, "the manager's LoadImage");
+      if (managed) {
+        EXPECT_TRUE(SamePicture(*managed, *want));
+      }
       EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open";
     }
   }

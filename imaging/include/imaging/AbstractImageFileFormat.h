@@ -39,6 +39,10 @@ class AbstractImageFileFormat : public IAbstractFormat {
 
   // Image files larger than this are refused before they are read.
   static constexpr uint32_t MaxFileBytes = uint32_t(256) << 20;
+  // A file (or a file's bytes in memory) of fileBytes is no larger than MaxFileBytes; a
+  // larger one is logged under the codec's name. Streaming codecs ask before their first
+  // read, whether the bytes come from the disk or from memory.
+  static bool FileFitsTheLimit(const char* codec, uint64_t fileBytes);
 
   // The name ends in extension (ASCII letters compared without case); the name must be at
   // least as long as the extension.

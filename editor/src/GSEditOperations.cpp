@@ -5,6 +5,7 @@
 #include <set>
 
 #include "editor/GSEdit.h"
+#include "foundation/ByteBuffer.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
@@ -137,6 +138,16 @@ void CountChunks(const unsigned char* data, size_t size, bool& header, uint64_t&
   }
 }
 
+// The size of the file at path; false when there is no such file (a folder is none).
+bool FileSize(const std::string& path, uint64_t& size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Win::Util::NormalizePath(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  return true;
+}
+
 }  // namespace
 
 bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& reason,
@@ -144,17 +155,26 @@ bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& 
   dropped = 0;
   const std::string file = "data/" + name + ".dat";
   const std::string path = AppPath("data/%s.dat", name.c_str());
-  const DWORD attributes = GetFileAttributesW(Win::Util::NormalizePath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  uint64_t size = 0;
+  if (!FileSize(path, size)) {
     reason = "no file " + file;
     return false;
   }
-  ByteBuffer bytes = Win::Util::LoadFile(path.c_str());
-  if (bytes.Size == 0) {
-    reason = file + " is empty";
+  // The size is checked before the buffer is made, and the log names the file and why.
+  ByteBuffer bytes;
+  if (!Level::ReadFile(path, bytes)) {
+    // Asked again: the file may have gone or changed since.
+    if (!FileSize(path, size))
+      reason = "no file " + file;
+    else if (size == 0)
+      reason = file + " is empty";
+    else if (size > Level::MaxFileBytes)
+      reason = file + " is larger than " + Decimal(int(Level::MaxFileBytes >> 20)) + " MB";
+    else
+      reason = file + " could not be read";
     return false;
   }
-  if (!level.LoadFromMemory(bytes.Data, bytes.Size)) {
+  if (!level.LoadFromMemory(bytes.Data, bytes.Size, path.c_str())) {
     reason = file + " is damaged";
     return false;
   }

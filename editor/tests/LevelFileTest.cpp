@@ -106,16 +106,17 @@ TEST_F(EditorTest, ALoadThatFailsKeepsTheEditedLevelAndSaysWhy) {
     const char* Name;
     const std::vector<unsigned char>* Bytes;  // null: no file
     const char* Reason;
+    const char* Logged;  // the level's own line, which names the file; null: none
   } cases[] = {
-      {"nosuchlevel", nullptr, "no file data/nosuchlevel.dat"},
+      {"nosuchlevel", nullptr, "no file data/nosuchlevel.dat", nullptr},
       // Device names: Windows would open the null device or the console, not a file.
-      {"nul", nullptr, "\"nul\" is no level name"},
-      {"con", nullptr, "\"con\" is no level name"},
-      {"edcutinside", &cutInside, "data/edcutinside.dat is damaged"},
-      {"edcutatcell", &cutAtCell, "data/edcutatcell.dat is cut short (5 of 12 cells)"},
-      {"edgarbage", &garbage, "data/edgarbage.dat"},
-      {"edhuge", &huge, "data/edhuge.dat is damaged"},
-      {"edempty", &empty, "data/edempty.dat is empty"},
+      {"nul", nullptr, "\"nul\" is no level name", nullptr},
+      {"con", nullptr, "\"con\" is no level name", nullptr},
+      {"edcutinside", &cutInside, "data/edcutinside.dat is damaged", "edcutinside.dat refused: chunk"},
+      {"edcutatcell", &cutAtCell, "data/edcutatcell.dat is cut short (5 of 12 cells)", nullptr},
+      {"edgarbage", &garbage, "data/edgarbage.dat", nullptr},
+      {"edhuge", &huge, "data/edhuge.dat is damaged", "edhuge.dat refused: grid size 100000 x 100000"},
+      {"edempty", &empty, "data/edempty.dat is empty", "edempty.dat is empty; the level is kept"},
   };
   // The level being edited, with unsaved work.
   SelectCell(2, 2);
@@ -135,6 +136,9 @@ TEST_F(EditorTest, ALoadThatFailsKeepsTheEditedLevelAndSaysWhy) {
     EXPECT_EQ(log.Contains("the level being edited is kept"), !refusedName) << c.Name;
     EXPECT_EQ(edit.GetStatus().find("Not loaded") != std::string::npos, !refusedName) << c.Name;
     EXPECT_NE(edit.GetStatus().find(c.Reason), std::string::npos) << c.Name << ": " << edit.GetStatus();
+    if (c.Logged) {
+      EXPECT_TRUE(log.Contains(c.Logged)) << c.Name;
+    }
     if (c.Bytes) DeleteFileA(path.c_str());
   }
   EXPECT_EQ(Stack(2, 2)[0].North, "Tile.Brick.Wall");
@@ -370,4 +374,44 @@ TEST_F(EditorTest, CellsOutsideTheGridAreDroppedAndTheStatusSaysSo) {
   Press(CGSEdit::ID_LOAD);
   EXPECT_EQ(edit.GetStatus(), "Loaded dmg_outside (10 x 6)");
   DeleteFileA("data\\dmg_outside.dat");
+}
+
+// A file larger than any level file is refused before it is read, and one that cannot be
+// read says so rather than that it is empty; the level being edited is kept.
+TEST_F(EditorTest, AFileTooLargeOrLockedIsNotReadAndTheEditedLevelIsKept) {
+  CreateDirectoryA("data", nullptr);
+  SelectCell(1, 1);
+  Press(CGSEdit::ID_ADD_LAYER);
+  const std::vector<unsigned char> before = edit.GetLevel().ToBytes();
+  Level good;
+  good.Resize(3, 3);
+  // A whole level, then zeros (empty chunks) to one byte past the bound.
+  WriteLongFile("data\\edoversize.dat", good.ToBytes(), uint64_t(Level::MaxFileBytes) + 1);
+  WriteFileBytes("data\\edlocked.dat", good.ToBytes());
+  const struct {
+    const char* Name;
+    const char* Status;
+    const char* Logged;
+  } cases[] = {
+      {"edoversize", "Not loaded: data/edoversize.dat is larger than 256 MB",
+       "edoversize.dat refused: 268435457 bytes, more than the 268435456 of a level file"},
+      {"edlocked", "Not loaded: data/edlocked.dat could not be read",
+       "data/edlocked.dat could not be read; the level being edited is kept"},
+  };
+  for (const auto& c : cases) {
+    FileLock lock("data\\edlocked.dat");
+    ASSERT_NE(lock.handle, INVALID_HANDLE_VALUE);
+    TestSupport::LogCapture log;
+    SetText(CGSEdit::ID_LEVEL_NAME, c.Name);
+    Press(CGSEdit::ID_LOAD);
+    EXPECT_EQ(edit.GetStatus(), c.Status);
+    EXPECT_TRUE(log.Contains(c.Logged)) << c.Name;
+    EXPECT_EQ(edit.GetLevel().ToBytes(), before) << c.Name;
+  }
+  // Once the lock is gone the file loads (after the warning of the unsaved layer).
+  Press(CGSEdit::ID_LOAD);
+  Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(edit.GetStatus(), "Loaded edlocked (3 x 3)");
+  DeleteFileA("data\\edoversize.dat");
+  DeleteFileA("data\\edlocked.dat");
 }

@@ -180,6 +180,15 @@ TEST_F(EditorStatusTest, EveryMessageReadsInFullWithTheLongestNames) {
   WriteFileBytes(dat.c_str(), {});
   Press(CGSEdit::ID_LOAD);
   expect("empty file", "Not loaded: data/");
+  WriteLongFile(dat.c_str(), bytes, uint64_t(Level::MaxFileBytes) + 1);
+  Press(CGSEdit::ID_LOAD);
+  expect("file too large", "Not loaded: data/");
+  WriteFileBytes(dat.c_str(), bytes);
+  {
+    FileLock lock(dat.c_str());
+    Press(CGSEdit::ID_LOAD);
+    expect("file locked", "Not loaded: data/");
+  }
 
   // Loads that warn: cells the grid has no room for, a next level that is none, both.
   std::vector<unsigned char> extra = bytes;

@@ -148,8 +148,9 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // Resize limits: each side 1..256, at most 65536 cells.
   static bool IsValidSize(int64_t width, int64_t height);
   // Reads data/<name>.dat into level; false with the reason when there is no such file, or
-  // it is empty, damaged or cut short, or holds no grid. A file that loads but had cell
-  // chunks the grid has no room for sets dropped to their number (else 0).
+  // it is empty, larger than a level file may be, cannot be read, is damaged or cut short,
+  // or holds no grid. A file that loads but had cell chunks the grid has no room for sets
+  // dropped to their number (else 0).
   static bool ReadLevelFile(const std::string& name, Level& level, std::string& reason,
                             uint64_t& dropped);
   static bool ReadLevelFile(const std::string& name, Level& level, std::string& reason) {

@@ -2,6 +2,8 @@
 // load, and test plays, which save first.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "EditorTestSupport.h"
 
 TEST_F(EditorTest, LevelNamesAreCheckedBeforeTheyBecomePaths) {
@@ -414,4 +416,42 @@ TEST_F(EditorTest, AFileTooLargeOrLockedIsNotReadAndTheEditedLevelIsKept) {
   EXPECT_EQ(edit.GetStatus(), "Loaded edlocked (3 x 3)");
   DeleteFileA("data\\edoversize.dat");
   DeleteFileA("data\\edlocked.dat");
+}
+
+// A level past the bounds of a level file is not saved: the status names the bound rather
+// than a write that failed, and the old file is kept.
+TEST_F(EditorTest, ALevelPastTheBoundsIsNotSavedAndTheStatusSaysWhy) {
+  CreateDirectoryA("data", nullptr);
+  SetText(CGSEdit::ID_LEVEL_NAME, "edbounds");
+  Press(CGSEdit::ID_SAVE);
+  const std::vector<unsigned char> saved = FileBytes("data\\edbounds.dat");
+  ASSERT_FALSE(saved.empty());
+  Level& level = edit.GetLevel();
+  // A title that takes the file one byte past its bound.
+  const size_t longTitle = Level::MaxFileBytes - saved.size() + 1;
+  const struct {
+    const char* What;
+    std::function<void()> Make, Undo;
+    std::string Status;
+  } cases[] = {
+      {"a full cell", [&] { level.GetStack(3, 4)->resize(Level::MaxStackTiles + 1); },
+       [&] { level.GetStack(3, 4)->clear(); }, "Not saved: cell 3,4 holds 1025 tiles, more than 1024"},
+      {"a wide grid", [&] { level.Resize(257, 1); }, [&] { level.Resize(10, 10); },
+       "Not saved: grid size 257 x 1, more than 256 a side or 65536 cells"},
+      {"a long title", [&] { level.Title.assign(longTitle, 't'); }, [&] { std::string().swap(level.Title); },
+       "Not saved: its file would take 268435457 bytes, more than the 256 MB of a level file"},
+  };
+  for (const auto& c : cases) {
+    c.Make();
+    TestSupport::LogCapture log;
+    Press(CGSEdit::ID_SAVE);
+    EXPECT_EQ(edit.GetStatus(), c.Status) << c.What;
+    EXPECT_TRUE(log.Contains(c.Status.substr(11) + "; the old file is kept")) << c.What;
+    EXPECT_FALSE(log.Contains("could not be written")) << c.What;
+    EXPECT_EQ(FileBytes("data\\edbounds.dat"), saved) << c.What;
+    c.Undo();
+  }
+  Press(CGSEdit::ID_SAVE);
+  EXPECT_EQ(edit.GetStatus(), "Saved edbounds");
+  DeleteFileA("data\\edbounds.dat");
 }

@@ -189,6 +189,11 @@ void CGSEdit::Tell(const std::string& text, bool problem, const std::string& sho
   ShowStatus(shown.empty() ? text : shown);
 }
 
+void CGSEdit::Refuse(const std::string& text) {
+  if (m_Status != text) Tell(text, true);
+  m_Refusal = text;
+}
+
 bool CGSEdit::StatusTextArea(XFont*& font, int32_t& width) const {
   GUI::Component* label = Control(ID_STATUS);
   font = label ? label->GetFont() : nullptr;

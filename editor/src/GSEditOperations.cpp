@@ -5,6 +5,7 @@
 #include <set>
 
 #include "editor/GSEdit.h"
+#include "foundation/ByteBuffer.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/WinUtil.h"
@@ -28,6 +29,50 @@ bool SameAsPreset(const tLevelTile& tile, const tLevelTile& p) {
 }
 
 std::string Decimal(int value) { return StringFormat("%1%").Arg(value).Str(); }
+
+uint64_t CountTiles(const Level& level) {
+  uint64_t tiles = 0;
+  for (const TileStack& stack : level.Cells) tiles += stack.size();
+  return tiles;
+}
+
+// Why one more tile on the stack would take the level past the bounds of a level file, or
+// "" when it fits: a level past them is neither saved nor loaded again.
+std::string NoRoomForTile(const Level& level, const TileStack& stack) {
+  if (stack.size() >= size_t(Level::MaxStackTiles))
+    return "a cell holds at most " + Decimal(Level::MaxStackTiles) + " tiles";
+  if (CountTiles(level) >= uint64_t(Level::MaxTiles))
+    return "a level holds at most " + Decimal(Level::MaxTiles) + " tiles";
+  return std::string();
+}
+
+// Why stacks put into cells would take the level past its bounds, or "": copied holds the
+// largest stack put in, tiles the level's tiles afterwards.
+std::string NoRoomForStacks(size_t copied, uint64_t tiles) {
+  if (copied > size_t(Level::MaxStackTiles))
+    return "a copied cell holds " + StringFormat("%1%").Arg(uint64_t(copied)).Str() +
+           " tiles, more than the " + Decimal(Level::MaxStackTiles) + " a cell may hold";
+  if (tiles > uint64_t(Level::MaxTiles))
+    return "the level would hold " + StringFormat("%1%").Arg(tiles).Str() + " tiles, more than the " +
+           Decimal(Level::MaxTiles) + " a level may hold";
+  return std::string();
+}
+
+// The bytes of the level's file as Level::Save lays it out: each chunk a 6-byte head and
+// its payload, each string its u32 length and its bytes.
+uint64_t FileBytes(const Level& level) {
+  auto text = [](const std::string& s) { return 4 + uint64_t(s.size()); };
+  uint64_t bytes = 6 + 8 + text(level.Title) + text(level.NextLevel);
+  for (int y = 0; y < level.Height; ++y)
+    for (int x = 0; x < level.Width; ++x) {
+      bytes += 6 + 4;
+      if (const TileStack* stack = level.GetStack(x, y))
+        for (const tLevelTile& t : *stack)
+          bytes += 6 + text(t.Top) + text(t.South) + text(t.West) + text(t.East) + text(t.North) +
+                   text(t.Bottom) + 2 + text(t.UnitType) + text(t.UnitParameter);
+    }
+  return bytes;
+}
 }  // namespace
 
 bool CGSEdit::IsValidSize(int64_t width, int64_t height) {
@@ -137,6 +182,16 @@ void CountChunks(const unsigned char* data, size_t size, bool& header, uint64_t&
   }
 }
 
+// The size of the file at path; false when there is no such file (a folder is none).
+bool FileSize(const std::string& path, uint64_t& size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Win::Util::NormalizePath(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  return true;
+}
+
 }  // namespace
 
 bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& reason,
@@ -144,17 +199,26 @@ bool CGSEdit::ReadLevelFile(const std::string& name, Level& level, std::string& 
   dropped = 0;
   const std::string file = "data/" + name + ".dat";
   const std::string path = AppPath("data/%s.dat", name.c_str());
-  const DWORD attributes = GetFileAttributesW(Win::Util::NormalizePath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  uint64_t size = 0;
+  if (!FileSize(path, size)) {
     reason = "no file " + file;
     return false;
   }
-  ByteBuffer bytes = Win::Util::LoadFile(path.c_str());
-  if (bytes.Size == 0) {
-    reason = file + " is empty";
+  // The size is checked before the buffer is made, and the log names the file and why.
+  ByteBuffer bytes;
+  if (!Level::ReadFile(path, bytes)) {
+    // Asked again: the file may have gone or changed since.
+    if (!FileSize(path, size))
+      reason = "no file " + file;
+    else if (size == 0)
+      reason = file + " is empty";
+    else if (size > Level::MaxFileBytes)
+      reason = file + " is larger than " + Decimal(int(Level::MaxFileBytes >> 20)) + " MB";
+    else
+      reason = file + " could not be read";
     return false;
   }
-  if (!level.LoadFromMemory(bytes.Data, bytes.Size)) {
+  if (!level.LoadFromMemory(bytes.Data, bytes.Size, path.c_str())) {
     reason = file + " is damaged";
     return false;
   }
@@ -273,6 +337,25 @@ bool CGSEdit::SaveLevel(const char* operation) {
     const std::string next = ShownName(m_Level.NextLevel);
     DebugError("CGSEdit::%s: next level \"%s\" is no level name", operation, next.c_str());
     Tell("Not saved: next level \"" + next + "\" is no level name", true);
+    return false;
+  }
+  // Level::Save refuses a level that no load would take back: say which bound it passes
+  // rather than that the file could not be written.
+  std::string fault;
+  if (!m_Level.WithinBounds(&fault)) {
+    DebugError("CGSEdit::%s: level %s was not saved: %s; the old file is kept", operation,
+               name.c_str(), fault.c_str());
+    Tell("Not saved: " + fault + "; the old file is kept", true, "Not saved: " + fault);
+    return false;
+  }
+  const uint64_t bytes = FileBytes(m_Level);
+  if (bytes > Level::MaxFileBytes) {
+    const std::string why = "its file would take " + StringFormat("%1%").Arg(bytes).Str() +
+                            " bytes, more than the " + Decimal(int(Level::MaxFileBytes >> 20)) +
+                            " MB of a level file";
+    DebugError("CGSEdit::%s: level %s was not saved: %s; the old file is kept", operation,
+               name.c_str(), why.c_str());
+    Tell("Not saved: " + why + "; the old file is kept", true, "Not saved: " + why);
     return false;
   }
   // Level::Save writes beside the old file and replaces it only once the new one is whole.
@@ -425,6 +508,11 @@ void CGSEdit::OnAddLayer(const GUI::OutputEvent&) {
   GetCursor(cx, cy);
   if (!InGrid(cx, cy)) return;
   TileStack& stack = *m_Level.GetStack(cx, cy);
+  const std::string full = NoRoomForTile(m_Level, stack);
+  if (!full.empty()) {
+    Refuse("Not added: " + full);
+    return;
+  }
   stack.push_back(tLevelTile());
   MarkEdited();
   AddLayerRow(static_cast<int>(stack.size()) - 1);
@@ -438,6 +526,11 @@ void CGSEdit::OnDuplicateLayer(const GUI::OutputEvent&) {
   int cx, cy;
   GetCursor(cx, cy);
   TileStack& stack = *m_Level.GetStack(cx, cy);
+  const std::string full = NoRoomForTile(m_Level, stack);
+  if (!full.empty()) {
+    Refuse("Not duplicated: " + full);
+    return;
+  }
   const tLevelTile copy = stack[layer];
   stack.push_back(copy);
   MarkEdited();
@@ -577,6 +670,17 @@ void CGSEdit::OnFillRegion(const GUI::OutputEvent&) {
   y0 = std::max(y0, 0);
   x1 = std::min(x1, m_Level.Width - 1);
   y1 = std::min(y1, m_Level.Height - 1);
+  if (x0 <= x1 && y0 <= y1) {
+    uint64_t tiles = CountTiles(m_Level);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) tiles -= m_Level.GetStack(x, y)->size();
+    tiles += uint64_t(m_CellClipboard.size()) * uint64_t(x1 - x0 + 1) * uint64_t(y1 - y0 + 1);
+    const std::string full = NoRoomForStacks(m_CellClipboard.size(), tiles);
+    if (!full.empty()) {
+      Refuse("Not filled: " + full);
+      return;
+    }
+  }
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) *m_Level.GetStack(x, y) = m_CellClipboard;
   if (x0 <= x1 && y0 <= y1) MarkEdited();
@@ -590,6 +694,22 @@ void CGSEdit::OnPasteRegion(const GUI::OutputEvent&) {
   GetCursor(cx, cy);
   const int w = m_RegionWidth;
   const int h = static_cast<int>(m_RegionClipboard.size() / size_t(w));
+  // The tiles the paste would leave, before anything is changed.
+  uint64_t tiles = CountTiles(m_Level);
+  size_t largest = 0;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const int64_t x = int64_t(cx) + i, y = int64_t(cy) + j;
+      if (x < 0 || y < 0 || x >= m_Level.Width || y >= m_Level.Height) continue;
+      const size_t copied = m_RegionClipboard[size_t(j) * w + size_t(i)].size();
+      tiles = tiles - m_Level.GetStack(int(x), int(y))->size() + copied;
+      largest = std::max(largest, copied);
+    }
+  const std::string full = NoRoomForStacks(largest, tiles);
+  if (!full.empty()) {
+    Refuse("Not pasted: " + full);
+    return;
+  }
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
       const int64_t x = int64_t(cx) + i, y = int64_t(cy) + j;

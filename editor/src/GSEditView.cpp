@@ -179,6 +179,9 @@ void CGSEdit::DisarmEscape() {
 void CGSEdit::MarkEdited() {
   m_Unsaved = true;
   Disarm();
+  // An edit was made: the refusal before it no longer tells what the last one did.
+  if (!m_Refusal.empty() && m_Status == m_Refusal) ShowStatus("");
+  m_Refusal.clear();
 }
 
 void CGSEdit::Update(float elapsedSeconds) {

@@ -218,3 +218,28 @@ TEST_F(EditorKeysTest, HoldingCOrVCopiesOrFillsOnEveryFrame) {
   edit.Update(0.0f);
   EXPECT_EQ(LabelOf(6, 5), "changed");
 }
+
+// A fill refused while V is held is said once, not on every frame; after an edit that is
+// made, the next refusal is said again.
+TEST_F(EditorKeysTest, AFillRefusedWhileVIsHeldIsSaidOnce) {
+  Stack(2, 2).resize(Level::MaxStackTiles + 1);
+  SelectCell(2, 2);
+  Press(CGSEdit::ID_COPY_CELL);
+  SelectCell(5, 5);
+  edit.SetMark(6, 5);
+  const std::string refusal = "Not filled: a copied cell holds 1025 tiles";
+  TestSupport::LogCapture log;
+  input.down = {ScanCode::V};
+  for (int i = 0; i < 3; ++i) edit.Update(0.0f);
+  EXPECT_TRUE(Stack(5, 5).empty());
+  EXPECT_EQ(edit.GetStatus().compare(0, refusal.size(), refusal), 0) << edit.GetStatus();
+  EXPECT_EQ(TestSupport::CountLines(log, refusal), 1);
+  input.down.clear();
+  edit.Update(0.0f);
+  Press(CGSEdit::ID_ADD_LAYER);
+  EXPECT_EQ(edit.GetStatus(), "");
+  input.down = {ScanCode::V};
+  edit.Update(0.0f);
+  EXPECT_EQ(TestSupport::CountLines(log, refusal), 2);
+  EXPECT_TRUE(Stack(6, 5).empty());
+}

@@ -2,6 +2,8 @@
 // load, and test plays, which save first.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "EditorTestSupport.h"
 
 TEST_F(EditorTest, LevelNamesAreCheckedBeforeTheyBecomePaths) {
@@ -106,16 +108,17 @@ TEST_F(EditorTest, ALoadThatFailsKeepsTheEditedLevelAndSaysWhy) {
     const char* Name;
     const std::vector<unsigned char>* Bytes;  // null: no file
     const char* Reason;
+    const char* Logged;  // the level's own line, which names the file; null: none
   } cases[] = {
-      {"nosuchlevel", nullptr, "no file data/nosuchlevel.dat"},
+      {"nosuchlevel", nullptr, "no file data/nosuchlevel.dat", nullptr},
       // Device names: Windows would open the null device or the console, not a file.
-      {"nul", nullptr, "\"nul\" is no level name"},
-      {"con", nullptr, "\"con\" is no level name"},
-      {"edcutinside", &cutInside, "data/edcutinside.dat is damaged"},
-      {"edcutatcell", &cutAtCell, "data/edcutatcell.dat is cut short (5 of 12 cells)"},
-      {"edgarbage", &garbage, "data/edgarbage.dat"},
-      {"edhuge", &huge, "data/edhuge.dat is damaged"},
-      {"edempty", &empty, "data/edempty.dat is empty"},
+      {"nul", nullptr, "\"nul\" is no level name", nullptr},
+      {"con", nullptr, "\"con\" is no level name", nullptr},
+      {"edcutinside", &cutInside, "data/edcutinside.dat is damaged", "edcutinside.dat refused: chunk"},
+      {"edcutatcell", &cutAtCell, "data/edcutatcell.dat is cut short (5 of 12 cells)", nullptr},
+      {"edgarbage", &garbage, "data/edgarbage.dat", nullptr},
+      {"edhuge", &huge, "data/edhuge.dat is damaged", "edhuge.dat refused: grid size 100000 x 100000"},
+      {"edempty", &empty, "data/edempty.dat is empty", "edempty.dat is empty; the level is kept"},
   };
   // The level being edited, with unsaved work.
   SelectCell(2, 2);
@@ -135,6 +138,9 @@ TEST_F(EditorTest, ALoadThatFailsKeepsTheEditedLevelAndSaysWhy) {
     EXPECT_EQ(log.Contains("the level being edited is kept"), !refusedName) << c.Name;
     EXPECT_EQ(edit.GetStatus().find("Not loaded") != std::string::npos, !refusedName) << c.Name;
     EXPECT_NE(edit.GetStatus().find(c.Reason), std::string::npos) << c.Name << ": " << edit.GetStatus();
+    if (c.Logged) {
+      EXPECT_TRUE(log.Contains(c.Logged)) << c.Name;
+    }
     if (c.Bytes) DeleteFileA(path.c_str());
   }
   EXPECT_EQ(Stack(2, 2)[0].North, "Tile.Brick.Wall");
@@ -370,4 +376,82 @@ TEST_F(EditorTest, CellsOutsideTheGridAreDroppedAndTheStatusSaysSo) {
   Press(CGSEdit::ID_LOAD);
   EXPECT_EQ(edit.GetStatus(), "Loaded dmg_outside (10 x 6)");
   DeleteFileA("data\\dmg_outside.dat");
+}
+
+// A file larger than any level file is refused before it is read, and one that cannot be
+// read says so rather than that it is empty; the level being edited is kept.
+TEST_F(EditorTest, AFileTooLargeOrLockedIsNotReadAndTheEditedLevelIsKept) {
+  CreateDirectoryA("data", nullptr);
+  SelectCell(1, 1);
+  Press(CGSEdit::ID_ADD_LAYER);
+  const std::vector<unsigned char> before = edit.GetLevel().ToBytes();
+  Level good;
+  good.Resize(3, 3);
+  // A whole level, then zeros (empty chunks) to one byte past the bound.
+  WriteLongFile("data\\edoversize.dat", good.ToBytes(), uint64_t(Level::MaxFileBytes) + 1);
+  WriteFileBytes("data\\edlocked.dat", good.ToBytes());
+  const struct {
+    const char* Name;
+    const char* Status;
+    const char* Logged;
+  } cases[] = {
+      {"edoversize", "Not loaded: data/edoversize.dat is larger than 256 MB",
+       "edoversize.dat refused: 268435457 bytes, more than the 268435456 of a level file"},
+      {"edlocked", "Not loaded: data/edlocked.dat could not be read",
+       "data/edlocked.dat could not be read; the level being edited is kept"},
+  };
+  for (const auto& c : cases) {
+    FileLock lock("data\\edlocked.dat");
+    ASSERT_NE(lock.handle, INVALID_HANDLE_VALUE);
+    TestSupport::LogCapture log;
+    SetText(CGSEdit::ID_LEVEL_NAME, c.Name);
+    Press(CGSEdit::ID_LOAD);
+    EXPECT_EQ(edit.GetStatus(), c.Status);
+    EXPECT_TRUE(log.Contains(c.Logged)) << c.Name;
+    EXPECT_EQ(edit.GetLevel().ToBytes(), before) << c.Name;
+  }
+  // Once the lock is gone the file loads (after the warning of the unsaved layer).
+  Press(CGSEdit::ID_LOAD);
+  Press(CGSEdit::ID_LOAD);
+  EXPECT_EQ(edit.GetStatus(), "Loaded edlocked (3 x 3)");
+  DeleteFileA("data\\edoversize.dat");
+  DeleteFileA("data\\edlocked.dat");
+}
+
+// A level past the bounds of a level file is not saved: the status names the bound rather
+// than a write that failed, and the old file is kept.
+TEST_F(EditorTest, ALevelPastTheBoundsIsNotSavedAndTheStatusSaysWhy) {
+  CreateDirectoryA("data", nullptr);
+  SetText(CGSEdit::ID_LEVEL_NAME, "edbounds");
+  Press(CGSEdit::ID_SAVE);
+  const std::vector<unsigned char> saved = FileBytes("data\\edbounds.dat");
+  ASSERT_FALSE(saved.empty());
+  Level& level = edit.GetLevel();
+  // A title that takes the file one byte past its bound.
+  const size_t longTitle = Level::MaxFileBytes - saved.size() + 1;
+  const struct {
+    const char* What;
+    std::function<void()> Make, Undo;
+    std::string Status;
+  } cases[] = {
+      {"a full cell", [&] { level.GetStack(3, 4)->resize(Level::MaxStackTiles + 1); },
+       [&] { level.GetStack(3, 4)->clear(); }, "Not saved: cell 3,4 holds 1025 tiles, more than 1024"},
+      {"a wide grid", [&] { level.Resize(257, 1); }, [&] { level.Resize(10, 10); },
+       "Not saved: grid size 257 x 1, more than 256 a side or 65536 cells"},
+      {"a long title", [&] { level.Title.assign(longTitle, 't'); }, [&] { std::string().swap(level.Title); },
+       "Not saved: its file would take 268435457 bytes, more than the 256 MB of a level file"},
+  };
+  for (const auto& c : cases) {
+    c.Make();
+    TestSupport::LogCapture log;
+    Press(CGSEdit::ID_SAVE);
+    EXPECT_EQ(edit.GetStatus(), c.Status) << c.What;
+    EXPECT_TRUE(log.Contains(c.Status.substr(11) + "; the old file is kept")) << c.What;
+    EXPECT_FALSE(log.Contains("could not be written")) << c.What;
+    EXPECT_EQ(FileBytes("data\\edbounds.dat"), saved) << c.What;
+    c.Undo();
+  }
+  Press(CGSEdit::ID_SAVE);
+  EXPECT_EQ(edit.GetStatus(), "Saved edbounds");
+  DeleteFileA("data\\edbounds.dat");
 }

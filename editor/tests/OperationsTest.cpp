@@ -358,3 +358,142 @@ TEST_F(EditorTest, AnEditUpdatesTheHiddenFacesOfItsNeighbours) {
   EXPECT_FALSE(Stack(5, 4)[0].Hidden[tLevelTile::HiddenWest]);
   Zor::Service::Environment::Instance()->RemoveService("Renderer");
 }
+
+// A cell holds at most Level::MaxStackTiles tiles: Add and Duplicate stop there and say why,
+// and a copied cell past it (made behind the editor's back) is neither filled nor pasted.
+TEST_F(EditorTest, LayersStopAtTheMostTilesACellMayHold) {
+  SelectCell(2, 2);
+  for (int i = 0; i < Level::MaxStackTiles; ++i) Press(CGSEdit::ID_ADD_LAYER);
+  ASSERT_EQ(Stack(2, 2).size(), size_t(Level::MaxStackTiles));
+  EXPECT_EQ(edit.GetStatus(), "");
+  const int builds = edit.GetMeshBuilds();
+  TestSupport::LogCapture log;
+  Press(CGSEdit::ID_ADD_LAYER);
+  EXPECT_EQ(edit.GetStatus(), "Not added: a cell holds at most 1024 tiles");
+  EXPECT_TRUE(log.Contains("Not added: a cell holds at most 1024 tiles"));
+  Layers()->SetSelection(3);
+  Press(CGSEdit::ID_DUPLICATE_LAYER);
+  EXPECT_EQ(edit.GetStatus(), "Not duplicated: a cell holds at most 1024 tiles");
+  EXPECT_EQ(Stack(2, 2).size(), size_t(Level::MaxStackTiles));
+  EXPECT_EQ(Layers()->GetItemCount(), Level::MaxStackTiles);
+  EXPECT_EQ(Layers()->GetSelection(), 3);
+  EXPECT_EQ(edit.GetMeshBuilds(), builds);
+  // One layer fewer makes room for one again, and the refusal no longer stands.
+  Press(CGSEdit::ID_DELETE_LAYER);
+  EXPECT_EQ(edit.GetStatus(), "");
+  Press(CGSEdit::ID_DUPLICATE_LAYER);
+  EXPECT_EQ(Stack(2, 2).size(), size_t(Level::MaxStackTiles));
+
+  // A full cell fills and pastes.
+  Press(CGSEdit::ID_COPY_CELL);
+  edit.SetMark(2, 2);
+  Press(CGSEdit::ID_COPY_REGION);
+  SelectCell(4, 4);
+  edit.SetMark(5, 4);
+  Press(CGSEdit::ID_FILL_REGION);
+  EXPECT_EQ(Stack(5, 4).size(), size_t(Level::MaxStackTiles));
+  SelectCell(6, 6);
+  Press(CGSEdit::ID_PASTE_REGION);
+  EXPECT_EQ(Stack(6, 6).size(), size_t(Level::MaxStackTiles));
+
+  Stack(2, 2).push_back(tLevelTile());
+  SelectCell(2, 2);
+  Press(CGSEdit::ID_COPY_CELL);
+  edit.SetMark(2, 2);
+  Press(CGSEdit::ID_COPY_REGION);
+  ASSERT_EQ(edit.GetCellClipboard().size(), size_t(Level::MaxStackTiles) + 1);
+  SelectCell(7, 7);
+  edit.SetMark(8, 7);
+  const int before = edit.GetMeshBuilds();
+  Press(CGSEdit::ID_FILL_REGION);
+  EXPECT_EQ(edit.GetStatus(), "Not filled: a copied cell holds 1025 tiles, more than the 1024 a cell may hold");
+  Press(CGSEdit::ID_PASTE_REGION);
+  EXPECT_EQ(edit.GetStatus(), "Not pasted: a copied cell holds 1025 tiles, more than the 1024 a cell may hold");
+  EXPECT_TRUE(Stack(7, 7).empty());
+  EXPECT_TRUE(Stack(8, 7).empty());
+  EXPECT_EQ(edit.GetMeshBuilds(), before);
+}
+
+// A level holds at most Level::MaxTiles tiles: Add, Duplicate, fill and paste stop at it
+// and say why; a fill or paste counts the stacks it replaces and only the cells it reaches
+// in the grid. A level past it (made behind the editor's back) is not saved.
+TEST_F(EditorTest, EditsStopAtTheMostTilesALevelMayHold) {
+  SetText(CGSEdit::ID_WIDTH, "256");
+  SetText(CGSEdit::ID_HEIGHT, "256");
+  Press(CGSEdit::ID_RESIZE);
+  ASSERT_EQ(edit.GetLevel().Width * edit.GetLevel().Height, Level::MaxCells);
+  auto tiles = [&] {
+    size_t n = 0;
+    for (const TileStack& s : edit.GetLevel().Cells) n += s.size();
+    return n;
+  };
+  SelectCell(0, 0);
+  for (int i = 0; i < Level::MaxTiles / Level::MaxCells; ++i) Press(CGSEdit::ID_ADD_LAYER);
+  Press(CGSEdit::ID_COPY_CELL);
+  edit.SetMark(255, 255);
+  Press(CGSEdit::ID_FILL_REGION);
+  ASSERT_EQ(tiles(), size_t(Level::MaxTiles));
+  ASSERT_EQ(Stack(255, 255).size(), 16u);
+
+  const char* const full = "a level holds at most 1048576 tiles";
+  SelectCell(9, 9);
+  Press(CGSEdit::ID_ADD_LAYER);
+  EXPECT_EQ(edit.GetStatus(), std::string("Not added: ") + full);
+  Press(CGSEdit::ID_DUPLICATE_LAYER);
+  EXPECT_EQ(edit.GetStatus(), std::string("Not duplicated: ") + full);
+  EXPECT_EQ(tiles(), size_t(Level::MaxTiles));
+
+  // One tile fewer: one more layer fits, in another cell.
+  SelectCell(0, 0);
+  Press(CGSEdit::ID_DELETE_LAYER);
+  SelectCell(2, 2);
+  Press(CGSEdit::ID_ADD_LAYER);
+  ASSERT_EQ(Stack(2, 2).size(), 17u);
+  ASSERT_EQ(tiles(), size_t(Level::MaxTiles));
+
+  const std::string over = "the level would hold 1048577 tiles, more than the 1048576 a level may hold";
+  Press(CGSEdit::ID_COPY_CELL);
+  int builds = edit.GetMeshBuilds();
+  SelectCell(3, 3);
+  edit.SetMark(3, 3);
+  Press(CGSEdit::ID_FILL_REGION);
+  EXPECT_EQ(edit.GetStatus(), "Not filled: " + over);
+  EXPECT_EQ(Stack(3, 3).size(), 16u);
+  EXPECT_EQ(edit.GetMeshBuilds(), builds);
+  // Over the copied cell's own place the level keeps its count.
+  SelectCell(2, 2);
+  edit.SetMark(2, 2);
+  Press(CGSEdit::ID_FILL_REGION);
+  EXPECT_EQ(edit.GetStatus(), "");
+  EXPECT_EQ(edit.GetMeshBuilds(), builds + 1);
+
+  // The region (2..3, 2) holds 17 and 16 tiles.
+  edit.SetMark(3, 2);
+  Press(CGSEdit::ID_COPY_REGION);
+  builds = edit.GetMeshBuilds();
+  SelectCell(5, 5);
+  Press(CGSEdit::ID_PASTE_REGION);
+  EXPECT_EQ(edit.GetStatus(), "Not pasted: " + over);
+  EXPECT_EQ(Stack(5, 5).size(), 16u);
+  EXPECT_EQ(edit.GetMeshBuilds(), builds);
+  SelectCell(2, 2);
+  Press(CGSEdit::ID_PASTE_REGION);
+  EXPECT_EQ(edit.GetStatus(), "");
+  // With a tile to spare, a paste at the grid's east edge lands only its 17 tiles there.
+  SelectCell(9, 9);
+  Press(CGSEdit::ID_DELETE_LAYER);
+  SelectCell(255, 0);
+  Press(CGSEdit::ID_PASTE_REGION);
+  EXPECT_EQ(edit.GetStatus(), "");
+  EXPECT_EQ(Stack(255, 0).size(), 17u);
+  EXPECT_EQ(tiles(), size_t(Level::MaxTiles));
+
+  CreateDirectoryA("data", nullptr);
+  DeleteFileA("data\\edmaxtiles.dat");
+  Stack(7, 7).push_back(tLevelTile());
+  SetText(CGSEdit::ID_LEVEL_NAME, "edmaxtiles");
+  Press(CGSEdit::ID_SAVE);
+  EXPECT_EQ(edit.GetStatus(), "Not saved: more than 1048576 tiles (passed at cell 255,255)");
+  EXPECT_TRUE(FileBytes("data\\edmaxtiles.dat").empty());
+  EXPECT_TRUE(edit.HasUnsavedChanges());
+}

@@ -180,6 +180,15 @@ TEST_F(EditorStatusTest, EveryMessageReadsInFullWithTheLongestNames) {
   WriteFileBytes(dat.c_str(), {});
   Press(CGSEdit::ID_LOAD);
   expect("empty file", "Not loaded: data/");
+  WriteLongFile(dat.c_str(), bytes, uint64_t(Level::MaxFileBytes) + 1);
+  Press(CGSEdit::ID_LOAD);
+  expect("file too large", "Not loaded: data/");
+  WriteFileBytes(dat.c_str(), bytes);
+  {
+    FileLock lock(dat.c_str());
+    Press(CGSEdit::ID_LOAD);
+    expect("file locked", "Not loaded: data/");
+  }
 
   // Loads that warn: cells the grid has no room for, a next level that is none, both.
   std::vector<unsigned char> extra = bytes;
@@ -228,6 +237,34 @@ TEST_F(EditorStatusTest, EveryMessageReadsInFullWithTheLongestNames) {
   Press(CGSEdit::ID_SAVE);
   expect("save failed", "Not saved: data/");
   RemoveDirectoryA(tmp.c_str());
+
+  // Edits and saves past the bounds of a level.
+  Stack(0, 0).resize(Level::MaxStackTiles);
+  SelectCell(0, 0);
+  Press(CGSEdit::ID_ADD_LAYER);
+  expect("cell full", "Not added: ");
+  Press(CGSEdit::ID_DUPLICATE_LAYER);
+  expect("cell full", "Not duplicated: ");
+  Stack(0, 0).resize(Level::MaxStackTiles + 1);
+  Press(CGSEdit::ID_COPY_CELL);
+  edit.SetMark(0, 0);
+  Press(CGSEdit::ID_COPY_REGION);
+  SelectCell(1, 1);
+  Press(CGSEdit::ID_PASTE_REGION);
+  expect("pasted past a cell", "Not pasted: ");
+  Press(CGSEdit::ID_SAVE);
+  expect("saved past a cell", "Not saved: cell 0,0 holds 1025 tiles");
+  Stack(0, 0).resize(Level::MaxTiles / Level::MaxCells + 1);
+  SelectCell(0, 0);
+  Press(CGSEdit::ID_COPY_CELL);
+  edit.SetMark(255, 255);
+  Press(CGSEdit::ID_FILL_REGION);
+  expect("filled past the level", "Not filled: the level would hold 1114112 tiles");
+  Stack(0, 0).clear();
+  edit.GetLevel().Resize(257, 256);
+  Press(CGSEdit::ID_SAVE);
+  expect("saved past the grid", "Not saved: grid size 257 x 256");
+  edit.GetLevel().Resize(256, 256);
 
   // Resizes.
   Press(CGSEdit::ID_RESIZE);

@@ -148,8 +148,9 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // Resize limits: each side 1..256, at most 65536 cells.
   static bool IsValidSize(int64_t width, int64_t height);
   // Reads data/<name>.dat into level; false with the reason when there is no such file, or
-  // it is empty, damaged or cut short, or holds no grid. A file that loads but had cell
-  // chunks the grid has no room for sets dropped to their number (else 0).
+  // it is empty, larger than a level file may be, cannot be read, is damaged or cut short,
+  // or holds no grid. A file that loads but had cell chunks the grid has no room for sets
+  // dropped to their number (else 0).
   static bool ReadLevelFile(const std::string& name, Level& level, std::string& reason,
                             uint64_t& dropped);
   static bool ReadLevelFile(const std::string& name, Level& level, std::string& reason) {
@@ -185,6 +186,9 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   std::string CheckedLevelName(const char* operation);
   // Logs the line and shows it, or the shorter shown text, in the status label.
   void Tell(const std::string& text, bool problem, const std::string& shown = std::string());
+  // An edit refused: logged and shown, once while the status line still says it (V held
+  // refuses on every frame). The next edit that is made clears it.
+  void Refuse(const std::string& text);
   // Puts the text into the status label, broken into lines that each fit its width: the
   // label's own wrapping lets a word wider than the label (a long name) run past its edge.
   void ShowStatus(const std::string& text);
@@ -240,6 +244,8 @@ class CGSEdit : public GUIGameState<XRenderer>, public EventListener<GUI::Output
   // While the dialog is set from the level: the combo boxes' events are not edits.
   bool m_ShowingTile = false;
   std::string m_Status;
+  // The refusal the status line shows, if it still does.
+  std::string m_Refusal;
   bool m_Unsaved = false;
   // The last Esc, Load or window close warned of unsaved changes: the next one goes on.
   bool m_EscArmed = false;

@@ -8,6 +8,7 @@
 
 #include "foundation/Log.h"
 #include "framework/CloneFactory.h"
+#include "gui/ProbeCounters.h"
 
 namespace GUI {
 
@@ -37,9 +38,6 @@ std::unordered_map<const Component*, std::vector<Component::IDestroyWatcher*>>& 
 // Bumped whenever a watcher leaves the list, so that telling the others needs no search
 // while none does.
 uint64_t g_WatcherRemovals = 0;
-
-// Components constructed and not yet destroyed.
-size_t g_LiveComponents = 0;
 
 }  // namespace
 
@@ -99,11 +97,11 @@ Component::Component(const Component& other)
   std::copy(std::begin(other.m_ColourSet), std::end(other.m_ColourSet), std::begin(m_ColourSet));
   SetOwner(other.m_Owner);
   MarkAsComponent();
-  ++g_LiveComponents;
+  ++ProbeCounters::LiveComponents;
 }
 
 void Component::InitClientRect() {
-  ++g_LiveComponents;
+  ++ProbeCounters::LiveComponents;
   MarkAsComponent();
   m_Name = "Component";
   // During construction the edge rule is this class's, whatever class is being built.
@@ -111,7 +109,7 @@ void Component::InitClientRect() {
 }
 
 Component::~Component() {
-  --g_LiveComponents;
+  --ProbeCounters::LiveComponents;
   // A watcher may leave the list while it is told.
   const std::vector<IDestroyWatcher*> watchers = DestroyWatchers();
   const uint64_t removals = g_WatcherRemovals;
@@ -160,8 +158,6 @@ Component::~Component() {
   m_Parent = nullptr;
   m_ParentComponent = nullptr;
 }
-
-size_t Component::LiveCount() { return g_LiveComponents; }
 
 ICloneAble* Component::Clone() const { return kRegistration.Clone(*this); }
 

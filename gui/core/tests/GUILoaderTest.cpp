@@ -9,6 +9,7 @@
 #include "foundation/LocalRegistry.h"
 #include "gui/GUILoader.h"
 #include "gui/GUIScreen.h"
+#include "gui/ProbeCounters.h"
 #include "testsupport/GUIRootTestSupport.h"
 #include "testsupport/GUITestSupport.h"
 #include "testsupport/LogCapture.h"
@@ -606,7 +607,7 @@ TEST_F(GUILoaderTest, TreesWhoseFlagsCarryTheDeletedBitAreDeletedAllTheSame) {
   Loader loader(Root());
   loader.Init(*group, &m_Table, &m_Registry);
   enum Way { kDelete, kRemoveComponent, kDeleteAll };
-  const size_t live = Component::LiveCount();
+  const int64_t live = GUI::ProbeCounters::LiveComponents;
   for (const char* name : {"Gone", "Every", "Parent"}) {
     for (Way way : {kDelete, kRemoveComponent, kDeleteAll}) {
       for (int cycle = 0; cycle < 3; ++cycle) {
@@ -618,13 +619,13 @@ TEST_F(GUILoaderTest, TreesWhoseFlagsCarryTheDeletedBitAreDeletedAllTheSame) {
         if (std::string(name) == "Parent") {
           // Its tooltip is at the top level beside it.
           EXPECT_EQ(Root()->GetChildren().size(), 2u);
-          const size_t withChildren = Component::LiveCount();
+          const int64_t withChildren = GUI::ProbeCounters::LiveComponents;
           tree->DeleteAll(false);
           EXPECT_TRUE(tree->GetChildren().empty());
           // The tooltip goes with its component, at the root's next pass.
           Root()->DeletePending();
           EXPECT_EQ(Root()->GetChildren().size(), 1u);
-          EXPECT_EQ(Component::LiveCount(), withChildren - 3) << "both children and the tooltip";
+          EXPECT_EQ(GUI::ProbeCounters::LiveComponents, withChildren - 3) << "both children and the tooltip";
         }
         switch (way) {
           case kDelete: Root()->Delete(tree); break;
@@ -633,7 +634,7 @@ TEST_F(GUILoaderTest, TreesWhoseFlagsCarryTheDeletedBitAreDeletedAllTheSame) {
         }
         Root()->DeletePending();
         EXPECT_TRUE(Root()->GetChildren().empty());
-        EXPECT_EQ(Component::LiveCount(), live);
+        EXPECT_EQ(GUI::ProbeCounters::LiveComponents, live);
         Root()->DeleteAll(false);
       }
     }

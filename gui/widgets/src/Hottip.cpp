@@ -344,7 +344,6 @@ void GUIHottip::DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32
     m_WrappedFont = m_Font;
     m_WrappedWidth = W;
     m_Wrapped = true;
-    ++m_WrapCount;
   }
   const int32_t lineHeight = m_Font->TextHeight(nullptr);
   // Lines outside the visible area are not drawn: a tall tooltip costs what shows.

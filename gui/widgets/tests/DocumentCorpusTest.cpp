@@ -17,6 +17,7 @@
 #include "foundation/MemoryStream.h"
 #include "foundation/XML.h"
 #include "gui/GUILoader.h"
+#include "gui/ProbeCounters.h"
 #include "gui/widgets/Hottip.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/WidgetTestSupport.h"
@@ -170,7 +171,7 @@ TEST_F(DocumentCorpusTest, TheDocumentsThatCrashedOrLeakedBuildAndGo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const size_t live = Component::LiveCount();
+    const int64_t live = GUI::ProbeCounters::LiveComponents;
     for (int cycle = 0; cycle < 3; ++cycle) {
       TestSupport::LogCapture log;
       const tOutcome outcome = Run(c.file);
@@ -179,7 +180,7 @@ TEST_F(DocumentCorpusTest, TheDocumentsThatCrashedOrLeakedBuildAndGo) {
       if (c.logged) {
         EXPECT_TRUE(log.Contains(c.logged));
       }
-      EXPECT_EQ(Component::LiveCount(), live) << "cycle " << cycle;
+      EXPECT_EQ(GUI::ProbeCounters::LiveComponents, live) << "cycle " << cycle;
       EXPECT_TRUE(Root()->GetChildren().empty()) << "cycle " << cycle;
     }
   }
@@ -193,11 +194,11 @@ TEST_F(DocumentCorpusTest, EveryDocumentOfTheCorpusLeavesNothingBehind) {
   int parsed = 0, built = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    const size_t live = Component::LiveCount();
+    const int64_t live = GUI::ProbeCounters::LiveComponents;
     const tOutcome outcome = Run(file);
     parsed += outcome.Parsed;
     built += outcome.Built > 0;
-    EXPECT_EQ(Component::LiveCount(), live);
+    EXPECT_EQ(GUI::ProbeCounters::LiveComponents, live);
     EXPECT_TRUE(Root()->GetChildren().empty());
     // One leak must not be counted again for every file after it: what stayed is taken
     // out and destroyed directly.

@@ -3,6 +3,7 @@
 // chain of tooltips, each describing the next, placed link after link, once a link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -24,21 +25,21 @@ namespace {
 using namespace WidgetTest;
 using Tip = AbstractHottip<GUIComponent>;
 
-// Fixed width per character, counting how often text is measured.
+// Fixed width per character, noting every text it is asked to measure.
 class CountingFont : public XFont {
  public:
-  explicit CountingFont(int width) : m_Width(width) {}
+  CountingFont(int width, std::vector<std::string>& measured) : m_Width(width), m_Measured(measured) {}
   int TextLength(const char* text) override {
-    ++lengths;
+    m_Measured.push_back(text ? text : "");
     return text ? m_Width * static_cast<int>(std::strlen(text)) : 0;
   }
   int TextHeight(const char*) override { return 16; }
   void Reload() override {}
   void ReleaseLetters() override {}
-  long lengths = 0;
 
  private:
   int m_Width;
+  std::vector<std::string>& m_Measured;
 };
 
 class HottipCostTest : public WidgetFixture {
@@ -56,13 +57,23 @@ class HottipCostTest : public WidgetFixture {
     EXPECT_FALSE(tip->IsHidden());
     return tip;
   }
-  // The texts of one frame's lines.
+  // The texts of one frame's lines. Drawing measures only the lines it centres: a frame
+  // that asked a counting font for the width of any other text (the wrap's trial pieces of
+  // a line) wrapped the caption again.
   std::vector<std::string> Frame() {
     renderer.Clear();
+    measured.clear();
     Root()->Display();
     std::vector<std::string> lines;
     for (const auto& c : renderer.CallsOf("RenderText"))
       if (!c.Text.empty()) lines.push_back(c.Text);
+    lengths += static_cast<long>(measured.size());
+    for (const std::string& text : measured) {
+      if (std::find(lines.begin(), lines.end(), text) == lines.end()) {
+        ++wraps;
+        break;
+      }
+    }
     return lines;
   }
   static std::string Words(int n, const char* stem) {
@@ -73,11 +84,15 @@ class HottipCostTest : public WidgetFixture {
 
   RecordingRenderer renderer{800, 600};
   GUI::Component* target = nullptr;
+  // What the counting fonts measured in the last frame; frames that wrapped; widths asked for.
+  std::vector<std::string> measured;
+  int wraps = 0;
+  long lengths = 0;
 };
 
 TEST_F(HottipCostTest, WrapsOnlyWhenTheTextTheFontOrTheWidthChanges) {
   Root()->SetRenderer(&renderer);
-  CountingFont narrow(8), wide(10);
+  CountingFont narrow(8, measured), wide(10, measured);
   GUIHottip* tip = Shown(Words(120, "word"), &narrow);
   tip->SetSize(300, 500);
   auto expected = [&](XFont* f) {
@@ -90,12 +105,12 @@ TEST_F(HottipCostTest, WrapsOnlyWhenTheTextTheFontOrTheWidthChanges) {
   const std::vector<std::string> first = Frame();
   EXPECT_EQ(first, expected(&narrow));
   EXPECT_GT(first.size(), 10u);
-  EXPECT_EQ(tip->GetWrapCount(), 1);
+  EXPECT_EQ(wraps, 1);
   // Later frames measure each drawn line once (to centre it), nothing more.
-  narrow.lengths = 0;
+  lengths = 0;
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Frame(), first);
-  EXPECT_EQ(tip->GetWrapCount(), 1);
-  EXPECT_LE(narrow.lengths, static_cast<long>(5 * first.size()));
+  EXPECT_EQ(wraps, 1);
+  EXPECT_LE(lengths, static_cast<long>(5 * first.size()));
 
   struct Step {
     const char* what;
@@ -113,7 +128,7 @@ TEST_F(HottipCostTest, WrapsOnlyWhenTheTextTheFontOrTheWidthChanges) {
     step.change();
     const std::vector<std::string> lines = Frame();
     Frame();
-    EXPECT_EQ(tip->GetWrapCount(), step.wraps) << step.what;
+    EXPECT_EQ(wraps, step.wraps) << step.what;
     EXPECT_EQ(lines, expected(tip->GetFont())) << step.what;
   }
   Root()->SetRenderer(nullptr);
@@ -254,7 +269,7 @@ TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
     LocalRegistry registry;
     placements.count = 0;
     const GUIComponentDisplayer::CreationCallback listen(&placements, &Placements::OnCreated);
-    const size_t live = GUI::Component::LiveCount();
+    const int64_t live = GUI::ProbeCounters::LiveComponents;
     {
       GUI::Loader loader(Root());
       ASSERT_TRUE(ReadChain(links, loader, table, registry));
@@ -298,7 +313,7 @@ TEST_F(HottipChainTest, ADocumentsChainIsBuiltShownAndDeletedLinkByLink) {
       Root()->DeletePending();
       Root()->DeleteAll(false);
     }
-    EXPECT_EQ(GUI::Component::LiveCount(), live);
+    EXPECT_EQ(GUI::ProbeCounters::LiveComponents, live);
   }
 }
 

@@ -55,9 +55,6 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   // at the same moment, without costing anything when the others die.
   static void WatchDestruction(const Component* c, IDestroyWatcher* watcher);
   static void UnwatchDestruction(const Component* c, IDestroyWatcher* watcher);
-  // Components constructed and not yet destroyed, of every class: what a GUI that was built
-  // and torn down again must come back to.
-  static size_t LiveCount();
 
   // Each constructor computes the client rectangle with this class's edge rule: with no
   // edge, 1 pixel inside the outer rectangle, until SetSize recomputes it.

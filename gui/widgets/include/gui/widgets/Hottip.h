@@ -85,9 +85,6 @@ class GUIHottip : public AbstractHottip<GUIComponent> {
   void SetFont(XFont* font) override;
   void DisplayClient(GUIComponentDisplayer* displayer, int32_t x, int32_t y) override;
 
-  // How often the caption was wrapped for drawing.
-  int GetWrapCount() const { return m_WrapCount; }
-
  private:
   // The caption wrapped for the client width, kept until the text, the font or the width
   // changes: a long text wrapped on every frame cost seconds a frame.
@@ -96,5 +93,4 @@ class GUIHottip : public AbstractHottip<GUIComponent> {
   XFont* m_WrappedFont = nullptr;
   int32_t m_WrappedWidth = 0;
   bool m_Wrapped = false;
-  int m_WrapCount = 0;
 };

@@ -171,20 +171,6 @@ inline void WriteFileBytes(const char* path, const std::vector<unsigned char>& b
   std::fclose(f);
 }
 
-// A file of size bytes that starts with head and is zeros after it, made by moving its end:
-// the file system holds no blocks for the zeros.
-inline void WriteLongFile(const char* path, const std::vector<unsigned char>& head, uint64_t size) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-  DWORD written = 0;
-  EXPECT_TRUE(WriteFile(file, head.data(), DWORD(head.size()), &written, nullptr));
-  LARGE_INTEGER end;
-  end.QuadPart = LONGLONG(size);
-  EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
-  EXPECT_TRUE(SetEndOfFile(file));
-  CloseHandle(file);
-}
-
 // Holds the file open with no sharing, so no one else can open it meanwhile.
 struct FileLock {
   explicit FileLock(const char* path)

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "EditorTestSupport.h"
+#include "testsupport/SparseFile.h"
 
 TEST_F(EditorTest, LevelNamesAreCheckedBeforeTheyBecomePaths) {
   TestSupport::LogCapture log;
@@ -388,7 +389,8 @@ TEST_F(EditorTest, AFileTooLargeOrLockedIsNotReadAndTheEditedLevelIsKept) {
   Level good;
   good.Resize(3, 3);
   // A whole level, then zeros (empty chunks) to one byte past the bound.
-  WriteLongFile("data\\edoversize.dat", good.ToBytes(), uint64_t(Level::MaxFileBytes) + 1);
+  ASSERT_TRUE(TestSupport::WriteSparseFile("data\\edoversize.dat", good.ToBytes(),
+                                           uint64_t(Level::MaxFileBytes) + 1));
   WriteFileBytes("data\\edlocked.dat", good.ToBytes());
   const struct {
     const char* Name;

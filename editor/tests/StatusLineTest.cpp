@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "testsupport/SparseFile.h"
 #include "gui/GUIText.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageFormatManager.h"
@@ -180,7 +181,7 @@ TEST_F(EditorStatusTest, EveryMessageReadsInFullWithTheLongestNames) {
   WriteFileBytes(dat.c_str(), {});
   Press(CGSEdit::ID_LOAD);
   expect("empty file", "Not loaded: data/");
-  WriteLongFile(dat.c_str(), bytes, uint64_t(Level::MaxFileBytes) + 1);
+  ASSERT_TRUE(TestSupport::WriteSparseFile(dat, bytes, uint64_t(Level::MaxFileBytes) + 1));
   Press(CGSEdit::ID_LOAD);
   expect("file too large", "Not loaded: data/");
   WriteFileBytes(dat.c_str(), bytes);

@@ -15,6 +15,7 @@
 #include "foundation/WinUtil.h"
 #include "testsupport/AllocationMeter.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/SparseFile.h"
 
 using namespace GameTest;
 
@@ -271,17 +272,8 @@ TEST(LevelBudget, AFailedLoadKeepsTheLevelAndNamesTheFile) {
   World world;
   Win::Util::CreateSubDir(AppPath("data"));
   const std::string huge = AppPath("data/budgettest_huge.dat");
-  {
-    // Past the size bound by one byte, without the bytes written: the file is sparse.
-    HANDLE file = CreateFileA(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER size;
-    size.QuadPart = LONGLONG(Level::MaxFileBytes) + 1;
-    ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(SetEndOfFile(file));
-    CloseHandle(file);
-  }
+  // Past the size bound by one byte, without the bytes written.
+  ASSERT_TRUE(TestSupport::WriteSparseFile(huge, {}, uint64_t(Level::MaxFileBytes) + 1));
   WriteFileBytes(AppPath("data/budgettest_cell.dat"), Grid(1, 1, size_t(Level::MaxStackTiles) + 1, 0));
   WriteFileBytes(AppPath("data/budgettest_empty.dat"), {});
   WriteFileBytes(AppPath("data/budgettest_cut.dat"), {1, 0, 200, 0, 0, 0, 1, 0});

@@ -13,6 +13,7 @@
 #include "imaging/AbstractImageFileFormat.h"
 #include "imaging/LoadBudget.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/SparseFile.h"
 
 using namespace CodecTest;
 using Zor::Graphic::ImageData;
@@ -720,15 +721,7 @@ TEST(CodecFileSizeLimit, OneByteOverIsRefusedBeforeDecodingAndTheLimitItselfLoad
     for (uint64_t size : {limit, limit + 1}) {
       const bool over = size > limit;
       SCOPED_TRACE(over ? "one byte over the limit" : "at the limit");
-      WriteBytes(path, ReadBytes(c.fixture));
-      HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-      ASSERT_NE(file, INVALID_HANDLE_VALUE);
-      LARGE_INTEGER end;
-      end.QuadPart = LONGLONG(size);
-      ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
-      ASSERT_TRUE(SetEndOfFile(file));
-      CloseHandle(file);
+      ASSERT_TRUE(TestSupport::WriteSparseFile(path, ReadBytes(c.fixture), size));
 
       // What each load gives: a picture (or set) unless over, nothing charged to the
       // load's memory when over, and the refusal logged once for each load over.

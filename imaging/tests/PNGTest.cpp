@@ -18,6 +18,7 @@
 #include "imaging/ImageSet.h"
 #include "imaging/LoadBudget.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/SparseFile.h"
 
 using CodecTest::Crc32;
 using CodecTest::ReadBytes;
@@ -611,15 +612,7 @@ TEST(PngLoad, OneByteOverTheFileSizeLimitIsRefusedBeforeDecoding) {
       }
     }
 
-    WriteBytes(path, png);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = LONGLONG(size);
-    ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(SetEndOfFile(file));
-    CloseHandle(file);
+    ASSERT_TRUE(TestSupport::WriteSparseFile(path, png, size));
     std::unique_ptr<ImageData> picture(Png()->LoadImage(path.c_str()));
     EXPECT_EQ(picture != nullptr, !over) << "from the file";
     EXPECT_EQ(Zor::Graphic::LoadBudget::Peak() == 0, over) << "from the file";

@@ -16,6 +16,7 @@ Every failure ends with one line "setup: ..." that says what to check.
 """
 
 import argparse
+import functools
 import hashlib
 import os
 import subprocess
@@ -24,42 +25,6 @@ import sys
 
 class Refused(Exception):
     """The one line that ends the setup."""
-
-
-def _order(c):
-    # dpkg's order of the characters in the non-digit parts of a version.
-    if c == "":
-        return 0
-    if c == "~":
-        return -1
-    if c.isdigit():
-        return 0
-    if c.isalpha():
-        return ord(c)
-    return ord(c) + 256
-
-
-def _compare_part(a, b):
-    i = j = 0
-    while i < len(a) or j < len(b):
-        while (i < len(a) and not a[i].isdigit()) or (j < len(b) and not b[j].isdigit()):
-            ac = _order(a[i] if i < len(a) else "")
-            bc = _order(b[j] if j < len(b) else "")
-            if ac != bc:
-                return -1 if ac < bc else 1
-            i += 1
-            j += 1
-        start_a = i
-        while i < len(a) and a[i].isdigit():
-            i += 1
-        start_b = j
-        while j < len(b) and b[j].isdigit():
-            j += 1
-        na = int(a[start_a:i] or "0")
-        nb = int(b[start_b:j] or "0")
-        if na != nb:
-            return -1 if na < nb else 1
-    return 0
 
 
 def split_version(version):
@@ -76,12 +41,11 @@ def split_version(version):
 
 
 def compare_versions(a, b):
-    """-1, 0 or 1 as Debian orders the two versions (dpkg --compare-versions)."""
-    ea, ua, ra = split_version(a)
-    eb, ub, rb = split_version(b)
-    if ea != eb:
-        return -1 if ea < eb else 1
-    return _compare_part(ua, ub) or _compare_part(ra, rb)
+    """-1, 0 or 1 as Debian orders the two versions: dpkg's own comparison."""
+    for relation, result in (("lt", -1), ("gt", 1)):
+        if subprocess.run(["dpkg", "--compare-versions", a, relation, b]).returncode == 0:
+            return result
+    return 0
 
 
 def parse_index(text):
@@ -124,15 +88,8 @@ def candidates(records, package, upstream, pins, log):
                 log("%s %s refused: its index entry has no %s" % (package, version, f))
             continue
         found[version] = True
-    ordered = list(found)
-    # Newest first: insertion sort by Debian's order (a handful of entries).
-    result = []
-    for version in ordered:
-        at = 0
-        while at < len(result) and compare_versions(result[at], version) > 0:
-            at += 1
-        result.insert(at, version)
-    return result
+    # Newest first.
+    return sorted(found, key=functools.cmp_to_key(compare_versions), reverse=True)
 
 
 def sha256_of(path):

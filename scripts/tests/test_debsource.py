@@ -5,7 +5,6 @@ import hashlib
 import io
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -168,15 +167,10 @@ class Order(unittest.TestCase):
     ]
 
     def test_versions_in_debians_order(self):
-        dpkg = shutil.which("dpkg")
         for a, b, expected in self.PAIRS:
             with self.subTest(a=a, b=b):
                 self.assertEqual(debsource.compare_versions(a, b), expected)
                 self.assertEqual(debsource.compare_versions(b, a), -expected)
-                if dpkg:
-                    op = {1: "gt", 0: "eq", -1: "lt"}[expected]
-                    self.assertEqual(subprocess.run([dpkg, "--compare-versions", a, op, b])
-                                     .returncode, 0, "dpkg disagrees")
 
 
 class CommandLine(unittest.TestCase):

@@ -92,15 +92,21 @@ class EditorTest : public WidgetTest::WidgetFixture {
     ASSERT_NE(gui, nullptr);
     loader = std::make_unique<GUI::Loader>(Root());
     loader->Init(*gui, nullptr, nullptr);
-    GUI::Component* dialog = loader->CreateComponent("Editor");
-    ASSERT_NE(dialog, nullptr);
-    Root()->Add(dialog);
-    edit.SetupDialog(dialog);
+    ASSERT_NE(OpenDialog(edit), nullptr);
   }
   void TearDown() override {
     Root()->DeleteAll(false);
     loader.reset();
     WidgetFixture::TearDown();
+  }
+
+  // A new editor dialog under the root, set up for e; null when the document has none.
+  GUI::Component* OpenDialog(CGSEdit& e) {
+    GUI::Component* dialog = loader->CreateComponent("Editor");
+    if (!dialog) return nullptr;
+    Root()->Add(dialog);
+    e.SetupDialog(dialog);
+    return dialog;
   }
 
   GUI::Component* Control(int id) { return edit.GetDialog()->FindChildByID(id); }

@@ -22,10 +22,8 @@ TEST_F(EditorKeysTest, EscWarnsOnceOfUnsavedWorkAndListsAndBoxesTakeItFirst) {
     SCOPED_TRACE(c.Steps);
     DeleteFileA("data\\edesc.dat");
     CGSEdit e;
-    GUI::Component* dialog = loader->CreateComponent("Editor");
+    GUI::Component* dialog = OpenDialog(e);
     ASSERT_NE(dialog, nullptr);
-    Root()->Add(dialog);
-    e.SetupDialog(dialog);
     e.SetScreen(&screen);
     dialog->FindChildByID(CGSEdit::ID_LEVEL_NAME)->SetCaption("edesc");
     dialog->FindChildByID(CGSEdit::ID_CURSOR_X)->SetCaption("2");
@@ -113,10 +111,8 @@ TEST_F(EditorKeysTest, LoadAndCloseWarnOnceOfUnsavedWorkAndTheNextOneGoesOn) {
     DeleteFileA("data\\edguard.dat");
     TestSupport::LogCapture log;
     CGSEdit e;
-    GUI::Component* dialog = loader->CreateComponent("Editor");
+    GUI::Component* dialog = OpenDialog(e);
     ASSERT_NE(dialog, nullptr);
-    Root()->Add(dialog);
-    e.SetupDialog(dialog);
     e.SetScreen(&screen);
     dialog->FindChildByID(CGSEdit::ID_CURSOR_X)->SetCaption("2");
     dialog->FindChildByID(CGSEdit::ID_CURSOR_Y)->SetCaption("2");
